@@ -1,0 +1,305 @@
+#include "copy/progress.h"
+
+#include <cstdio>
+
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/selection.h"
+
+namespace {
+
+// Times and speed are refreshed when more than this many milliseconds have passed.
+constexpr uint32_t RefreshInterval = 1000;
+
+struct Bar {
+  int id = 0;
+  int percentControl = 0;
+  int elapsedControl = 0;
+  int remainingControl = 0;
+  bool carriesTitle = false;
+  bool active = false;
+  int left = 0;
+  int right = 0;
+  uint32_t total = 0;
+  uint32_t done = 0;
+  double exact = 0;
+  int drawn = 0;
+  double pixelsPerCluster = 0;
+  double permillePerPixel = 0;
+  int permilleShown = 0;
+};
+
+struct Progress {
+  bool open = false;
+  bool isDouble = false;
+  bool abort = false;
+  Bar file;
+  Bar job;
+  uint32_t fileStart = 0;
+  uint32_t fileUpdate = 0;
+  uint32_t speedSample = 0;
+  uint32_t jobStart = 0;
+  uint32_t jobUpdate = 0;
+  uint64_t bytesSinceSample = 0;
+  uint64_t bytesSinceStart = 0;
+};
+
+const ProgressView* gView = nullptr;
+Progress gProgress;
+
+void setText(int control, const char* text) {
+  if (gView) gView->setText(control, text);
+}
+
+void setUpBar(Bar& bar, int id, uint32_t total) {
+  bar.id = id;
+  bar.active = true;
+  bar.left = 0;
+  bar.right = 0;
+  if (gView) gView->barExtent(id, &bar.left, &bar.right);
+  bar.exact = bar.left;
+  bar.drawn = bar.left;
+  bar.permilleShown = 0;
+  bar.done = 0;
+  bar.total = total;
+  double width = bar.right - bar.left + 1;
+  bar.pixelsPerCluster = total ? width / total : 0;
+  bar.permillePerPixel = 1000.0 / width;
+}
+
+void advanceBar(Bar& bar, uint32_t clusters) {
+  bar.exact += clusters * bar.pixelsPerCluster;
+  if (bar.exact - bar.drawn > 1) {
+    bar.drawn = static_cast<int>(bar.exact);
+    if (bar.drawn > bar.right) bar.drawn = bar.right;
+    if (gView) gView->fillBar(bar.id, bar.drawn);
+  }
+  double permille = bar.exact * bar.permillePerPixel;
+  if (permille - bar.permilleShown > 1) {
+    bar.permilleShown = static_cast<int>(permille);
+    char percent[32];
+    snprintf(percent, sizeof percent, "%.1lf", bar.permilleShown / 10.0);
+    setText(bar.percentControl, percent);
+    if (bar.carriesTitle && mainWindowMinimized()) {
+      char title[64];
+      snprintf(title, sizeof title, "%s%% Ravelin", percent);
+      setMainTitle(title);
+    }
+  }
+}
+
+void showDuration(int control, double seconds) {
+  char text[32];
+  formatDuration(seconds, text, sizeof text);
+  setText(control, text);
+}
+
+// Refreshes the times of a bar, and the speed line when asked, at most once a second.
+void updateTimes(const Bar& bar, uint32_t start, uint32_t* lastUpdate, bool withSpeed) {
+  uint32_t now = sys.tickCount();
+  if (now - *lastUpdate <= RefreshInterval) return;
+  *lastUpdate = now;
+  double elapsed = (now - start) * 0.001;
+  showDuration(bar.elapsedControl, elapsed);
+  if (bar.done > 0) showDuration(bar.remainingControl, (bar.total - bar.done) * elapsed / bar.done);
+  if (!withSpeed) return;
+  Progress& p = gProgress;
+  double average = elapsed > 0 ? p.bytesSinceStart / elapsed / 1048576.0 : 0;
+  if (now != p.speedSample) {
+    double current = p.bytesSinceSample / ((now - p.speedSample) * 0.001) / 1048576.0;
+    char line[96];
+    snprintf(line, sizeof line, "%.1lf Mb/s (%.1lf Mb/s)", current, average);
+    setText(ProgressSpeed, line);
+  }
+  p.speedSample = sys.tickCount();
+  p.bytesSinceSample = 0;
+}
+
+// Releases a bar's drawing state and shows it as complete.
+void finishBar(Bar& bar) {
+  if (!bar.active) return;
+  setText(bar.percentControl, "100.0");
+  bar.active = false;
+}
+
+int openDialog(bool isDouble) {
+  Progress& p = gProgress;
+  setMainControlsEnabled(false);
+  p.isDouble = isDouble;
+  p.abort = false;
+  p.open = !gView || gView->open(isDouble) == 0;
+  if (!p.open) return -1;
+  setText(ProgressFileRemainingLabel, messageText(63));
+  setText(ProgressFileElapsedLabel, messageText(64));
+  if (isDouble) {
+    setText(ProgressJobRemainingLabel, messageText(63));
+    setText(ProgressJobElapsedLabel, messageText(64));
+  }
+  return 0;
+}
+
+void closeDialog() {
+  if (gView) gView->close();
+  gProgress.open = false;
+  if (mainWindowMinimized()) setMainTitle("100% Ravelin");
+}
+
+// Dispatches pending messages and tells whether the user has confirmed an Abort.
+bool aborted() {
+  if (gView) gView->pumpMessages();
+  return gProgress.abort;
+}
+
+void initBarRoles() {
+  Progress& p = gProgress;
+  p.file.percentControl = ProgressFilePercent;
+  p.file.elapsedControl = ProgressFileElapsed;
+  p.file.remainingControl = ProgressFileRemaining;
+  p.job.percentControl = ProgressJobPercent;
+  p.job.elapsedControl = ProgressJobElapsed;
+  p.job.remainingControl = ProgressJobRemaining;
+  p.job.carriesTitle = true;
+}
+
+}  // namespace
+
+const CopyProgress singleProgressHooks = {openSingleProgress, singleClusterWritten,
+                                          closeSingleProgress};
+const CopyProgress doubleProgressHooks = {startFileInDouble, doubleClusterWritten,
+                                          finishFileInDouble};
+
+void setProgressView(const ProgressView* view) {
+  gView = view;
+}
+
+void formatDuration(double seconds, char* out, unsigned size) {
+  long whole = static_cast<long>(seconds);
+  snprintf(out, size, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+}
+
+void setMainControlsEnabled(bool on) {
+  mainMayClose = on;
+  const int controls[] = {ControlTree,  ControlCopy,     ControlOptions,   ControlQuit,
+                          ControlClear, ControlCapacity, ControlWriteText, ControlAbout};
+  for (int id : controls)
+    enableMainControl(id, on);
+  if (selection.chosenCount == 0) enableMainControl(ControlClear, false);
+}
+
+bool progressOpen() {
+  return gProgress.open;
+}
+
+void progressAbortPressed() {
+  if (gProgress.abort) return;
+  if (askYesNo(messageText(8)) == AnswerYes) gProgress.abort = true;
+}
+
+void progressAbortConfirmed() {
+  gProgress.abort = true;
+}
+
+void openSingleProgress(uint32_t clusters, const char* text) {
+  initBarRoles();
+  Progress& p = gProgress;
+  if (openDialog(false) != 0) return;
+  setText(ProgressFileText, text);
+  setUpBar(p.file, BarSingle, clusters);
+  p.file.carriesTitle = true;
+  uint32_t now = sys.tickCount();
+  p.fileStart = p.fileUpdate = p.speedSample = now;
+  p.bytesSinceSample = p.bytesSinceStart = 0;
+}
+
+int singleClusterWritten(uint32_t bytes) {
+  Progress& p = gProgress;
+  if (!p.open) return 0;
+  if (aborted()) {
+    closeSingleProgress();
+    return -1;
+  }
+  p.file.done += 1;
+  p.bytesSinceSample += bytes;
+  p.bytesSinceStart += bytes;
+  updateTimes(p.file, p.fileStart, &p.fileUpdate, true);
+  advanceBar(p.file, 1);
+  return 0;
+}
+
+void closeSingleProgress() {
+  setMainControlsEnabled(true);
+  Progress& p = gProgress;
+  if (!p.open) return;
+  finishBar(p.file);
+  closeDialog();
+}
+
+void openDoubleProgress(uint32_t clusters, const char* title) {
+  initBarRoles();
+  Progress& p = gProgress;
+  p.file.carriesTitle = false;
+  p.file.active = false;
+  if (openDialog(true) != 0) return;
+  setText(ProgressJobTitle, title);
+  setUpBar(p.job, BarJob, clusters);
+  uint32_t now = sys.tickCount();
+  p.jobStart = p.jobUpdate = now;
+  p.bytesSinceSample = p.bytesSinceStart = 0;
+}
+
+void startFileInDouble(uint32_t clusters, const char* text) {
+  Progress& p = gProgress;
+  if (!p.open) return;
+  setText(ProgressFileText, text);
+  if (gView) gView->clearBar(BarFile);
+  setUpBar(p.file, BarFile, clusters);
+  uint32_t now = sys.tickCount();
+  p.fileStart = p.fileUpdate = p.speedSample = now;
+  p.bytesSinceSample = 0;
+}
+
+int doubleClusterWritten(uint32_t bytes) {
+  Progress& p = gProgress;
+  if (!p.open) return 0;
+  if (aborted()) {
+    finishFileInDouble();
+    return -1;
+  }
+  p.file.done += 1;
+  updateTimes(p.file, p.fileStart, &p.fileUpdate, false);
+  advanceBar(p.file, 1);
+  p.job.done += 1;
+  p.bytesSinceSample += bytes;
+  p.bytesSinceStart += bytes;
+  updateTimes(p.job, p.jobStart, &p.jobUpdate, true);
+  advanceBar(p.job, 1);
+  return 0;
+}
+
+void finishFileInDouble() {
+  Progress& p = gProgress;
+  if (!p.open) return;
+  finishBar(p.file);
+}
+
+void skipFileProgress(uint64_t size) {
+  Progress& p = gProgress;
+  if (!p.open) return;
+  uint32_t clusters = static_cast<uint32_t>((size + 524287) / 524288);
+  p.job.done += clusters;
+  advanceBar(p.job, clusters);
+}
+
+void closeDoubleProgress() {
+  setMainControlsEnabled(true);
+  Progress& p = gProgress;
+  if (!p.open) return;
+  finishBar(p.job);
+  closeDialog();
+}
+
+void addToJobStart(uint32_t milliseconds) {
+  gProgress.jobStart += milliseconds;
+}

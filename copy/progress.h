@@ -1,0 +1,81 @@
+// Progress of a copy or of a long search: the single dialog (one bar) and the double
+// dialog (the current file and the whole copy), their counters, times and speed, and
+// the user's Abort. Drawing is the progress view's business; the arithmetic is here.
+#pragma once
+
+#include <cstdint>
+
+enum ProgressControlId {
+  ProgressAbortButton = 2,
+  ProgressFileText = 201,
+  ProgressSpeed = 202,
+  ProgressFileRemaining = 203,
+  ProgressFilePercent = 204,
+  ProgressFileElapsed = 205,
+  ProgressFileRemainingLabel = 206,
+  ProgressFileElapsedLabel = 207,
+  ProgressJobTitle = 211,
+  ProgressJobRemaining = 213,
+  ProgressJobPercent = 214,
+  ProgressJobElapsed = 215,
+  ProgressJobRemainingLabel = 216,
+  ProgressJobElapsedLabel = 217,
+};
+
+enum ProgressBarId { BarSingle = 300, BarFile = 301, BarJob = 302 };
+
+struct ProgressView {
+  // Creates the single or the double dialog. 0, or -1 when it cannot be shown.
+  int (*open)(bool isDouble);
+  void (*close)();
+  void (*setText)(int control, const char* text);
+  // The bar's client rectangle: its left and right edge in pixels.
+  void (*barExtent)(int bar, int* left, int* right);
+  // Fills the bar dark blue from its left edge to right.
+  void (*fillBar)(int bar, int right);
+  // Paints the whole bar white.
+  void (*clearBar)(int bar);
+  // Dispatches pending window messages; an Abort pressed meanwhile arrives here.
+  void (*pumpMessages)();
+};
+
+// The view in use; nullptr shows nothing.
+void setProgressView(const ProgressView* view);
+
+// The hooks a copy installs around the extraction of each file.
+struct CopyProgress {
+  void (*beginFile)(uint32_t clusters, const char* text);
+  int (*clusterWritten)(uint32_t bytes);  // negative: stop
+  void (*endFile)();
+};
+
+extern const CopyProgress singleProgressHooks;
+extern const CopyProgress doubleProgressHooks;
+
+// The single dialog.
+void openSingleProgress(uint32_t clusters, const char* text);
+int singleClusterWritten(uint32_t bytes);
+void closeSingleProgress();
+
+// The double dialog.
+void openDoubleProgress(uint32_t clusters, const char* title);
+void startFileInDouble(uint32_t clusters, const char* text);
+int doubleClusterWritten(uint32_t bytes);
+void finishFileInDouble();
+void closeDoubleProgress();
+void skipFileProgress(uint64_t size);
+
+// Adds time spent waiting for the user to the start of the whole copy.
+void addToJobStart(uint32_t milliseconds);
+
+// The Abort button: asks whether to stop and sets the abort flag on Yes.
+void progressAbortPressed();
+// An abort that needs no question (the console's interrupt).
+void progressAbortConfirmed();
+bool progressOpen();
+
+// Enables or disables the main window's controls around a copy.
+void setMainControlsEnabled(bool on);
+
+// "%02ld:%02ld:%02ld" of the whole seconds.
+void formatDuration(double seconds, char* out, unsigned size);

@@ -1,0 +1,143 @@
+#include "disk/fat.h"
+
+#include <cstdio>
+
+#include "copy/progress.h"
+#include "disk/trace.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/memory.h"
+
+namespace {
+
+uint32_t read32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void traceLoad(uint32_t sector, uint32_t sectors) {
+  char line[96];
+  snprintf(line, sizeof line, "Load FAT %d (sector %d, size (sectors) %d)", 2,
+           static_cast<int>(sector), static_cast<int>(sectors));
+  traceLine(line);
+}
+
+// The table's buffer; a table too large to address counts as no memory.
+uint8_t* allocTable(uint32_t sectors) {
+  return static_cast<uint8_t*>(allocPages(static_cast<uint64_t>(sectors) * SectorSize));
+}
+
+bool beginsLikeFat2(const uint8_t* table) {
+  return read32(table) == FatMediaMark && read32(table + 4) == 0;
+}
+
+}  // namespace
+
+int readFatTable(uint8_t* table, uint32_t sectors) {
+  uint64_t size = static_cast<uint64_t>(sectors) * SectorSize;
+  uint32_t done = 0;
+  if (size > UINT32_MAX ||
+      sys.readFile(recorderDisk.device, table, static_cast<uint32_t>(size), &done) != 0 ||
+      done != size) {
+    showSystemError(messageText(22));
+    closeIfOpen(&recorderDisk.device);
+    return -1;
+  }
+  return 0;
+}
+
+int loadFat1() {
+  RecorderDisk& disk = recorderDisk;
+  char line[96];
+  snprintf(line, sizeof line, "Load FAT 1 (sector %d, size (sectors) %d)",
+           static_cast<int>(disk.fat1Start), static_cast<int>(disk.fat1Sectors));
+  traceLine(line);
+  freePages(disk.fat1.bytes);
+  uint8_t* table = allocTable(disk.fat1Sectors);
+  if (!table) return -1;
+  if (seekDisk(static_cast<uint64_t>(disk.fat1Start) * SectorSize) != 0 ||
+      readFatTable(table, disk.fat1Sectors) != 0) {
+    freePages(table);
+    return -1;
+  }
+  traceHexDump(table, static_cast<size_t>(disk.fat1Sectors) * SectorSize);
+  if (read32(table) != FatMediaMark) {
+    freePages(table);
+    return showError(messageText(23));
+  }
+  disk.fat1.bytes = table;
+  disk.fat1.count = disk.fs1ClusterCount;
+  disk.rootNext = read32(table + 4);
+  return 0;
+}
+
+int loadFat2() {
+  RecorderDisk& disk = recorderDisk;
+  traceLoad(disk.fat2Start, disk.fat2Sectors);
+  freePages(disk.fat2.bytes);
+  uint8_t* table = allocTable(disk.fat2Sectors);
+  if (!table) return -1;
+  disk.fat2.bytes = table;
+  bool outsideSpan =
+      disk.fat2Start < disk.fat1Start + disk.fat1Sectors || disk.fat2Start > disk.fs1DataStart;
+  int result = 0;
+  if (outsideSpan) {
+    result = findFat2();
+  } else if (seekDisk(static_cast<uint64_t>(disk.fat2Start) * SectorSize) != 0 ||
+             readFatTable(table, disk.fat2Sectors) != 0) {
+    result = -1;
+  } else if (!beginsLikeFat2(table)) {
+    result = findFat2();
+  } else {
+    disk.fat2Found = disk.fat2Start;
+  }
+  if (result != 0) {
+    freePages(disk.fat2.bytes);
+    return -1;
+  }
+  disk.fat2.count = disk.fs2ClusterCount;
+  traceHexDump(table, static_cast<size_t>(disk.fat2Sectors) * SectorSize);
+  return 0;
+}
+
+int findFat2() {
+  RecorderDisk& disk = recorderDisk;
+  char line[96];
+  snprintf(line, sizeof line, "Not found FAT2 in sector %d", static_cast<int>(disk.fat2Start));
+  traceLine(line);
+  uint32_t first = disk.fat1Start + disk.fat1Sectors;
+  // Every place where the whole table still ends before FS1's data area.
+  int64_t count = static_cast<int64_t>(disk.fs1DataStart) - disk.fat1Start - disk.fat1Sectors -
+                  disk.fat2Sectors + 1;
+  if (seekDisk(static_cast<uint64_t>(first) * SectorSize) != 0) return -1;
+  uint32_t steps = count > 0 ? static_cast<uint32_t>(count) : 0;
+  openSingleProgress(steps, messageText(21));
+  int64_t found = -1;
+  uint8_t sector[SectorSize];
+  for (int64_t k = 0; k < count; ++k) {
+    uint32_t done = 0;
+    if (sys.readFile(disk.device, sector, SectorSize, &done) != 0 || done != SectorSize) {
+      showSystemError(messageText(22));
+      closeIfOpen(&disk.device);
+      closeSingleProgress();
+      return -1;
+    }
+    if (singleClusterWritten(SectorSize) < 0) {
+      closeSingleProgress();
+      return -1;
+    }
+    if (beginsLikeFat2(sector)) {
+      found = k;
+      break;
+    }
+  }
+  closeSingleProgress();
+  if (found < 0) return -1;
+  uint32_t start = first + static_cast<uint32_t>(found);
+  if (seekDisk(static_cast<uint64_t>(start) * SectorSize) != 0 ||
+      readFatTable(disk.fat2.bytes, disk.fat2Sectors) != 0)
+    return -1;
+  traceLoad(start, disk.fat2Sectors);
+  disk.fat2Found = start;
+  return 0;
+}

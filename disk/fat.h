@@ -1,0 +1,23 @@
+// The allocation tables of the recorder disk: FAT 1 for FS1 (the tree's folders and
+// files) and FAT 2 for FS2 (the recording database), loaded once after discovery and
+// kept until the end. FAT 2 is searched for when its hinted place is wrong.
+#pragma once
+
+#include <cstdint>
+
+#include "disk/recorder_disk.h"
+
+int loadFat1();
+int loadFat2();
+int findFat2();
+
+// One read of sectors × 512 bytes at the device's position into table.
+int readFatTable(uint8_t* table, uint32_t sectors);
+
+// First sector of a cluster of FS1 or FS2.
+inline uint32_t fs1ClusterSector(uint32_t cluster) {
+  return recorderDisk.fs1DataStart + (cluster - 1) * LargeClusterSectors;
+}
+inline uint32_t fs2ClusterSector(uint32_t cluster) {
+  return recorderDisk.fs2DataStart + (cluster - 1) * SmallClusterSectors;
+}

@@ -1,0 +1,192 @@
+#include "disk/recorder_disk.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "disk/trace.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/memory.h"
+#include "shell/text.h"
+
+RecorderDisk recorderDisk;
+
+namespace {
+
+constexpr char OemName[] = "LGEINC  ";
+constexpr char LabelAndType[] = "VOLUMELABE FAT32   ";
+
+uint16_t read16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t read32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool isRecorderBootSector(const uint8_t* sector) {
+  return memcmp(sector + 3, OemName, 8) == 0 && memcmp(sector + 71, LabelAndType, 19) == 0;
+}
+
+bool hasExpectedValues(const uint8_t* sector, uint16_t sectorsPerCluster) {
+  return sector[16] == 1 && sector[21] == 0xF8 && read16(sector + 96) == sectorsPerCluster;
+}
+
+int readBytes(void* buffer, uint32_t size) {
+  uint32_t done = 0;
+  return sys.readFile(recorderDisk.device, buffer, size, &done) == 0 && done == size ? 0 : -1;
+}
+
+int readCluster(uint32_t sector, void* buffer, uint32_t size) {
+  if (seekDisk(static_cast<uint64_t>(sector) * SectorSize) != 0) return -1;
+  if (readBytes(buffer, size) != 0) {
+    showSystemError(messageText(10));
+    closeIfOpen(&recorderDisk.device);
+    return -1;
+  }
+  return 0;
+}
+
+// Sectors 67, 68, 70 and 71 are read for the trace only.
+void traceExtraSectors(uint8_t* buffer) {
+  struct {
+    uint32_t sector;
+    bool seek;
+  } const reads[] = {{67, true}, {68, false}, {70, true}, {71, false}};
+  for (const auto& read : reads) {
+    if (read.seek && seekDisk(static_cast<uint64_t>(read.sector) * SectorSize) != 0) return;
+    if (readSector(buffer) != 0) return;
+    char caption[32];
+    snprintf(caption, sizeof caption, "Sector %u", read.sector);
+    traceLine(caption);
+    traceHexDump(buffer, SectorSize);
+  }
+}
+
+}  // namespace
+
+void closeIfOpen(OsHandle* handle) {
+  if (*handle != NoHandle) sys.closeHandle(*handle);
+  *handle = NoHandle;
+}
+
+void resetRecorderDisk() {
+  closeIfOpen(&recorderDisk.device);
+  freePages(recorderDisk.fat1.bytes);
+  freePages(recorderDisk.fat2.bytes);
+  recorderDisk = RecorderDisk{};
+}
+
+int seekDisk(uint64_t offset) {
+  if (sys.seekFile(recorderDisk.device, offset) != 0) return showSystemError(messageText(41));
+  return 0;
+}
+
+int readSectorZero(void* buffer) {
+  if (readBytes(buffer, SectorSize) == 0) return 0;
+  uint32_t code = sys.lastError();
+  if (sys.isNotReady(code)) {
+    traceLine("The device is not ready. ");
+  } else {
+    showSystemErrorCode(messageText(9), code);
+  }
+  closeIfOpen(&recorderDisk.device);
+  return -1;
+}
+
+int readSector(void* buffer) {
+  if (readBytes(buffer, SectorSize) == 0) return 0;
+  showSystemError(messageText(9));
+  closeIfOpen(&recorderDisk.device);
+  return -1;
+}
+
+int readLargeCluster(uint32_t sector, void* buffer) {
+  return readCluster(sector, buffer, LargeClusterSize);
+}
+
+int readSmallCluster(uint32_t sector, void* buffer) {
+  return readCluster(sector, buffer, SmallClusterSize);
+}
+
+int findRecorderDisk() {
+  RecorderDisk& disk = recorderDisk;
+  closeIfOpen(&disk.device);
+  disk.drive = -1;
+  traceLine("Find HDD from LG");
+  uint8_t sector0[SectorSize];
+  uint8_t sector63[SectorSize];
+  uint8_t sector64[SectorSize];
+  for (int i = 0; i < MaxDrives; ++i) {
+    char path[1024];
+    if (sys.drivePath(i, path, sizeof path) != 0) break;
+    traceLine(path);
+    disk.device = sys.openDrive(path);
+    if (disk.device == NoHandle) {
+      traceLine("Error Drive");
+      continue;
+    }
+    if (readSectorZero(sector0) != 0) continue;
+    if (seekDisk(63ull * SectorSize) != 0) {
+      closeIfOpen(&disk.device);
+      continue;
+    }
+    if (readSector(sector63) != 0) continue;
+    if (!isRecorderBootSector(sector63)) {
+      traceLine("No HDD from LG");
+      closeIfOpen(&disk.device);
+      continue;
+    }
+    traceLine("HDD from LG found");
+    traceLine("Sector 63");
+    traceHexDump(sector63, SectorSize);
+    if (!hasExpectedValues(sector63, LargeClusterSectors)) showError(messageText(19));
+    disk.fat1Start = 63 + read16(sector63 + 14);
+    disk.fs1DataStart = disk.fat1Start + read32(sector63 + 52);
+    disk.fat1Sectors = read32(sector63 + 36);
+    disk.fs1ClusterCount = disk.fat1Sectors * 128;
+    if (readSector(sector64) != 0) return -1;
+    traceLine("Sector 64");
+    traceHexDump(sector64, SectorSize);
+    if (!isRecorderBootSector(sector64)) {
+      closeIfOpen(&disk.device);
+      continue;
+    }
+    if (!hasExpectedValues(sector64, SmallClusterSectors)) showError(messageText(19));
+    disk.fs2DataStart = 63 + read32(sector63 + 32) + read16(sector64 + 14) + read32(sector64 + 52);
+    disk.fat2Sectors = read32(sector64 + 36);
+    disk.fs2ClusterCount = disk.fat2Sectors * 128;
+    disk.fat2Start = disk.fat1Start + read32(sector0 + 450);
+    disk.drive = i;
+    traceLine("Sector 0");
+    traceHexDump(sector0, SectorSize);
+    traceExtraSectors(sector0);
+    break;
+  }
+  if (disk.device == NoHandle) {
+    disk.drive = -1;
+    return showError(messageText(20));
+  }
+  return 0;
+}
+
+void narrowName(uint8_t* units, int count, char* out) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t high = units[2 * i];
+    units[2 * i] = units[2 * i + 1];
+    units[2 * i + 1] = high;
+  }
+  // The units are now in host order on the little-endian machines this runs on; read
+  // them byte by byte so that the order does not matter.
+  uint16_t wide[64];
+  int n = count < 64 ? count : 64;
+  for (int i = 0; i < n; ++i)
+    wide[i] = static_cast<uint16_t>(units[2 * i] | units[2 * i + 1] << 8);
+  char scratch[64 * 4 + 1];
+  int length = sys.wideToNarrow(wide, n, scratch, static_cast<int>(sizeof scratch) - 1);
+  if (length < 0) length = 0;
+  scratch[length] = 0;
+  // At most count characters, stopping at the first NUL.
+  copyText(out, narrowNameSize(count), scratch, static_cast<size_t>(count));
+}

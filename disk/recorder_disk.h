@@ -1,0 +1,81 @@
+// The recorder disk: finding it among the drives by its boot sectors 63 and 64, the
+// geometry of its two file systems, and the positioned reads the rest of the program
+// uses. The disk is only ever read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/system.h"
+
+inline constexpr uint32_t SectorSize = 512;
+inline constexpr uint32_t LargeClusterSectors = 1024;  // FS1
+inline constexpr uint32_t SmallClusterSectors = 8;     // FS2
+inline constexpr uint32_t LargeClusterSize = LargeClusterSectors * SectorSize;
+inline constexpr uint32_t SmallClusterSize = SmallClusterSectors * SectorSize;
+inline constexpr uint32_t NoDiskClusterCount = 0xFFFFFFFFu;
+inline constexpr int MaxDrives = 32;
+
+// An allocation table as on the disk: 32-bit little-endian entries, one per cluster.
+struct FatTable {
+  uint8_t* bytes = nullptr;
+  uint32_t count = 0;  // entries
+};
+
+inline constexpr uint32_t FatFree = 0;
+inline constexpr uint32_t FatEndOfChain = 0x0FFFFFFFu;
+inline constexpr uint32_t FatMediaMark = 0x00FFFFF8u;
+
+// Entry n of the table; n must be below its count.
+inline uint32_t fatEntry(const FatTable& table, uint32_t n) {
+  const uint8_t* p = table.bytes + static_cast<size_t>(n) * 4;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The layout variant detected from the root directory.
+enum RecorderSeries { SeriesOther = 0, SeriesRH200 = 1 };
+
+struct RecorderDisk {
+  OsHandle device = NoHandle;
+  uint32_t fat1Start = 0;
+  uint32_t fat1Sectors = 0;
+  uint32_t fs1DataStart = 0;
+  uint32_t fs1ClusterCount = NoDiskClusterCount;
+  uint32_t fat2Start = 0;
+  uint32_t fat2Sectors = 0;
+  uint32_t fs2DataStart = 0;
+  uint32_t fs2ClusterCount = 0;
+  FatTable fat1;
+  FatTable fat2;
+  uint32_t rootNext = 0;
+  RecorderSeries series = SeriesOther;
+  // Where the disk was found and where FAT 2 was read from.
+  int drive = -1;
+  uint32_t fat2Found = 0;
+};
+
+extern RecorderDisk recorderDisk;
+
+// Closes the device, gives the tables back and forgets the disk.
+void resetRecorderDisk();
+
+// Finds the recorder disk among the drives. 0 when it is open with its geometry set.
+int findRecorderDisk();
+
+// Positioned reads of the open device. A failed read closes it.
+int seekDisk(uint64_t offset);
+int readSectorZero(void* buffer);
+int readSector(void* buffer);
+int readLargeCluster(uint32_t sector, void* buffer);
+int readSmallCluster(uint32_t sector, void* buffer);
+
+void closeIfOpen(OsHandle* handle);
+
+// Turns a name of count UTF-16 big-endian units, as stored on the disk, into a narrow
+// text of at most count characters (swapping the stored units in place). out must
+// hold NarrowNameSize(count) bytes.
+constexpr size_t narrowNameSize(int count) {
+  return static_cast<size_t>(count) * 3 + 1;
+}
+void narrowName(uint8_t* units, int count, char* out);

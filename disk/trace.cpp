@@ -1,0 +1,113 @@
+#include "disk/trace.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/text.h"
+
+#ifndef RAVELIN_CONTACT_ADDRESS
+#define RAVELIN_CONTACT_ADDRESS "dumps@ravelin.invalid"
+#endif
+
+namespace {
+
+const TraceView* gView = nullptr;
+
+constexpr size_t BytesPerLine = 128;
+
+}  // namespace
+
+void setTraceView(const TraceView* view) {
+  gView = view;
+}
+
+bool traceActive() {
+  return gView != nullptr;
+}
+
+void traceLine(const char* text) {
+  if (gView) gView->addLine(text);
+}
+
+void traceHexDump(const void* buffer, size_t length) {
+  if (!gView || length == 0) return;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t z = length;
+  while (z > 0 && bytes[z - 1] == 0)
+    --z;
+  if (z == 0) {
+    traceLine("All bytes == 0");
+    return;
+  }
+  --z;  // position of the last non-zero byte
+  bool zeroTail = z < length - 1;
+  // When the last non-zero byte ends a line, one zero more starts the next line.
+  if (zeroTail && (z + 1) % BytesPerLine == 0) ++z;
+  char line[BytesPerLine * 4 + 64];
+  int number = 1;
+  for (size_t o = 0; o <= z; o += BytesPerLine, ++number) {
+    int used = snprintf(line, sizeof line, "%4d: %06X:", number, static_cast<unsigned>(o));
+    for (size_t j = 0; j < BytesPerLine && o + j < length; ++j) {
+      used += snprintf(line + used, sizeof line - used, " %02X", bytes[o + j]);
+      if (j % 8 == 7) used += snprintf(line + used, sizeof line - used, " ");
+      if (o + j >= z && zeroTail) {
+        snprintf(line + used, sizeof line - used, " (0)");
+        break;
+      }
+    }
+    traceLine(line);
+  }
+}
+
+void traceFileBaseName(char* out, size_t size) {
+  LocalTime now;
+  sys.localTime(&now);
+  formatText(out, size, "%04d_%02d_%02d_%02d_%02d_dump_for_oxbane", now.year, now.month, now.day,
+             now.hour, now.minute);
+}
+
+int saveTraceFile() {
+  char path[1024];
+  if (sys.executablePath(path, sizeof path) != 0) return -1;
+  char* name = strrchr(path, sys.separator);
+  name = name ? name + 1 : path;
+  char base[128];
+  traceFileBaseName(base, sizeof base);
+  formatText(name, sizeof path - static_cast<size_t>(name - path), "%s.txt", base);
+  return saveTraceFileAs(path);
+}
+
+int saveTraceFileAs(const char* path) {
+  OsHandle file = sys.createAlways(path);
+  if (file == NoHandle) return showError(path, "Error open file.");
+  int count = gView ? gView->lineCount() : 0;
+  size_t endLength = strlen(sys.lineEnd);
+  for (int i = 0; i < count; ++i) {
+    const char* text = gView->lineAt(i);
+    uint32_t done = 0;
+    uint32_t length = static_cast<uint32_t>(strlen(text));
+    bool ok = sys.writeFile(file, text, length, &done) == 0 && done == length;
+    ok = ok && sys.writeFile(file, sys.lineEnd, static_cast<uint32_t>(endLength), &done) == 0 &&
+         done == endLength;
+    if (!ok) {
+      showSystemError(path, messageText(83));
+      sys.closeHandle(file);
+      return -1;
+    }
+  }
+  sys.closeHandle(file);
+  // The message names the file without its folder.
+  const char* name = strrchr(path, sys.separator);
+  name = name ? name + 1 : path;
+  char text[1024];
+  formatText(text, sizeof text,
+             "File name:\n%s\n\nPlease, compress a file any archiver available at you\n"
+             "and send it for analysis Oxbane.\n\ne-mail:  %s",
+             name, RAVELIN_CONTACT_ADDRESS);
+  showBox(BoxWarning, "Attention!", text);
+  return 0;
+}

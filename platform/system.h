@@ -1,0 +1,99 @@
+// The operating-system services the engine uses, behind one table of functions.
+// platform/system_win32.cpp and platform/system_posix.cpp fill it; the build picks one.
+// Tests may replace single entries (a clock, a free-space figure, a failing read) and
+// put the table back with initSystem().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An open file or drive of the operating system.
+using OsHandle = intptr_t;
+inline constexpr OsHandle NoHandle = -1;
+
+// A calendar time, field for field as the system's calendar-time record.
+struct LocalTime {
+  uint16_t year = 0;
+  uint16_t month = 0;
+  uint16_t dayOfWeek = 0;
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint16_t milliseconds = 0;
+};
+
+// What a directory search tells about a file or folder that exists.
+struct FileEntry {
+  uint64_t size = 0;
+  int64_t lastWriteUtc = 0;  // seconds since 1970-01-01 00:00:00 UTC
+  bool isFolder = false;
+};
+
+struct System {
+  // Path separator of the platform's file names and the line end of its text files.
+  char separator;
+  const char* lineEnd;
+
+  // Drives. drivePath gives the path of drive i, or -1 when there is no drive i.
+  int (*drivePath)(int index, char* out, size_t size);
+  OsHandle (*openDrive)(const char* path);
+
+  // Reading and writing at the handle's position; done receives the bytes moved.
+  int (*seekFile)(OsHandle file, uint64_t offset);
+  int (*readFile)(OsHandle file, void* buffer, uint32_t size, uint32_t* done);
+  int (*writeFile)(OsHandle file, const void* buffer, uint32_t size, uint32_t* done);
+  void (*closeHandle)(OsHandle file);
+
+  // Files of the PC.
+  OsHandle (*openForReading)(const char* path);  // existing files, shared for reading
+  int (*fileSize)(OsHandle file, uint64_t* size);
+  OsHandle (*createAlways)(const char* path);                  // replaces an existing file
+  OsHandle (*createNewTarget)(const char* path);               // fails when the path exists
+  OsHandle (*reopenTarget)(const char* path);                  // existing file, read and write
+  int (*setFileEnd)(OsHandle file, uint64_t size);             // position at size and cut there
+  int (*setFileTimes)(OsHandle file, const LocalTime& local);  // all three from local time
+  int (*deleteFile)(const char* path);
+  int (*findFile)(const char* path, FileEntry* entry);  // 1 found, 0 not
+  int (*createFolder)(const char* path);
+  int (*freeSpace)(const char* path, uint64_t* availableToUser, uint64_t* totalFree);
+  int (*volumeFileSystem)(const char* path, char* name, size_t size);
+  int (*clusterSize)(const char* path, uint32_t* bytes);
+  // Calls found(name, context) for every regular file in folder with the extension.
+  int (*listFiles)(const char* folder, const char* extension,
+                   void (*found)(const char* name, void* context), void* context);
+
+  // Page memory: whole zero-filled pages; nullptr on failure.
+  void* (*allocPages)(uint64_t size);
+  int (*freePages)(void* block);
+
+  // The program and its surroundings.
+  int (*executablePath)(char* out, size_t size);
+  int (*configPath)(char* out, size_t size, bool forWriting);  // makes its folder when writing
+  int (*languageFolder)(int index, char* out, size_t size);    // -1 past the last folder
+  void (*localTime)(LocalTime* now);
+  uint32_t (*tickCount)();
+  bool (*localeIsRussian)();
+
+  // Dates and times in the user's locale; -1 when the system refuses the value.
+  int (*formatShortDate)(const LocalTime& time, char* out, size_t size);
+  int (*formatTime24)(const LocalTime& time, char* out, size_t size);
+  int (*localToUtc)(const LocalTime& local, int64_t* utcSeconds);
+  int (*utcToLocal)(int64_t utcSeconds, LocalTime* local);
+
+  // Texts. Narrow texts are the platform's own (the ANSI code page on Windows,
+  // UTF-8 elsewhere).
+  int (*wideToNarrow)(const uint16_t* units, int count, char* out, int size);
+  int (*fromUtf8)(const char* utf8, char* out, size_t size);
+  const char* (*charNext)(const char* text);
+
+  // The error of the last failed call above, and its text.
+  uint32_t (*lastError)();
+  bool (*isNotReady)(uint32_t code);
+  void (*errorText)(uint32_t code, char* out, size_t size);
+};
+
+extern System sys;
+
+// Fills sys with the platform's implementation.
+void initSystem();

@@ -1,0 +1,591 @@
+// The system table on Linux: image files or block devices as drives, POSIX files,
+// heap memory, the C library's locale for dates and times, UTF-8 texts.
+#include "platform/system_posix.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+System sys;
+
+namespace {
+
+// Error code for a read or write that moved fewer bytes than asked without an error.
+constexpr uint32_t ErrorShortTransfer = 0x20000001u;
+
+uint32_t gLastError = 0;
+std::vector<std::string> gDrives;
+bool gDrivesGiven = false;
+bool gSystemDrivesListed = false;
+std::string gConfigPath;
+
+int fail(int error) {
+  gLastError = static_cast<uint32_t>(error);
+  return -1;
+}
+
+OsHandle failHandle(int error) {
+  gLastError = static_cast<uint32_t>(error);
+  return NoHandle;
+}
+
+int copyOut(const std::string& text, char* out, size_t size) {
+  if (size == 0 || text.size() >= size) return fail(ENAMETOOLONG);
+  memcpy(out, text.c_str(), text.size() + 1);
+  return 0;
+}
+
+void listSystemDrives() {
+  gSystemDrivesListed = true;
+  gDrives.clear();
+  DIR* dir = opendir("/sys/block");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (name.rfind("loop", 0) == 0 || name.rfind("ram", 0) == 0 || name.rfind("zram", 0) == 0)
+      continue;
+    gDrives.push_back("/dev/" + name);
+  }
+  closedir(dir);
+  std::sort(gDrives.begin(), gDrives.end());
+}
+
+int drivePath(int index, char* out, size_t size) {
+  if (!gDrivesGiven && !gSystemDrivesListed) listSystemDrives();
+  if (index < 0 || static_cast<size_t>(index) >= gDrives.size()) return fail(ENOENT);
+  return copyOut(gDrives[index], out, size);
+}
+
+OsHandle openReadOnly(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failHandle(errno);
+  return fd;
+}
+
+OsHandle openForReading(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failHandle(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return failHandle(EISDIR);
+  }
+  return fd;
+}
+
+int seekFile(OsHandle file, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return fail(EINVAL);
+  if (lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) < 0) return fail(errno);
+  return 0;
+}
+
+int readFile(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (*done < size) {
+    ssize_t got = read(static_cast<int>(file), bytes + *done, size - *done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (got == 0) break;
+    *done += static_cast<uint32_t>(got);
+  }
+  if (*done < size) gLastError = ErrorShortTransfer;
+  return 0;
+}
+
+int writeFile(OsHandle file, const void* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  auto* bytes = static_cast<const char*>(buffer);
+  while (*done < size) {
+    ssize_t put = write(static_cast<int>(file), bytes + *done, size - *done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (put == 0) {
+      gLastError = ErrorShortTransfer;
+      break;
+    }
+    *done += static_cast<uint32_t>(put);
+  }
+  return 0;
+}
+
+void closeHandle(OsHandle file) {
+  if (file != NoHandle) close(static_cast<int>(file));
+}
+
+int fileSize(OsHandle file, uint64_t* size) {
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0) return fail(errno);
+  *size = static_cast<uint64_t>(st.st_size);
+  return 0;
+}
+
+OsHandle createAlways(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return failHandle(errno);
+  return fd;
+}
+
+OsHandle createNewTarget(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return failHandle(errno);
+  return fd;
+}
+
+OsHandle reopenTarget(const char* path) {
+  int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return failHandle(errno);
+  return fd;
+}
+
+int setFileEnd(OsHandle file, uint64_t size) {
+  if (size > static_cast<uint64_t>(INT64_MAX)) return fail(EINVAL);
+  if (lseek(static_cast<int>(file), static_cast<off_t>(size), SEEK_SET) < 0) return fail(errno);
+  if (ftruncate(static_cast<int>(file), static_cast<off_t>(size)) != 0) return fail(errno);
+  return 0;
+}
+
+int daysInMonth(int year, int month) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
+  return days[month - 1];
+}
+
+// The range the Windows calendar functions accept.
+bool validTime(const LocalTime& t) {
+  if (t.year < 1601 || t.year > 30827) return false;
+  if (t.month < 1 || t.month > 12) return false;
+  if (t.day < 1 || t.day > daysInMonth(t.year, t.month)) return false;
+  return t.hour < 24 && t.minute < 60 && t.second < 60 && t.milliseconds < 1000;
+}
+
+struct tm toTm(const LocalTime& t) {
+  struct tm value = {};
+  value.tm_year = t.year - 1900;
+  value.tm_mon = t.month - 1;
+  value.tm_mday = t.day;
+  value.tm_hour = t.hour;
+  value.tm_min = t.minute;
+  value.tm_sec = t.second;
+  value.tm_isdst = -1;
+  return value;
+}
+
+int localToUtc(const LocalTime& local, int64_t* utcSeconds) {
+  if (!validTime(local)) return fail(EINVAL);
+  struct tm value = toTm(local);
+  errno = 0;
+  time_t result = mktime(&value);
+  if (result == static_cast<time_t>(-1) && errno != 0) return fail(errno);
+  *utcSeconds = static_cast<int64_t>(result);
+  return 0;
+}
+
+int utcToLocal(int64_t utcSeconds, LocalTime* local) {
+  time_t when = static_cast<time_t>(utcSeconds);
+  struct tm value;
+  if (!localtime_r(&when, &value)) return fail(EINVAL);
+  local->year = static_cast<uint16_t>(value.tm_year + 1900);
+  local->month = static_cast<uint16_t>(value.tm_mon + 1);
+  local->dayOfWeek = static_cast<uint16_t>(value.tm_wday);
+  local->day = static_cast<uint16_t>(value.tm_mday);
+  local->hour = static_cast<uint16_t>(value.tm_hour);
+  local->minute = static_cast<uint16_t>(value.tm_min);
+  local->second = static_cast<uint16_t>(value.tm_sec);
+  local->milliseconds = 0;
+  return 0;
+}
+
+int setFileTimes(OsHandle file, const LocalTime& local) {
+  int64_t utc;
+  if (localToUtc(local, &utc) != 0) return -1;
+  struct timespec times[2];
+  times[0].tv_sec = static_cast<time_t>(utc);
+  times[0].tv_nsec = 0;
+  times[1] = times[0];
+  if (futimens(static_cast<int>(file), times) != 0) return fail(errno);
+  return 0;
+}
+
+int deleteFile(const char* path) {
+  if (unlink(path) != 0) return fail(errno);
+  return 0;
+}
+
+int findFile(const char* path, FileEntry* entry) {
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    gLastError = static_cast<uint32_t>(errno);
+    return 0;
+  }
+  entry->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  entry->lastWriteUtc = static_cast<int64_t>(st.st_mtim.tv_sec);
+  entry->isFolder = S_ISDIR(st.st_mode);
+  return 1;
+}
+
+int createFolder(const char* path) {
+  if (mkdir(path, 0777) != 0) return fail(errno);
+  return 0;
+}
+
+// The nearest existing folder at or above path, for volume queries.
+std::string existingFolderOf(const char* path) {
+  std::string folder = path;
+  struct stat st;
+  while (!folder.empty() && stat(folder.c_str(), &st) != 0) {
+    size_t cut = folder.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    folder.resize(cut == 0 ? 1 : cut);
+  }
+  return folder.empty() ? "." : folder;
+}
+
+int freeSpace(const char* path, uint64_t* availableToUser, uint64_t* totalFree) {
+  struct statvfs st;
+  if (statvfs(existingFolderOf(path).c_str(), &st) != 0) return fail(errno);
+  *availableToUser = static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+  *totalFree = static_cast<uint64_t>(st.f_bfree) * st.f_frsize;
+  return 0;
+}
+
+int volumeFileSystem(const char* path, char* name, size_t size) {
+  struct statfs st;
+  if (statfs(existingFolderOf(path).c_str(), &st) != 0) return fail(errno);
+  const char* text = "OTHER";
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+      text = "FAT32";
+      break;
+    case EXT4_SUPER_MAGIC:
+      text = "EXT4";
+      break;
+    case TMPFS_MAGIC:
+      text = "TMPFS";
+      break;
+    case BTRFS_SUPER_MAGIC:
+      text = "BTRFS";
+      break;
+    case XFS_SUPER_MAGIC:
+      text = "XFS";
+      break;
+    case 0x5346544eUL:
+      text = "NTFS";
+      break;
+    case 0x2011bab0UL:
+      text = "EXFAT";
+      break;
+  }
+  return copyOut(text, name, size);
+}
+
+int clusterSize(const char* path, uint32_t* bytes) {
+  struct statvfs st;
+  if (statvfs(existingFolderOf(path).c_str(), &st) != 0) return fail(errno);
+  unsigned long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+  if (unit == 0 || unit > UINT32_MAX) return fail(EINVAL);
+  *bytes = static_cast<uint32_t>(unit);
+  return 0;
+}
+
+bool endsWithNoCase(const std::string& text, const char* tail) {
+  size_t n = strlen(tail);
+  return text.size() > n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
+}
+
+int listFiles(const char* folder, const char* extension,
+              void (*found)(const char* name, void* context), void* context) {
+  DIR* dir = opendir(folder);
+  if (!dir) return fail(errno);
+  std::string tail = std::string(".") + extension;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (!endsWithNoCase(name, tail.c_str())) continue;
+    std::string full = std::string(folder) + "/" + name;
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found(name.c_str(), context);
+  }
+  closedir(dir);
+  return 0;
+}
+
+// Large requests are refused rather than handed to the allocator: no table of a
+// real recorder disk comes near this.
+constexpr uint64_t MaxPageBlock = uint64_t{1} << 31;
+
+void* allocPages(uint64_t size) {
+  if (size == 0 || size > MaxPageBlock) {
+    gLastError = ENOMEM;
+    return nullptr;
+  }
+  void* block = calloc(1, static_cast<size_t>(size));
+  if (!block) gLastError = ENOMEM;
+  return block;
+}
+
+int freePages(void* block) {
+  free(block);
+  return 0;
+}
+
+int executablePath(char* out, size_t size) {
+  if (size == 0) return fail(ENAMETOOLONG);
+  ssize_t n = readlink("/proc/self/exe", out, size - 1);
+  if (n < 0) return fail(errno);
+  if (static_cast<size_t>(n) >= size - 1) return fail(ENAMETOOLONG);
+  out[n] = 0;
+  return 0;
+}
+
+std::string defaultConfigFolder() {
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/ravelin";
+  const char* home = getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config/ravelin";
+}
+
+void makeFolders(const std::string& folder) {
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0777);
+  }
+}
+
+int configPath(char* out, size_t size, bool forWriting) {
+  std::string path = gConfigPath;
+  if (path.empty()) {
+    std::string folder = defaultConfigFolder();
+    if (forWriting) makeFolders(folder);
+    path = folder + "/ravelin.conf";
+  }
+  return copyOut(path, out, size);
+}
+
+std::string folderOf(const std::string& path) {
+  size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+int languageFolder(int index, char* out, size_t size) {
+  char path[4096];
+  if (index == 0) {
+    if (configPath(path, sizeof path, false) != 0) return -1;
+    return copyOut(folderOf(path), out, size);
+  }
+  if (index == 1) {
+    if (executablePath(path, sizeof path) != 0) return -1;
+    return copyOut(folderOf(path), out, size);
+  }
+  return fail(ENOENT);
+}
+
+void localTime(LocalTime* now) {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  utcToLocal(tv.tv_sec, now);
+  now->milliseconds = static_cast<uint16_t>(tv.tv_usec / 1000);
+}
+
+uint32_t tickCount() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+}
+
+bool localeIsRussian() {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const char* name : names) {
+    const char* value = getenv(name);
+    if (!value || !*value) continue;
+    return value[0] == 'r' && value[1] == 'u' &&
+           (value[2] == 0 || value[2] == '_' || value[2] == '.' || value[2] == '@');
+  }
+  return false;
+}
+
+int formatWith(const char* format, const LocalTime& time, char* out, size_t size) {
+  if (!validTime(time)) return fail(EINVAL);
+  struct tm value = toTm(time);
+  value.tm_wday = time.dayOfWeek % 7;
+  if (size == 0 || strftime(out, size, format, &value) == 0) return fail(ENAMETOOLONG);
+  return 0;
+}
+
+int formatShortDate(const LocalTime& time, char* out, size_t size) {
+  return formatWith(nl_langinfo(D_FMT), time, out, size);
+}
+
+int formatTime24(const LocalTime& time, char* out, size_t size) {
+  const char* format = nl_langinfo(T_FMT);
+  bool twentyFour = strstr(format, "%H") || strstr(format, "%T") || strstr(format, "%k");
+  return formatWith(twentyFour ? format : "%H:%M:%S", time, out, size);
+}
+
+// Appends code point c as UTF-8 if it fits; returns the new length or -1.
+int putUtf8(uint32_t c, char* out, int length, int size) {
+  char bytes[4];
+  int n;
+  if (c < 0x80) {
+    bytes[0] = static_cast<char>(c);
+    n = 1;
+  } else if (c < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 2;
+  } else if (c < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 3;
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 4;
+  }
+  if (length + n > size) return -1;
+  memcpy(out + length, bytes, n);
+  return length + n;
+}
+
+int wideToNarrow(const uint16_t* units, int count, char* out, int size) {
+  int length = 0;
+  for (int i = 0; i < count; ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    int next = putUtf8(c, out, length, size);
+    if (next < 0) break;
+    length = next;
+  }
+  return length;
+}
+
+int fromUtf8(const char* utf8, char* out, size_t size) {
+  return copyOut(utf8, out, size);
+}
+
+const char* charNext(const char* text) {
+  if (*text == 0) return text;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  int more = 0;
+  if (*p >= 0xF0 && *p < 0xF8) {
+    more = 3;
+  } else if (*p >= 0xE0 && *p < 0xF0) {
+    more = 2;
+  } else if (*p >= 0xC0 && *p < 0xE0) {
+    more = 1;
+  }
+  ++p;
+  while (more-- > 0 && (*p & 0xC0) == 0x80)
+    ++p;
+  return reinterpret_cast<const char*>(p);
+}
+
+uint32_t lastError() {
+  return gLastError;
+}
+
+bool isNotReady(uint32_t code) {
+  return code == ENOMEDIUM;
+}
+
+void errorText(uint32_t code, char* out, size_t size) {
+  if (size == 0) return;
+  if (code == ErrorShortTransfer) {
+    snprintf(out, size, "%s",
+             "The end of the file or device was reached before all data was read.");
+  } else {
+    snprintf(out, size, "%s", strerror(static_cast<int>(code)));
+  }
+}
+
+}  // namespace
+
+void posixSetDrives(const std::vector<std::string>& paths) {
+  gDrives = paths;
+  gDrivesGiven = true;
+}
+
+void posixUseSystemDrives() {
+  gDrives.clear();
+  gDrivesGiven = false;
+  gSystemDrivesListed = false;
+}
+
+void posixSetConfigPath(const std::string& path) {
+  gConfigPath = path;
+}
+
+void initSystem() {
+  sys = System{};
+  sys.separator = '/';
+  sys.lineEnd = "\n";
+  sys.drivePath = drivePath;
+  sys.openDrive = openReadOnly;
+  sys.seekFile = seekFile;
+  sys.readFile = readFile;
+  sys.writeFile = writeFile;
+  sys.closeHandle = closeHandle;
+  sys.openForReading = openForReading;
+  sys.fileSize = fileSize;
+  sys.createAlways = createAlways;
+  sys.createNewTarget = createNewTarget;
+  sys.reopenTarget = reopenTarget;
+  sys.setFileEnd = setFileEnd;
+  sys.setFileTimes = setFileTimes;
+  sys.deleteFile = deleteFile;
+  sys.findFile = findFile;
+  sys.createFolder = createFolder;
+  sys.freeSpace = freeSpace;
+  sys.volumeFileSystem = volumeFileSystem;
+  sys.clusterSize = clusterSize;
+  sys.listFiles = listFiles;
+  sys.allocPages = allocPages;
+  sys.freePages = freePages;
+  sys.executablePath = executablePath;
+  sys.configPath = configPath;
+  sys.languageFolder = languageFolder;
+  sys.localTime = localTime;
+  sys.tickCount = tickCount;
+  sys.localeIsRussian = localeIsRussian;
+  sys.formatShortDate = formatShortDate;
+  sys.formatTime24 = formatTime24;
+  sys.localToUtc = localToUtc;
+  sys.utcToLocal = utcToLocal;
+  sys.wideToNarrow = wideToNarrow;
+  sys.fromUtf8 = fromUtf8;
+  sys.charNext = charNext;
+  sys.lastError = lastError;
+  sys.isNotReady = isNotReady;
+  sys.errorText = errorText;
+}

@@ -1,0 +1,407 @@
+// The system table on Windows: the physical drives, Win32 files, page memory, the
+// user's locale for dates and times, texts in the ANSI code page.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/system.h"
+
+System sys;
+
+namespace {
+
+// Seconds between 1601-01-01 (file times) and 1970-01-01.
+constexpr int64_t FileTimeEpochSeconds = 11644473600LL;
+
+HANDLE asHandle(OsHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+OsHandle fromHandle(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE) return NoHandle;
+  return reinterpret_cast<OsHandle>(handle);
+}
+
+int copyOut(const std::string& text, char* out, size_t size) {
+  if (size == 0 || text.size() >= size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return -1;
+  }
+  memcpy(out, text.c_str(), text.size() + 1);
+  return 0;
+}
+
+int drivePath(int index, char* out, size_t size) {
+  int n = snprintf(out, size, "\\\\.\\PhysicalDrive%d", index);
+  return (n < 0 || static_cast<size_t>(n) >= size) ? -1 : 0;
+}
+
+OsHandle openDrive(const char* path) {
+  return fromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+}
+
+int seekFile(OsHandle file, uint64_t offset) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(0);
+  DWORD low =
+      SetFilePointer(asHandle(file), static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0) return -1;
+  return 0;
+}
+
+int readFile(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  DWORD got = 0;
+  BOOL ok = ReadFile(asHandle(file), buffer, size, &got, nullptr);
+  *done = got;
+  return ok ? 0 : -1;
+}
+
+int writeFile(OsHandle file, const void* buffer, uint32_t size, uint32_t* done) {
+  DWORD put = 0;
+  BOOL ok = WriteFile(asHandle(file), buffer, size, &put, nullptr);
+  *done = put;
+  return ok ? 0 : -1;
+}
+
+void closeHandle(OsHandle file) {
+  if (file != NoHandle) CloseHandle(asHandle(file));
+}
+
+OsHandle openForReading(const char* path) {
+  return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int fileSize(OsHandle file, uint64_t* size) {
+  DWORD high = 0;
+  SetLastError(0);
+  DWORD low = GetFileSize(asHandle(file), &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != 0) return -1;
+  *size = (static_cast<uint64_t>(high) << 32) | low;
+  return 0;
+}
+
+OsHandle createAlways(const char* path) {
+  return fromHandle(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+OsHandle createNewTarget(const char* path) {
+  return fromHandle(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING, nullptr));
+}
+
+OsHandle reopenTarget(const char* path) {
+  return fromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int setFileEnd(OsHandle file, uint64_t size) {
+  if (seekFile(file, size) != 0) return -1;
+  return SetEndOfFile(asHandle(file)) ? 0 : -1;
+}
+
+SYSTEMTIME toSystemTime(const LocalTime& t) {
+  SYSTEMTIME value;
+  value.wYear = t.year;
+  value.wMonth = t.month;
+  value.wDayOfWeek = t.dayOfWeek;
+  value.wDay = t.day;
+  value.wHour = t.hour;
+  value.wMinute = t.minute;
+  value.wSecond = t.second;
+  value.wMilliseconds = t.milliseconds;
+  return value;
+}
+
+int64_t fileTimeToUnix(const FILETIME& time) {
+  uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000000u) - FileTimeEpochSeconds;
+}
+
+FILETIME unixToFileTime(int64_t seconds) {
+  uint64_t ticks = static_cast<uint64_t>(seconds + FileTimeEpochSeconds) * 10000000u;
+  FILETIME value;
+  value.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  value.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return value;
+}
+
+int localFileTime(const LocalTime& local, FILETIME* utc) {
+  SYSTEMTIME value = toSystemTime(local);
+  FILETIME localTimeValue;
+  if (!SystemTimeToFileTime(&value, &localTimeValue)) return -1;
+  if (!LocalFileTimeToFileTime(&localTimeValue, utc)) return -1;
+  return 0;
+}
+
+int setFileTimes(OsHandle file, const LocalTime& local) {
+  FILETIME utc;
+  if (localFileTime(local, &utc) != 0) return -1;
+  return SetFileTime(asHandle(file), &utc, &utc, &utc) ? 0 : -1;
+}
+
+int localToUtc(const LocalTime& local, int64_t* utcSeconds) {
+  FILETIME utc;
+  if (localFileTime(local, &utc) != 0) return -1;
+  *utcSeconds = fileTimeToUnix(utc);
+  return 0;
+}
+
+int utcToLocal(int64_t utcSeconds, LocalTime* local) {
+  FILETIME utc = unixToFileTime(utcSeconds);
+  FILETIME localValue;
+  SYSTEMTIME value;
+  if (!FileTimeToLocalFileTime(&utc, &localValue)) return -1;
+  if (!FileTimeToSystemTime(&localValue, &value)) return -1;
+  local->year = value.wYear;
+  local->month = value.wMonth;
+  local->dayOfWeek = value.wDayOfWeek;
+  local->day = value.wDay;
+  local->hour = value.wHour;
+  local->minute = value.wMinute;
+  local->second = value.wSecond;
+  local->milliseconds = 0;
+  return 0;
+}
+
+int deleteFile(const char* path) {
+  return DeleteFileA(path) ? 0 : -1;
+}
+
+int findFile(const char* path, FileEntry* entry) {
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(path, &data);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  entry->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  entry->lastWriteUtc = fileTimeToUnix(data.ftLastWriteTime);
+  entry->isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return 1;
+}
+
+int createFolder(const char* path) {
+  return CreateDirectoryA(path, nullptr) ? 0 : -1;
+}
+
+// The root that volume queries take: "D:\" for a drive path, "\\server\share\" for a
+// network path, the current drive otherwise.
+std::string volumeRoot(const char* path) {
+  std::string text = path;
+  if (text.size() >= 2 && text[1] == ':') return text.substr(0, 2) + "\\";
+  if (text.size() > 2 && text[0] == '\\' && text[1] == '\\') {
+    size_t server = text.find('\\', 2);
+    if (server != std::string::npos) {
+      size_t share = text.find('\\', server + 1);
+      return share == std::string::npos ? text + "\\" : text.substr(0, share + 1);
+    }
+  }
+  return std::string();
+}
+
+int freeSpace(const char* path, uint64_t* availableToUser, uint64_t* totalFree) {
+  std::string root = volumeRoot(path);
+  ULARGE_INTEGER available, total, free;
+  if (!GetDiskFreeSpaceExA(root.empty() ? nullptr : root.c_str(), &available, &total, &free))
+    return -1;
+  *availableToUser = available.QuadPart;
+  *totalFree = free.QuadPart;
+  return 0;
+}
+
+int volumeFileSystem(const char* path, char* name, size_t size) {
+  std::string root = volumeRoot(path);
+  char fileSystem[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationA(root.empty() ? nullptr : root.c_str(), nullptr, 0, nullptr, nullptr,
+                             nullptr, fileSystem, MAX_PATH + 1))
+    return -1;
+  return copyOut(fileSystem, name, size);
+}
+
+int clusterSize(const char* path, uint32_t* bytes) {
+  std::string root = volumeRoot(path);
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector,
+                         &freeClusters, &clusters))
+    return -1;
+  *bytes = sectorsPerCluster * bytesPerSector;
+  return 0;
+}
+
+int listFiles(const char* folder, const char* extension,
+              void (*found)(const char* name, void* context), void* context) {
+  std::string pattern = std::string(folder) + "\\*." + extension;
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  do {
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found(data.cFileName, context);
+  } while (FindNextFileA(search, &data));
+  FindClose(search);
+  return 0;
+}
+
+void* allocPages(uint64_t size) {
+  if (size == 0 || size > static_cast<uint64_t>(SIZE_MAX)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+int freePages(void* block) {
+  return VirtualFree(block, 0, MEM_RELEASE) ? 0 : -1;
+}
+
+int executablePath(char* out, size_t size) {
+  DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(size));
+  if (n == 0 || n >= size) return -1;
+  return 0;
+}
+
+int configPath(char* out, size_t size, bool) {
+  char path[MAX_PATH + 1];
+  if (executablePath(path, sizeof path) != 0) return -1;
+  std::string text = path;
+  size_t slash = text.find_last_of("\\/");
+  size_t dot = text.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) text.resize(dot);
+  return copyOut(text + ".conf", out, size);
+}
+
+int languageFolder(int index, char* out, size_t size) {
+  if (index != 0) return -1;
+  char path[MAX_PATH + 1];
+  if (executablePath(path, sizeof path) != 0) return -1;
+  std::string text = path;
+  size_t slash = text.find_last_of("\\/");
+  return copyOut(slash == std::string::npos ? std::string(".") : text.substr(0, slash), out, size);
+}
+
+void localTime(LocalTime* now) {
+  SYSTEMTIME value;
+  GetLocalTime(&value);
+  now->year = value.wYear;
+  now->month = value.wMonth;
+  now->dayOfWeek = value.wDayOfWeek;
+  now->day = value.wDay;
+  now->hour = value.wHour;
+  now->minute = value.wMinute;
+  now->second = value.wSecond;
+  now->milliseconds = value.wMilliseconds;
+}
+
+uint32_t tickCount() {
+  return GetTickCount();
+}
+
+bool localeIsRussian() {
+  char language[5] = {};
+  if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, language, sizeof language))
+    return false;
+  return strcmp(language, "0419") == 0;
+}
+
+int formatShortDate(const LocalTime& time, char* out, size_t size) {
+  SYSTEMTIME value = toSystemTime(time);
+  int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &value, nullptr, out,
+                         static_cast<int>(size));
+  return n > 0 ? 0 : -1;
+}
+
+int formatTime24(const LocalTime& time, char* out, size_t size) {
+  SYSTEMTIME value = toSystemTime(time);
+  int n = GetTimeFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT,
+                         &value, nullptr, out, static_cast<int>(size));
+  return n > 0 ? 0 : -1;
+}
+
+int wideToNarrow(const uint16_t* units, int count, char* out, int size) {
+  if (count <= 0) return 0;
+  return WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(units), count, out, size,
+                             nullptr, nullptr);
+}
+
+int fromUtf8(const char* utf8, char* out, size_t size) {
+  int wide = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (wide <= 0) return -1;
+  std::wstring text(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), wide);
+  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out, static_cast<int>(size), nullptr,
+                              nullptr);
+  return n > 0 ? 0 : -1;
+}
+
+const char* charNext(const char* text) {
+  if (*text == 0) return text;
+  if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != 0) return text + 2;
+  return text + 1;
+}
+
+uint32_t lastError() {
+  return GetLastError();
+}
+
+bool isNotReady(uint32_t code) {
+  return code == ERROR_NOT_READY;
+}
+
+void errorText(uint32_t code, char* out, size_t size) {
+  if (size == 0) return;
+  out[0] = 0;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, LANG_USER_DEFAULT, out, static_cast<DWORD>(size), nullptr);
+  while (n > 0 && (out[n - 1] == '\r' || out[n - 1] == '\n'))
+    out[--n] = 0;
+  if (n == 0) snprintf(out, size, "Error %lu", static_cast<unsigned long>(code));
+}
+
+}  // namespace
+
+void initSystem() {
+  sys = System{};
+  sys.separator = '\\';
+  sys.lineEnd = "\r\n";
+  sys.drivePath = drivePath;
+  sys.openDrive = openDrive;
+  sys.seekFile = seekFile;
+  sys.readFile = readFile;
+  sys.writeFile = writeFile;
+  sys.closeHandle = closeHandle;
+  sys.openForReading = openForReading;
+  sys.fileSize = fileSize;
+  sys.createAlways = createAlways;
+  sys.createNewTarget = createNewTarget;
+  sys.reopenTarget = reopenTarget;
+  sys.setFileEnd = setFileEnd;
+  sys.setFileTimes = setFileTimes;
+  sys.deleteFile = deleteFile;
+  sys.findFile = findFile;
+  sys.createFolder = createFolder;
+  sys.freeSpace = freeSpace;
+  sys.volumeFileSystem = volumeFileSystem;
+  sys.clusterSize = clusterSize;
+  sys.listFiles = listFiles;
+  sys.allocPages = allocPages;
+  sys.freePages = freePages;
+  sys.executablePath = executablePath;
+  sys.configPath = configPath;
+  sys.languageFolder = languageFolder;
+  sys.localTime = localTime;
+  sys.tickCount = tickCount;
+  sys.localeIsRussian = localeIsRussian;
+  sys.formatShortDate = formatShortDate;
+  sys.formatTime24 = formatTime24;
+  sys.localToUtc = localToUtc;
+  sys.utcToLocal = utcToLocal;
+  sys.wideToNarrow = wideToNarrow;
+  sys.fromUtf8 = fromUtf8;
+  sys.charNext = charNext;
+  sys.lastError = lastError;
+  sys.isNotReady = isNotReady;
+  sys.errorText = errorText;
+}

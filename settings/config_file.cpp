@@ -1,0 +1,129 @@
+#include "settings/config_file.h"
+
+#include <cstring>
+
+#include "platform/system.h"
+#include "settings/languages.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "shell/boxes.h"
+#include "shell/text.h"
+
+namespace {
+
+constexpr uint32_t RecordSize = sizeof(Settings);
+
+bool readExactly(OsHandle file, void* buffer, uint32_t size) {
+  uint32_t done = 0;
+  return sys.readFile(file, buffer, size, &done) == 0 && done == size;
+}
+
+bool writeExactly(OsHandle file, const void* buffer, uint32_t size) {
+  uint32_t done = 0;
+  return sys.writeFile(file, buffer, size, &done) == 0 && done == size;
+}
+
+void putSignature() {
+  memset(settings.signature, 0, sizeof settings.signature);
+  memcpy(settings.signature, SettingsSignature, sizeof SettingsSignature);
+}
+
+// Reads the language file's name that follows the record. A name must end with a NUL
+// within the 260 bytes of languageFile; a tail without one is refused and the
+// language goes back to the locale default, while the other options are kept.
+int readLanguageTail(OsHandle file, const char* path, uint64_t size) {
+  char tail[LanguageFileSize];
+  uint64_t rest = size - RecordSize;
+  uint32_t wanted = rest < LanguageFileSize ? static_cast<uint32_t>(rest) : LanguageFileSize;
+  if (wanted > 0 && !readExactly(file, tail, wanted)) return showSystemError(path, messageText(87));
+  const void* end = wanted > 0 ? memchr(tail, 0, wanted) : nullptr;
+  if (!end) {
+    settings.language = localeDefaultIsRussian() ? 0 : 1;
+    showError(path, messageText(87));
+    return 0;
+  }
+  memcpy(languageFile, tail, static_cast<size_t>(static_cast<const char*>(end) - tail) + 1);
+  return 0;
+}
+
+}  // namespace
+
+void setDefaultSettings() {
+  memset(&settings, 0, sizeof settings);
+  fallBackLanguage();
+}
+
+void loadSettings() {
+  initLocaleDefault();
+  char path[1024];
+  FileEntry entry;
+  if (sys.configPath(path, sizeof path, false) != 0 || !sys.findFile(path, &entry)) {
+    setDefaultSettings();
+    return;
+  }
+  if (readConfigFile(path) != 0) {
+    setDefaultSettings();
+    return;
+  }
+  applyLanguage();
+}
+
+int readConfigFile(const char* path) {
+  OsHandle file = sys.openForReading(path);
+  if (file == NoHandle) return showSystemError(path, messageText(84));
+  int result = 0;
+  uint64_t size = 0;
+  if (sys.fileSize(file, &size) != 0) {
+    result = showSystemError(path, messageText(85));
+  } else if (size < RecordSize) {
+    result = showError(path, messageText(86));
+  } else if (!readExactly(file, &settings, RecordSize)) {
+    result = showSystemError(path, messageText(87));
+  } else if (strncmp(settings.signature, SettingsSignature, sizeof settings.signature) != 0) {
+    setDefaultSettings();
+    result = showError(path, messageText(88));
+  } else {
+    languageFile[0] = 0;
+    if (settings.language == 2) result = readLanguageTail(file, path, size);
+  }
+  sys.closeHandle(file);
+  return result;
+}
+
+int writeConfigFile() {
+  putSignature();
+  char path[1024];
+  if (sys.configPath(path, sizeof path, true) != 0) return showSystemError(messageText(82));
+  OsHandle file = sys.createAlways(path);
+  if (file == NoHandle) return showSystemError(path, messageText(82));
+  int result = 0;
+  if (!writeExactly(file, &settings, RecordSize)) {
+    result = showSystemError(path, messageText(83));
+  } else if (settings.language == 2) {
+    uint32_t length = static_cast<uint32_t>(strnlen(languageFile, LanguageFileSize - 1));
+    languageFile[length] = 0;
+    if (!writeExactly(file, languageFile, length + 1)) {
+      result = showSystemError(path, messageText(83));
+    }
+  }
+  sys.closeHandle(file);
+  return result;
+}
+
+int saveOptions(int selectedRow, const char* rowText) {
+  putSignature();
+  memset(settings.reserved, 0, sizeof settings.reserved);
+  if (selectedRow == 0 || selectedRow == 1) {
+    settings.language = static_cast<uint8_t>(selectedRow);
+    languageFile[0] = 0;
+  } else if (selectedRow > 1) {
+    settings.language = 2;
+    copyText(languageFile, sizeof languageFile, rowText);
+  }
+  return writeConfigFile();
+}
+
+int toggleExportFolder(uint8_t* field) {
+  *field = *field ? 0 : 1;
+  return writeConfigFile();
+}

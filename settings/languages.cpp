@@ -1,0 +1,192 @@
+#include "settings/languages.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "shell/boxes.h"
+#include "shell/memory.h"
+
+namespace {
+
+constexpr uint64_t MinimumFileSize = 120;
+
+char* gBuffer = nullptr;  // the language file's text; the loaded table points into it
+
+std::vector<std::string> languageFolders() {
+  std::vector<std::string> folders;
+  char folder[1024];
+  for (int i = 0; sys.languageFolder(i, folder, sizeof folder) == 0; ++i) {
+    bool seen = false;
+    for (const std::string& known : folders)
+      seen = seen || known == folder;
+    if (!seen) folders.emplace_back(folder);
+  }
+  return folders;
+}
+
+void addRow(const char* name, void* context) {
+  auto* rows = static_cast<std::vector<std::string>*>(context);
+  for (size_t i = 2; i < rows->size(); ++i) {
+    if ((*rows)[i] == name) return;
+  }
+  rows->emplace_back(name);
+}
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+  size_t n = strlen(prefix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char a = text[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The message index at the start of a line: a decimal number cut toward zero, 0 when
+// the line starts with no number, -1 when it is not a usable index.
+int lineIndex(const char* line) {
+  char* end = nullptr;
+  double value = strtod(line, &end);
+  if (end == line) return 0;
+  if (!std::isfinite(value) || value <= -1.0 || value >= MessageCount) return -1;
+  return static_cast<int>(value);
+}
+
+void parse(char* text, const char* end) {
+  MessageEntry* table = loadedTable();
+  copyDefaultToLoaded();
+  char* line = text;
+  while (line < end) {
+    char* feed = line;
+    while (feed < end && *feed != '\n' && *feed != 0)
+      ++feed;
+    if (feed >= end || *feed != '\n') break;
+    *feed = 0;
+    char* next = feed + 1;
+    if (line[0] == 0 || (line[0] == '/' && line[1] == '/')) {
+      line = next;
+      continue;
+    }
+    int index = lineIndex(line);
+    if (index < 0) {
+      showError(languageFile, line, messageText(89));
+      line = next;
+      continue;
+    }
+    char* first = strchr(line, '"');
+    char* last = strrchr(line, '"');
+    if (!first || first == last) {
+      showError(languageFile, line, messageText(90));
+      line = next;
+      continue;
+    }
+    *last = 0;
+    table[index].text = first + 1;
+    line = next;
+  }
+  selectCatalogue(CatalogueLoaded);
+}
+
+}  // namespace
+
+std::vector<std::string> languageRows() {
+  std::vector<std::string> rows;
+  char russian[64];
+  if (sys.fromUtf8("Русский (Russian)", russian, sizeof russian) != 0) strcpy(russian, "Russian");
+  rows.emplace_back(russian);
+  rows.emplace_back("English");
+  for (const std::string& folder : languageFolders()) {
+    sys.listFiles(folder.c_str(), "lng", addRow, &rows);
+  }
+  return rows;
+}
+
+int currentLanguageRow(const std::vector<std::string>& rows) {
+  if (settings.language == 0 || settings.language == 1) return settings.language;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (startsWithNoCase(rows[i], languageFile)) return static_cast<int>(i);
+  }
+  showError(messageText(81), "(code -44)");
+  return -1;
+}
+
+std::string languageFilePath(const char* name) {
+  std::vector<std::string> folders = languageFolders();
+  for (const std::string& folder : folders) {
+    std::string path = folder + sys.separator + name;
+    FileEntry entry;
+    if (sys.findFile(path.c_str(), &entry)) return path;
+  }
+  return (folders.empty() ? std::string(".") : folders[0]) + sys.separator + name;
+}
+
+int loadLanguageFile() {
+  std::string path = languageFilePath(languageFile);
+  OsHandle file = sys.openForReading(path.c_str());
+  if (file == NoHandle) return showSystemError(path.c_str(), messageText(84));
+  uint64_t size = 0;
+  if (sys.fileSize(file, &size) != 0) {
+    sys.closeHandle(file);
+    return showSystemError(path.c_str(), messageText(85));
+  }
+  if (size < MinimumFileSize) {
+    sys.closeHandle(file);
+    return showError(path.c_str(), messageText(86));
+  }
+  if (size >= UINT32_MAX) {
+    sys.closeHandle(file);
+    return showError(path.c_str(), messageText(87));
+  }
+  char* buffer = static_cast<char*>(allocPages(size + 1));
+  if (!buffer) {
+    sys.closeHandle(file);
+    return -1;
+  }
+  uint32_t done = 0;
+  if (sys.readFile(file, buffer, static_cast<uint32_t>(size), &done) != 0 || done != size) {
+    showSystemError(path.c_str(), messageText(87));
+    freePages(buffer);
+    sys.closeHandle(file);
+    return -1;
+  }
+  sys.closeHandle(file);
+  // The current catalogue may point into the old buffer until here.
+  freePages(gBuffer);
+  gBuffer = buffer;
+  gBuffer[size] = '\n';
+  parse(gBuffer, gBuffer + size + 1);
+  return 0;
+}
+
+void applyLanguage() {
+  switch (settings.language) {
+    case 0:
+      selectCatalogue(CatalogueRussian);
+      break;
+    case 1:
+      selectCatalogue(CatalogueEnglish);
+      break;
+    case 2:
+      if (loadLanguageFile() != 0) fallBackLanguage();
+      break;
+    default:
+      fallBackLanguage();
+      break;
+  }
+}
+
+void fallBackLanguage() {
+  if (currentCatalogue() == CatalogueLoaded) selectCatalogue(CatalogueEnglish);
+  freePages(gBuffer);
+  bool russian = localeDefaultIsRussian();
+  selectCatalogue(russian ? CatalogueRussian : CatalogueEnglish);
+  settings.language = russian ? 0 : 1;
+  languageFile[0] = 0;
+}

@@ -1,0 +1,29 @@
+// Language files: lists the available languages, loads a language file into the
+// loaded message table, and falls back to the locale-default table when a file
+// cannot be used.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The rows of the language list: the two built-in languages, then every language
+// file found, in the order the system lists them.
+std::vector<std::string> languageRows();
+
+// The row of the current choice, or -1 after telling the user that the configured
+// language file is not among the rows.
+int currentLanguageRow(const std::vector<std::string>& rows);
+
+// Loads the file named in languageFile. 0 when the loaded table is current.
+int loadLanguageFile();
+
+// Applies the language of the settings, falling back when a file cannot be used.
+void applyLanguage();
+
+// Frees the language file, makes the locale-default table current and records that
+// choice in the settings.
+void fallBackLanguage();
+
+// Full path of a language file of that name, in the first language folder that
+// holds it (the first folder when none does).
+std::string languageFilePath(const char* name);

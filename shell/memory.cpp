@@ -1,0 +1,20 @@
+#include "shell/memory.h"
+
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+
+void* allocPages(uint64_t size) {
+  if (size == 0) {
+    showError(messageText(38));
+    return nullptr;
+  }
+  void* block = sys.allocPages(size);
+  if (!block) showSystemError(messageText(39));
+  return block;
+}
+
+void freePagesOf(void** block) {
+  if (*block && sys.freePages(*block) != 0) showSystemError(messageText(40));
+  *block = nullptr;
+}

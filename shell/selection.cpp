@@ -1,0 +1,7 @@
+#include "shell/selection.h"
+
+SelectionList selection;
+
+void resetSelection() {
+  selection = SelectionList{};
+}

@@ -1,0 +1,27 @@
+// Narrow texts of the platform (the ANSI code page on Windows, UTF-8 elsewhere):
+// counting, copying and cutting them by characters, never inside one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Number of characters of text.
+size_t charCount(const char* text);
+
+// Byte length of the first maxChars characters of text (all of it when shorter).
+size_t bytesOfChars(const char* text, size_t maxChars);
+
+// Copies src into dst of size bytes, at most maxChars characters, cut only between
+// characters; dst is always NUL-terminated (size must be at least 1).
+void copyText(char* dst, size_t size, const char* src, size_t maxChars = SIZE_MAX);
+
+// Cuts text after maxChars characters.
+void cutChars(char* text, size_t maxChars);
+
+// snprintf into dst; a text that does not fit is cut at the last whole character.
+// Returns the length written.
+int formatText(char* dst, size_t size, const char* format, ...)
+    __attribute__((format(gnu_printf, 3, 4)));
+
+// Appends src to the text in dst (size bytes), cut at the last whole character.
+void appendText(char* dst, size_t size, const char* src);

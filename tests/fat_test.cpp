@@ -1,0 +1,176 @@
+// Loading the two allocation tables, and the search for FAT 2.
+#include <gtest/gtest.h>
+
+#include "copy/progress.h"
+#include "disk/fat.h"
+#include "disk/recorder_disk.h"
+#include "settings/messages.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+std::vector<uint8_t> le32(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+class FatTest : public EngineTest {
+ protected:
+  // Finds the disk of drive 0; FAT 2 lies gap sectors after FAT 1 and the hint says
+  // hintDistance (from FAT 1's start).
+  void open(image::DiskImage& disk) {
+    saveDrive(0, disk);
+    attach(1);
+    ASSERT_EQ(findRecorderDisk(), 0);
+    fake::boxes.clear();
+  }
+
+  static image::DiskImage diskWithGaps(uint32_t before, uint32_t after) {
+    image::Geometry geometry;
+    geometry.gapBeforeFat2 = before;
+    geometry.gapAfterFat2 = after;
+    return image::DiskImage(image::Series::Other, geometry);
+  }
+
+  static std::string loadLine(int table, uint32_t sector, uint32_t sectors) {
+    return "Load FAT " + std::to_string(table) + " (sector " + std::to_string(sector) +
+           ", size (sectors) " + std::to_string(sectors) + ")";
+  }
+};
+
+TEST_F(FatTest, BothTablesLoadAtTheirPlaces) {
+  image::DiskImage disk = diskWithGaps(0, 0);
+  uint32_t first = disk.addFile(image::DiskImage::Root, "0000A", "str", 3 * 524288);
+  disk.setFat1(1, 77);
+  disk.setFat2(5, 0x0FFFFFFF);
+  open(disk);
+  ASSERT_EQ(loadFat1(), 0);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_EQ(recorderDisk.rootNext, 77u);
+  EXPECT_EQ(fatEntry(recorderDisk.fat1, first), first + 1);
+  EXPECT_EQ(fatEntry(recorderDisk.fat1, first + 2), FatEndOfChain);
+  EXPECT_EQ(recorderDisk.fat1.count, disk.fs1ClusterCount());
+  EXPECT_EQ(fatEntry(recorderDisk.fat2, 5), FatEndOfChain);
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+  EXPECT_TRUE(traced(loadLine(1, disk.fat1Start(), 4)));
+  EXPECT_TRUE(traced(loadLine(2, disk.fat2Start(), 1)));
+  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_EQ(fake::progress.opened, 0);
+}
+
+TEST_F(FatTest, StandardFat32MediaEntryIsRefused) {
+  image::DiskImage disk;
+  disk.setFat1(0, 0x0FFFFFF8);
+  open(disk);
+  EXPECT_EQ(loadFat1(), -1);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text, "Unexpected beginning FAT.");
+  EXPECT_EQ(recorderDisk.fat1.bytes, nullptr);
+}
+
+TEST_F(FatTest, TableCutShortByTheEndOfTheDiskIsAReadError) {
+  image::DiskImage disk;
+  disk.setImageSize((uint64_t{disk.fat1Start()} + 2) * 512);
+  disk.fat2HintDistance = 0;
+  open(disk);
+  EXPECT_EQ(loadFat1(), -1);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading FAT.", 0), 0u);
+  EXPECT_EQ(recorderDisk.device, NoHandle);
+}
+
+TEST_F(FatTest, HintAtTheFirstSectorAfterFat1IsTried) {
+  image::DiskImage disk = diskWithGaps(0, 40);
+  open(disk);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_FALSE(traced("Not found FAT2 in sector " + std::to_string(disk.fat2Start())));
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+}
+
+TEST_F(FatTest, HintEqualToTheDataStartIsTried) {
+  image::DiskImage disk = diskWithGaps(5, 5);
+  disk.fat2HintDistance = disk.fs1DataStart() - disk.fat1Start();
+  // The data area begins like a FAT 2 here, so a read at the hint finds it.
+  std::vector<uint8_t> head = le32(0x00FFFFF8);
+  std::vector<uint8_t> zero = le32(0);
+  head.insert(head.end(), zero.begin(), zero.end());
+  disk.patch(uint64_t{disk.fs1DataStart()} * 512, head);
+  open(disk);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fs1DataStart());
+  EXPECT_EQ(fake::progress.opened, 0);
+}
+
+TEST_F(FatTest, HintBelowTheEndOfFat1GoesStraightToTheSearch) {
+  image::DiskImage disk = diskWithGaps(7, 3);
+  disk.fat2HintDistance = disk.geometry().fat1Sectors - 1;
+  open(disk);
+  ASSERT_EQ(loadFat2(), 0);
+  uint32_t hint = disk.fat1Start() + disk.geometry().fat1Sectors - 1;
+  EXPECT_TRUE(traced("Not found FAT2 in sector " + std::to_string(hint)));
+  EXPECT_TRUE(traced(loadLine(2, disk.fat2Start(), 1)));
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+  EXPECT_EQ(fake::progress.opened, 1);
+  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_EQ(fake::progressText(ProgressFileText), "Reading of the service information");
+  EXPECT_EQ(fake::progress.pumps, 8);  // the sectors up to and including the match
+  EXPECT_TRUE(fake::boxes.empty());
+}
+
+TEST_F(FatTest, WrongTableAtTheHintStartsTheSearch) {
+  image::DiskImage disk = diskWithGaps(12, 0);
+  disk.fat2HintDistance = disk.geometry().fat1Sectors;  // the gap, all zeros
+  open(disk);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_TRUE(traced("Not found FAT2 in sector " +
+                     std::to_string(disk.fat1Start() + disk.geometry().fat1Sectors)));
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+}
+
+TEST_F(FatTest, NoFat2AnywhereLosesOnlyTheTable) {
+  image::DiskImage disk = diskWithGaps(3, 3);
+  disk.writeFat2(false);
+  open(disk);
+  ASSERT_EQ(loadFat1(), 0);
+  EXPECT_EQ(loadFat2(), -1);
+  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_TRUE(traced("Not found FAT2 in sector " + std::to_string(disk.fat2Start())));
+  EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
+  EXPECT_NE(recorderDisk.fat1.bytes, nullptr);
+  EXPECT_NE(recorderDisk.device, NoHandle);
+}
+
+TEST_F(FatTest, AbortedSearchEndsLikeAFailedOne) {
+  image::DiskImage disk = diskWithGaps(20, 0);
+  disk.fat2HintDistance = 0;
+  fake::progress.abortAtPump = 3;
+  open(disk);
+  EXPECT_EQ(loadFat2(), -1);
+  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_EQ(fake::progress.pumps, 4);
+  EXPECT_GE(fake::progress.closed, 1);
+  EXPECT_FALSE(progressOpen());
+  EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
+}
+
+TEST_F(FatTest, TableDirectlyBeforeTheDataAreaIsFound) {
+  image::DiskImage disk = diskWithGaps(6, 0);
+  disk.fat2HintDistance = 0;
+  open(disk);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+  EXPECT_EQ(recorderDisk.fat2Found + 1, recorderDisk.fs1DataStart);
+}
+
+TEST_F(FatTest, SearchWithoutRoomForATableFindsNothing) {
+  image::DiskImage disk = diskWithGaps(0, 0);
+  disk.fat2HintDistance = 1000000;
+  // FS1's data area starts right after FAT 1: no place is left for FAT 2.
+  disk.patch(63 * 512 + 52, le32(disk.geometry().fat1Sectors));
+  open(disk);
+  EXPECT_EQ(loadFat2(), -1);
+  EXPECT_EQ(fake::progress.pumps, 0);
+  EXPECT_TRUE(fake::boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Language files: parsing, refusals and the fallback to the locale default.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/system.h"
+#include "settings/languages.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+std::string gFolder;
+
+int testLanguageFolder(int index, char* out, size_t size) {
+  if (index != 0) return -1;
+  snprintf(out, size, "%s", gFolder.c_str());
+  return 0;
+}
+
+bool englishLocale() {
+  return false;
+}
+bool russianLocale() {
+  return true;
+}
+
+// Comment lines that bring a file over the 120-byte minimum.
+const char Padding[] =
+    "// Language file for the tests of the language loader.\n"
+    "// Every line that starts with two slashes is a comment.\n";
+
+class LanguagesTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gFolder = folder();
+    sys.languageFolder = testLanguageFolder;
+    sys.localeIsRussian = englishLocale;
+    initLocaleDefault();
+  }
+
+  static void write(const std::string& name, const std::string& content) {
+    std::ofstream out(gFolder + "/" + name, std::ios::binary);
+    out << content;
+  }
+
+  static int load(const std::string& name) {
+    settings.language = 2;
+    snprintf(languageFile, sizeof languageFile, "%s", name.c_str());
+    return loadLanguageFile();
+  }
+};
+
+TEST_F(LanguagesTest, SingleEntryOverridesOnlyItsIndex) {
+  write("one.lng", std::string(Padding) + "5 \"Einstellungen\"\n");
+  ASSERT_EQ(load("one.lng"), 0);
+  EXPECT_EQ(currentCatalogue(), CatalogueLoaded);
+  EXPECT_STREQ(messageText(5), "Einstellungen");
+  EXPECT_STREQ(messageText(4), "Copy");
+  EXPECT_TRUE(fake::boxes.empty());
+}
+
+TEST_F(LanguagesTest, UnsetEntriesKeepTheRussianLocaleDefault) {
+  sys.localeIsRussian = russianLocale;
+  initLocaleDefault();
+  write("one.lng", std::string(Padding) + "5 \"Einstellungen\"\n");
+  ASSERT_EQ(load("one.lng"), 0);
+  EXPECT_STREQ(messageText(4), builtinTable(true)[4].text);
+}
+
+TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
+  write("lines.lng", std::string(Padding) +
+                         "164 \"last\"\n"
+                         "165 \"beyond\"\n"
+                         "12 \"say \"hello\" twice\"\n"
+                         "\"no number\"\n"
+                         "7.9 \"cut toward zero\"\r\n"
+                         "\r\n"
+                         "nan \"not a number\"\n"
+                         "1e999 \"huge\"\n"
+                         "30 \"\"\n");
+  ASSERT_EQ(load("lines.lng"), 0);
+  EXPECT_STREQ(messageText(164), "last");
+  EXPECT_STREQ(messageText(12), "say \"hello\" twice");
+  EXPECT_STREQ(messageText(0), "no number");
+  EXPECT_STREQ(messageText(7), "cut toward zero");
+  EXPECT_STREQ(messageText(30), "");
+  ASSERT_EQ(fake::boxes.size(), 4u);
+  EXPECT_EQ(fake::boxes[0].text, "lines.lng\n165 \"beyond\"\nThe incorrect identifier of a line.");
+  EXPECT_EQ(fake::boxes[1].text,
+            "lines.lng\n\r\nThe text limited by double inverted commas is not found.");
+  EXPECT_EQ(fake::boxes[2].text,
+            "lines.lng\nnan \"not a number\"\nThe incorrect identifier of a line.");
+  EXPECT_EQ(fake::boxes[3].text, "lines.lng\n1e999 \"huge\"\nThe incorrect identifier of a line.");
+}
+
+TEST_F(LanguagesTest, FileOf119BytesIsRefusedBeforeTheOldOneIsReleased) {
+  write("good.lng", std::string(Padding) + "5 \"Einstellungen\"\n");
+  ASSERT_EQ(load("good.lng"), 0);
+  write("small.lng", std::string(119, '/'));
+  EXPECT_EQ(load("small.lng"), -1);
+  EXPECT_NE(fake::boxes.back().text.find("The file has too small size"), std::string::npos);
+  EXPECT_STREQ(messageText(5), "Einstellungen");
+}
+
+TEST_F(LanguagesTest, FailingFileFallsBackToTheLocaleDefault) {
+  write("good.lng", std::string(Padding) + "5 \"Einstellungen\"\n35 \"Fehler\"\n");
+  ASSERT_EQ(load("good.lng"), 0);
+  settings.language = 2;
+  snprintf(languageFile, sizeof languageFile, "%s", "missing.lng");
+  applyLanguage();
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  // The read error is told in the language that was current.
+  EXPECT_EQ(fake::boxes[0].caption, "Fehler");
+  EXPECT_EQ(currentCatalogue(), CatalogueEnglish);
+  EXPECT_EQ(settings.language, 1);
+  EXPECT_STREQ(languageFile, "");
+  EXPECT_STREQ(messageText(5), "Options");
+}
+
+TEST_F(LanguagesTest, RowsListTheBuiltInLanguagesThenTheFiles) {
+  write("deutsch.lng", std::string(Padding));
+  write("notes.txt", std::string(Padding));
+  std::vector<std::string> rows = languageRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], "English");
+  EXPECT_EQ(rows[2], "deutsch.lng");
+  settings.language = 2;
+  snprintf(languageFile, sizeof languageFile, "%s", "DEUTSCH.lng");
+  EXPECT_EQ(currentLanguageRow(rows), 2);
+  snprintf(languageFile, sizeof languageFile, "%s", "francais.lng");
+  EXPECT_EQ(currentLanguageRow(rows), -1);
+  EXPECT_EQ(fake::boxes.back().text, "Unknown error of work with the list.\n(code -44)");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The message catalogue: both built-in tables, the locale default, shared texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+class MessagesTest : public EngineTest {};
+
+std::string narrow(const char* utf8) {
+  char out[512];
+  EXPECT_EQ(sys.fromUtf8(utf8, out, sizeof out), 0);
+  return out;
+}
+
+bool russianLocale() {
+  return true;
+}
+bool otherLocale() {
+  return false;
+}
+
+TEST_F(MessagesTest, EnglishTextsAsTheProgramShowsThem) {
+  selectCatalogue(CatalogueEnglish);
+  EXPECT_STREQ(messageText(0), "The program is already started.");
+  EXPECT_STREQ(messageText(20), "Hard disk from recorder LG not found.");
+  EXPECT_STREQ(messageText(59), "of a tree of  folders and files.");
+  EXPECT_STREQ(messageText(164), "Overwrite");
+  EXPECT_STREQ(messageText(104),
+               "information (the program dump_ravelin) and send its author on e-mail: "
+               "dumps@ravelin.invalid");
+}
+
+TEST_F(MessagesTest, SharedAndEmptyEntriesInBothTables) {
+  for (bool russian : {false, true}) {
+    const MessageEntry* table = builtinTable(russian);
+    EXPECT_EQ(table[13].text, table[28].text);
+    EXPECT_EQ(table[52].text, table[55].text);
+    EXPECT_STREQ(table[27].text, "");
+    EXPECT_STREQ(table[34].text, "");
+    for (int i = 0; i < MessageCount; ++i) {
+      EXPECT_EQ(table[i].index, i);
+      if (i != 27 && i != 34) {
+        EXPECT_GT(strlen(table[i].text), 0u) << i;
+      }
+    }
+  }
+}
+
+TEST_F(MessagesTest, RussianRowsOfTheBuiltInTable) {
+  selectCatalogue(CatalogueRussian);
+  EXPECT_EQ(messageText(1), narrow("Вы настаивайте на запуске еще одной копии?"));
+  EXPECT_EQ(messageText(19),
+            narrow("Найден жесткий диск только частично похожий на то, что он из рекордера LG."));
+  EXPECT_EQ(messageText(54), narrow("максимальный размер файла в которой 4ГБ - 2"));
+  EXPECT_EQ(messageText(75), narrow("Закрыть"));
+}
+
+TEST_F(MessagesTest, RussianLocaleStartsInRussian) {
+  sys.localeIsRussian = russianLocale;
+  initLocaleDefault();
+  EXPECT_TRUE(localeDefaultIsRussian());
+  EXPECT_EQ(messageText(4), narrow("Копировать"));
+  EXPECT_EQ(messageText(5), narrow("Настройка"));
+  EXPECT_EQ(messageText(6), narrow("Выход"));
+}
+
+TEST_F(MessagesTest, OtherLocalesStartInEnglish) {
+  sys.localeIsRussian = otherLocale;
+  initLocaleDefault();
+  EXPECT_FALSE(localeDefaultIsRussian());
+  EXPECT_STREQ(messageText(4), "Copy");
+  EXPECT_STREQ(messageText(5), "Options");
+  EXPECT_STREQ(messageText(6), "Quit");
+}
+
+TEST_F(MessagesTest, LoadedTableStartsFromTheLocaleDefault) {
+  sys.localeIsRussian = russianLocale;
+  initLocaleDefault();
+  copyDefaultToLoaded();
+  selectCatalogue(CatalogueLoaded);
+  EXPECT_EQ(messageText(6), narrow("Выход"));
+  EXPECT_EQ(loadedTable()[6].index, 6);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/system_posix.h"
+#include "tests/support/drives.h"
+
+namespace {
+
+std::string driveFolder() {
+  static std::string folder = makeTestFolder("drives");
+  return folder;
+}
+
+}  // namespace
+
+std::string testDrivePath(int index) {
+  return driveFolder() + "/drive" + std::to_string(index) + ".img";
+}
+
+void attachTestDrives(int count) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < count; ++i)
+    paths.push_back(testDrivePath(i));
+  posixSetDrives(paths);
+}
+
+std::string makeTestFolder(const std::string& name) {
+  auto base = std::filesystem::temp_directory_path() / ("ravelin-test-" + std::to_string(getpid()));
+  auto folder = base / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}

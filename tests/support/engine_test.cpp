@@ -1,0 +1,72 @@
+#include "tests/support/engine_test.h"
+
+#include <cstring>
+
+#include "copy/progress.h"
+#include "disk/recorder_disk.h"
+#include "disk/trace.h"
+#include "disk/trace_list.h"
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "shell/boxes.h"
+#include "shell/selection.h"
+
+namespace {
+
+uint32_t fakeTicks() {
+  return fake::ticks;
+}
+
+}  // namespace
+
+void EngineTest::SetUp() {
+  initSystem();
+  sys.tickCount = fakeTicks;
+  fake::clear();
+  setBoxesView(fake::boxesView());
+  setProgressView(fake::progressView());
+  clearTraceList();
+  setTraceView(traceListView());
+  resetRecorderDisk();
+  resetSelection();
+  memset(&settings, 0, sizeof settings);
+  settings.language = 1;
+  languageFile[0] = 0;
+  selectCatalogue(CatalogueEnglish);
+}
+
+void EngineTest::TearDown() {
+  resetRecorderDisk();
+  setTraceView(nullptr);
+  clearTraceList();
+  initSystem();
+}
+
+std::vector<std::string> EngineTest::traceLines() {
+  std::vector<std::string> lines;
+  const TraceView* view = traceListView();
+  for (int i = 0; i < view->lineCount(); ++i)
+    lines.emplace_back(view->lineAt(i));
+  return lines;
+}
+
+bool EngineTest::traced(const std::string& line) {
+  for (const std::string& text : traceLines()) {
+    if (text == line) return true;
+  }
+  return false;
+}
+
+void EngineTest::saveDrive(int index, const image::DiskImage& disk) {
+  ASSERT_EQ(disk.save(testDrivePath(index)), 0);
+}
+
+void EngineTest::savePlainDrive(int index) {
+  ASSERT_EQ(image::savePlainImage(testDrivePath(index), 8u << 20), 0);
+}
+
+std::string EngineTest::folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return makeTestFolder(std::string(info->test_suite_name()) + "." + info->name());
+}

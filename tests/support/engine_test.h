@@ -1,0 +1,33 @@
+// The base of engine tests: a fresh system table, scripted views, an in-memory trace,
+// English texts, default options and no disk, before every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disk/trace_list.h"
+#include "tests/support/drives.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/scripted_views.h"
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The trace lines written so far.
+  static std::vector<std::string> traceLines();
+  static bool traced(const std::string& line);
+
+  // Writes the image as drive index.
+  static void saveDrive(int index, const image::DiskImage& disk);
+  static void savePlainDrive(int index);
+
+  // A folder of the test's own, emptied.
+  std::string folder();
+
+  // Makes the system table read the image through drives 0..count-1.
+  static void attach(int count) { attachTestDrives(count); }
+};
