@@ -1,5 +1,6 @@
 // The ravelin command: the Linux front end. It parses the options, installs the
-// console views and calls the engine.
+// console views and runs the chosen subcommand.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -7,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/commands.h"
+#include "cli/command_registry.h"
 #include "cli/console_views.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
@@ -30,22 +31,15 @@ int main(int argc, char** argv) {
   auto* yesFlag = app.add_flag("--yes", yes, "Answer Yes to every question");
   app.add_flag("--no", no, "Answer No to every question")->excludes(yesFlag);
 
-  bool infoJson = false;
-  auto* info = app.add_subcommand("info", "Find the recorder disk and show its geometry");
-  info->add_flag("--json", infoJson, "Print JSON");
-
-  std::string language;
-  auto* messages = app.add_subcommand("messages", "Print the message catalogue as a language file");
-  messages->add_option("--lang", language, "ru or en (default: the current language)")
-      ->check(CLI::IsMember({"ru", "en"}));
-
-  std::vector<std::string> assignments;
-  auto* options = app.add_subcommand("options", "Show the options; FIELD=VALUE saves them");
-  options->add_option("assignments", assignments, "FIELD=VALUE");
-
-  std::string traceOut;
-  auto* trace = app.add_subcommand("trace", "Record the service trace of a scan into a file");
-  trace->add_option("--out", traceOut, "The file to write (default: the dated name here)");
+  std::vector<CliCommand> commands = cliCommands();
+  std::sort(commands.begin(), commands.end(),
+            [](const CliCommand& a, const CliCommand& b) { return std::string(a.name) < b.name; });
+  std::vector<CLI::App*> subcommands;
+  for (const CliCommand& command : commands) {
+    CLI::App* sub = app.add_subcommand(command.name, command.description);
+    command.setup(*sub);
+    subcommands.push_back(sub);
+  }
 
   try {
     app.parse(argc, argv);
@@ -63,9 +57,8 @@ int main(int argc, char** argv) {
     if (!assignSetting(set)) return 2;
   }
 
-  if (*info) return runInfo(infoJson);
-  if (*messages) return runMessages(language);
-  if (*options) return runOptions(assignments);
-  if (*trace) return runTrace(traceOut);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (subcommands[i]->parsed()) return commands[i].run();
+  }
   return 2;
 }

@@ -23,7 +23,16 @@ LINUX_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev nlohm
 # What the Windows builds and their test run add.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
 
-# Configures and builds one preset.
+# Configures and builds one preset; the compiler's output is shown only on failure.
 build_preset() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(nproc)"
+  local output
+  output=$(mktemp)
+  echo "== building $1"
+  if cmake --preset "$1" >"$output" 2>&1 && cmake --build --preset "$1" -j "$(nproc)" >>"$output" 2>&1; then
+    rm -f "$output"
+    return 0
+  fi
+  tail -60 "$output"
+  rm -f "$output"
+  return 1
 }

@@ -1,0 +1,20 @@
+// Placeholder of the text step: folders show their name, files "  name.extension".
+#include "catalogue/item_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "shell/text.h"
+
+ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* info, bool) {
+  if (info->kind != KindFolder && extension && *extension) {
+    appendText(name, NodeNameSize, ".");
+    appendText(name, NodeNameSize, extension);
+  }
+  if (info->kind == KindFolder) {
+    copyText(text, ItemTextSize, name);
+  } else {
+    formatText(text, ItemTextSize, "  %s", name);
+  }
+  return {true, -1};
+}

@@ -1,0 +1,46 @@
+// Names and item texts: whether an entry is shown, the final name the node keeps (and
+// the copied file gets), and the line the tree shows in fixed columns. Also the number
+// formatters used wherever sizes are shown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "catalogue/node_store.h"
+#include "catalogue/recording_db.h"
+
+struct ItemTextResult {
+  bool shown;
+  int entryIndex;  // matched RecordingEntry, or -1
+};
+
+// text is an ItemTextSize buffer; name a NodeNameSize buffer holding the name as read
+// (without extension); extension a buffer of at least 16 bytes or null. rootFile tells
+// whether the entry comes from FS1's root directory.
+ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* info,
+                             bool rootFile);
+
+// The informative name of a matched entry into name (NodeNameSize) and "vro" into
+// extension.
+void informativeName(const RecordingEntry& entry, char* name, char* extension);
+
+// Digits grouped in threes with blanks, right-aligned in width characters. Each
+// returns a buffer of its own, valid until its next call (groupThousands64 shares
+// groupThousands').
+const char* groupThousands(const char* digits, int width);
+const char* groupThousandsFraction(const char* digits, int width, int decimals);
+const char* groupThousands64(uint64_t value);
+
+// The size column's number and unit text by the sizeUnit option.
+void sizeText(uint64_t bytes, char* number, size_t numberSize, const char** unit);
+
+// Short date and 24-hour time of a stored date (year 0 counts as 1900, month and day 0
+// as 1), as the tree's columns show them.
+void dateTimeTexts(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                   uint8_t second, char* date, size_t dateSize, char* time, size_t timeSize);
+// A duration in seconds as the time column shows it.
+void durationText(uint32_t seconds, char* out, size_t size);
+
+// Writes text at character column, replacing what stood from there on; a shorter
+// line is filled with blanks up to the column.
+void writeAtColumn(char* line, size_t size, int column, const char* text);

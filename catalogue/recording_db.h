@@ -1,0 +1,78 @@
+// The recording database MME.DB on FS2: found in the FS2 root, loaded along its FAT 2
+// chain, parsed (six layouts) into one entry per recorded part and one title record
+// per recording of several parts. Root files of FS1 are matched against it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "catalogue/node_store.h"
+
+inline constexpr int MaxRecordingEntries = 4096;
+inline constexpr int MaxTitles = 256;
+
+// Text sizes that hold the longest UTF-8 form of each field.
+inline constexpr size_t EntryFileNameSize = 27 * 4 + 1;
+inline constexpr size_t EntryBaseNameSize = 11 + 33 * 4 + 1;
+inline constexpr size_t EntryQualitySize = 8;
+inline constexpr size_t EntrySourceSize = 8;
+
+struct RecordingStart {
+  uint16_t year;
+  uint16_t month;
+  uint16_t day;
+  uint16_t hour;
+  uint8_t minute;
+  uint8_t second;
+};
+
+struct RecordingEntry {
+  uint64_t size;
+  uint32_t duration;  // seconds
+  char fileName[EntryFileNameSize];
+  char baseName[EntryBaseNameSize];
+  char quality[EntryQualitySize];
+  char source[EntrySourceSize];
+  RecordingStart start;
+  uint16_t partNumber;  // 1-based when the recording has several parts, else 0
+  uint16_t partCount;
+  uint16_t titleIndex;  // NoEntry when the recording has one part
+  uint16_t recordingNumber;
+};
+
+struct RecordingTable {
+  RecordingEntry* entries = nullptr;  // MaxRecordingEntries, null when there is no database
+  uint32_t count = 0;
+};
+
+struct TitleTable {
+  RecordingEntry* entries = nullptr;  // MaxTitles
+  uint32_t count = 0;
+};
+
+extern RecordingTable recordingTable;
+extern TitleTable titleTable;
+// Layout of the loaded file, 0 to 5; -1 without a database.
+extern int dbLayout;
+
+// Finds, reads and parses MME.DB. 0 when there is a database or none was found.
+int loadRecordingDatabase();
+// Releases both tables and loads again (after an option that decides the tables).
+int reloadRecordingDatabase();
+// Releases both tables.
+void releaseRecordingDatabase();
+// Forgets that the once-per-run boxes were shown (a new run, in tests).
+void resetRecordingWarnings();
+
+// The entry matching a root file's name (without extension), or -1. A match may turn
+// info's kind and size into a size mismatch or a chain error.
+int matchRecording(const char* fileName, NodeInfo* info);
+// The chain check of a root file without a match.
+void checkChain(NodeInfo* info);
+
+// What a file's FAT 1 chain can hold: ok, and the bytes.
+struct ChainCapacity {
+  bool ok;
+  uint64_t bytes;
+};
+ChainCapacity chainCapacity(uint32_t firstCluster);

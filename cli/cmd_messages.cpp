@@ -1,0 +1,29 @@
+// ravelin messages: the current catalogue as a language file.
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command_registry.h"
+#include "settings/messages.h"
+
+namespace {
+
+std::string gLanguage;
+
+void setup(CLI::App& command) {
+  command.add_option("--lang", gLanguage, "ru or en (default: the current language)")
+      ->check(CLI::IsMember({"ru", "en"}));
+}
+
+int run() {
+  if (gLanguage == "ru") selectCatalogue(CatalogueRussian);
+  if (gLanguage == "en") selectCatalogue(CatalogueEnglish);
+  for (int i = 0; i < MessageCount; ++i)
+    printf("%d \"%s\"\n", i, messageText(i));
+  return 0;
+}
+
+RegisterCommand gMessages({"messages", "Print the message catalogue as a language file", setup,
+                           run});
+
+}  // namespace
