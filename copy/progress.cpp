@@ -65,8 +65,9 @@ void setUpBar(Bar& bar, int id, uint32_t total) {
   bar.done = 0;
   bar.total = total;
   double width = bar.right - bar.left + 1;
-  bar.pixelsPerCluster = total ? width / total : 0;
-  bar.permillePerPixel = 1000.0 / width;
+  // A bar without clusters, or without width, stays empty.
+  bar.pixelsPerCluster = total && width > 0 ? width / total : 0;
+  bar.permillePerPixel = width > 0 ? 1000.0 / width : 0;
 }
 
 void advanceBar(Bar& bar, uint32_t clusters) {
@@ -131,6 +132,7 @@ int openDialog(bool isDouble) {
   p.abort = false;
   p.open = !gView || gView->open(isDouble) == 0;
   if (!p.open) return -1;
+  setText(ProgressAbortButton, messageText(62));
   setText(ProgressFileRemainingLabel, messageText(63));
   setText(ProgressFileElapsedLabel, messageText(64));
   if (isDouble) {
@@ -175,8 +177,15 @@ void setProgressView(const ProgressView* view) {
 }
 
 void formatDuration(double seconds, char* out, unsigned size) {
-  long whole = static_cast<long>(seconds);
-  snprintf(out, size, "%02ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
+  // 64-bit whole seconds: an estimate early in a long copy can pass what a 32-bit
+  // long holds.
+  long long whole = 0;
+  if (seconds >= 9.2e18) {
+    whole = 9200000000000000000LL;
+  } else if (seconds > 0) {
+    whole = static_cast<long long>(seconds);
+  }
+  snprintf(out, size, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
 void setMainControlsEnabled(bool on) {
@@ -287,7 +296,7 @@ void finishFileInDouble() {
 void skipFileProgress(uint64_t size) {
   Progress& p = gProgress;
   if (!p.open) return;
-  uint32_t clusters = static_cast<uint32_t>((size + 524287) / 524288);
+  auto clusters = static_cast<uint32_t>(size / 524288 + (size % 524288 != 0));
   p.job.done += clusters;
   advanceBar(p.job, clusters);
 }

@@ -53,12 +53,19 @@ struct System {
   OsHandle (*reopenTarget)(const char* path);                  // existing file, read and write
   int (*setFileEnd)(OsHandle file, uint64_t size);             // position at size and cut there
   int (*setFileTimes)(OsHandle file, const LocalTime& local);  // all three from local time
+  // Closes a target file; -1 when the system reports that written data did not get through.
+  int (*closeTarget)(OsHandle file);
   int (*deleteFile)(const char* path);
   int (*findFile)(const char* path, FileEntry* entry);  // 1 found, 0 not
   int (*createFolder)(const char* path);
   int (*freeSpace)(const char* path, uint64_t* availableToUser, uint64_t* totalFree);
   int (*volumeFileSystem)(const char* path, char* name, size_t size);
   int (*clusterSize)(const char* path, uint32_t* bytes);
+  // The longest path of a target file and the longest name within it, counted in
+  // characters, or in bytes where pathLimitsInBytes is set; 0 sets no limit.
+  uint32_t maxPathLength;
+  uint32_t maxNameLength;
+  bool pathLimitsInBytes;
   // Calls found(name, context) for every regular file in folder with the extension.
   int (*listFiles)(const char* folder, const char* extension,
                    void (*found)(const char* name, void* context), void* context);

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -226,6 +227,14 @@ int setFileTimes(OsHandle file, const LocalTime& local) {
   times[0].tv_nsec = 0;
   times[1] = times[0];
   if (futimens(static_cast<int>(file), times) != 0) return fail(errno);
+  return 0;
+}
+
+int closeTarget(OsHandle file) {
+  if (file == NoHandle) return 0;
+  // The descriptor is gone after close whatever it returns; an interrupted close has
+  // still handed the data on.
+  if (close(static_cast<int>(file)) != 0 && errno != EINTR) return fail(errno);
   return 0;
 }
 
@@ -563,12 +572,16 @@ void initSystem() {
   sys.reopenTarget = reopenTarget;
   sys.setFileEnd = setFileEnd;
   sys.setFileTimes = setFileTimes;
+  sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
   sys.freeSpace = freeSpace;
   sys.volumeFileSystem = volumeFileSystem;
   sys.clusterSize = clusterSize;
+  sys.maxPathLength = PATH_MAX - 1;  // PATH_MAX counts the terminating NUL
+  sys.maxNameLength = NAME_MAX;
+  sys.pathLimitsInBytes = true;
   sys.listFiles = listFiles;
   sys.allocPages = allocPages;
   sys.freePages = freePages;

@@ -169,6 +169,11 @@ int utcToLocal(int64_t utcSeconds, LocalTime* local) {
   return 0;
 }
 
+int closeTarget(OsHandle file) {
+  if (file == NoHandle) return 0;
+  return CloseHandle(asHandle(file)) ? 0 : -1;
+}
+
 int deleteFile(const char* path) {
   return DeleteFileA(path) ? 0 : -1;
 }
@@ -379,12 +384,16 @@ void initSystem() {
   sys.reopenTarget = reopenTarget;
   sys.setFileEnd = setFileEnd;
   sys.setFileTimes = setFileTimes;
+  sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
   sys.freeSpace = freeSpace;
   sys.volumeFileSystem = volumeFileSystem;
   sys.clusterSize = clusterSize;
+  sys.maxPathLength = 255;  // the program's own limit for a target file's full path
+  sys.maxNameLength = 0;
+  sys.pathLimitsInBytes = false;
   sys.listFiles = listFiles;
   sys.allocPages = allocPages;
   sys.freePages = freePages;

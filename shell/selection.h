@@ -1,21 +1,38 @@
-// The list of chosen files for a group copy: their number and total size, and the
-// state of a group choice in progress.
+// The list of chosen files for a group copy: marking files and title folders in the
+// tree (one at a time, or a range of one folder with Shift), their number and total
+// size in the main window's status lines, the Clear command, and the unmarking of
+// each file once the copy has written it.
 #pragma once
 
 #include <cstdint>
 
-using TreeItem = intptr_t;  // a tree control's item; 0 is none
+#include "catalogue/tree_control.h"
 
 struct SelectionList {
   uint32_t chosenCount = 0;
   int64_t chosenBytes = 0;
   bool groupPending = false;
-  TreeItem groupFirst = 0;
-  TreeItem groupLast = 0;
-  TreeItem groupParent = 0;
+  TreeItem groupFirst = NoItem;
+  TreeItem groupLast = NoItem;
+  TreeItem groupParent = NoItem;
 };
 
 extern SelectionList selection;
 
-// No file chosen, no group choice pending.
+// No file chosen, no group choice pending, the group notice empty.
 void resetSelection();
+
+// A double click on the tree's caret item, shift telling whether Shift was down.
+// Returns whether the click was consumed (false lets the tree open or close a folder).
+bool chooseByDoubleClick(bool shift);
+// The Insert key: toggles the caret item and moves the caret to its next sibling.
+// Returns whether the caret moved.
+bool chooseAndAdvance();
+// The Clear command: every chosen file and title folder loses its mark.
+void clearChosen();
+// Takes a node off the list after the copy has handled it. 0, or -1.
+int unchooseCopied(int node);
+
+// The count and size lines, and the notice of a pending group choice.
+void updateChosenStatus();
+void updateGroupNotice();

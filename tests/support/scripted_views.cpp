@@ -1,11 +1,16 @@
 #include "tests/support/scripted_views.h"
 
+#include <cstring>
+
 namespace fake {
 
 std::vector<Box> boxes;
 std::deque<int> answers;
 ProgressLog progress;
 unsigned ticks = 0;
+MainWindowLog mainWindow;
+TargetDialogsLog targets;
+ExistingDialogsLog existing;
 
 namespace {
 
@@ -38,12 +43,82 @@ void fillBar(int bar, int right) {
 }
 void clearBar(int) {}
 void pump() {
-  if (progress.pumps++ == progress.abortAtPump) progressAbortConfirmed();
+  ticks += progress.ticksPerPump;
+  int pumpIndex = progress.pumps++;
+  if (pumpIndex == progress.abortAtPump) progressAbortConfirmed();
+  if (pumpIndex == progress.pressAbortAtPump) progressAbortPressed();
+}
+
+void enableControl(int id, bool on) {
+  mainWindow.enabled[id] = on;
+}
+void setControlText(int id, const char* text) {
+  mainWindow.texts[id] = text;
+}
+bool isMinimized() {
+  return mainWindow.minimized;
+}
+void setTitle(const char* text) {
+  mainWindow.title = text;
+}
+void repaint() {
+  ++mainWindow.repaints;
+}
+
+int saveFile(const SaveFileRequest& request, char* path, size_t size) {
+  SaveRequestSeen seen{request.title, request.folder, request.name, {}};
+  for (const char* p = request.filter; *p; p += strlen(p) + 1)
+    seen.filter.emplace_back(p);
+  targets.saveRequests.push_back(seen);
+  if (targets.savePaths.empty()) return -1;
+  std::string answer = targets.savePaths.front();
+  targets.savePaths.pop_front();
+  if (answer.empty() || answer.size() >= size) return -1;
+  memcpy(path, answer.c_str(), answer.size() + 1);
+  return 0;
+}
+int browseFolder(const char* title, const char* lastFolder, char* out, size_t size) {
+  targets.browseTitles.emplace_back(title);
+  targets.browseStarts.emplace_back(lastFolder);
+  if (targets.folders.empty()) return -1;
+  std::string answer = targets.folders.front();
+  targets.folders.pop_front();
+  if (answer.empty() || answer.size() >= size) return -1;
+  memcpy(out, answer.c_str(), answer.size() + 1);
+  return 0;
+}
+int notEnoughSpace(uint64_t available, uint64_t required) {
+  targets.spaceShown.emplace_back(available, required);
+  if (targets.spaceAnswers.empty()) return SpaceAnswerNo;
+  int answer = targets.spaceAnswers.front();
+  targets.spaceAnswers.pop_front();
+  return answer;
+}
+
+int replaceFile(const char* path) {
+  existing.replaceShown.emplace_back(path);
+  ticks += existing.waitTicks;
+  if (existing.replaceAnswers.empty()) return ReplaceCancel;
+  int answer = existing.replaceAnswers.front();
+  existing.replaceAnswers.pop_front();
+  return answer;
+}
+int existingFile(const char* path, const ExistingDetails& details) {
+  existing.existingShown.emplace_back(path);
+  existing.details.push_back(details);
+  ticks += existing.waitTicks;
+  if (existing.existingAnswers.empty()) return ExistingCancel;
+  int answer = existing.existingAnswers.front();
+  existing.existingAnswers.pop_front();
+  return answer;
 }
 
 const BoxesView gBoxes = {showBox};
 const ProgressView gProgress = {openProgress, closeProgress, setText, barExtent,
                                 fillBar,      clearBar,      pump};
+const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized, setTitle, repaint};
+const TargetDialogsView gTargets = {saveFile, browseFolder, notEnoughSpace};
+const ExistingFilesView gExisting = {replaceFile, existingFile};
 
 }  // namespace
 
@@ -52,6 +127,15 @@ const BoxesView* boxesView() {
 }
 const ProgressView* progressView() {
   return &gProgress;
+}
+const MainWindowView* mainWindowView() {
+  return &gMainWindow;
+}
+const TargetDialogsView* targetDialogsView() {
+  return &gTargets;
+}
+const ExistingFilesView* existingFilesView() {
+  return &gExisting;
 }
 
 std::string progressText(int control) {
@@ -66,6 +150,9 @@ void clear() {
   answers.clear();
   progress = ProgressLog{};
   ticks = 0;
+  mainWindow = MainWindowLog{};
+  targets = TargetDialogsLog{};
+  existing = ExistingDialogsLog{};
 }
 
 bool shown(const std::string& text) {

@@ -2,12 +2,17 @@
 // the test tells them.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "copy/existing_files.h"
 #include "copy/progress.h"
+#include "copy/target_checks.h"
 #include "shell/boxes.h"
+#include "shell/main_window.h"
 
 namespace fake {
 
@@ -31,7 +36,9 @@ struct ProgressLog {
   std::vector<std::pair<int, std::string>> texts;
   std::vector<std::pair<int, int>> fills;
   int pumps = 0;
-  int abortAtPump = -1;  // the pump at which Abort is pressed and confirmed
+  int abortAtPump = -1;       // the pump at which Abort is pressed and confirmed
+  int pressAbortAtPump = -1;  // the pump at which Abort is pressed (the question follows)
+  unsigned ticksPerPump = 0;  // the test clock moves on by this at every pump
 };
 extern ProgressLog progress;
 
@@ -40,6 +47,49 @@ extern unsigned ticks;
 
 const BoxesView* boxesView();
 const ProgressView* progressView();
+
+// The main window: which controls are enabled, their texts, the title.
+struct MainWindowLog {
+  std::map<int, bool> enabled;
+  std::map<int, std::string> texts;
+  bool minimized = false;
+  std::string title;
+  int repaints = 0;
+};
+extern MainWindowLog mainWindow;
+const MainWindowView* mainWindowView();
+
+// The save-file, browse-for-folder and not-enough-space dialogs. A dialog without a
+// scripted answer left is cancelled (answered No).
+struct SaveRequestSeen {
+  std::string title;
+  std::string folder;
+  std::string name;
+  std::vector<std::string> filter;
+};
+struct TargetDialogsLog {
+  std::deque<std::string> savePaths;  // "" cancels
+  std::vector<SaveRequestSeen> saveRequests;
+  std::deque<std::string> folders;  // "" cancels
+  std::vector<std::string> browseTitles;
+  std::vector<std::string> browseStarts;  // the last folder each browse opened on
+  std::deque<int> spaceAnswers;
+  std::vector<std::pair<uint64_t, uint64_t>> spaceShown;  // available, required
+};
+extern TargetDialogsLog targets;
+const TargetDialogsView* targetDialogsView();
+
+// The replace-file and existing-file dialogs. Without an answer left: Cancel copying.
+struct ExistingDialogsLog {
+  std::deque<int> replaceAnswers;
+  std::vector<std::string> replaceShown;
+  std::deque<int> existingAnswers;
+  std::vector<std::string> existingShown;
+  std::vector<ExistingDetails> details;
+  unsigned waitTicks = 0;  // the test clock moves on by this while a dialog is open
+};
+extern ExistingDialogsLog existing;
+const ExistingFilesView* existingFilesView();
 
 // The text last set for a control of the progress dialog.
 std::string progressText(int control);

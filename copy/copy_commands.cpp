@@ -1,0 +1,320 @@
+#include "copy/copy_commands.h"
+
+#include <cstring>
+
+#include "catalogue/tree_control.h"
+#include "copy/existing_files.h"
+#include "copy/extract.h"
+#include "copy/progress.h"
+#include "copy/safe_name.h"
+#include "copy/target_checks.h"
+#include "disk/recorder_disk.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/selection.h"
+#include "shell/text.h"
+
+CopyJob copyJob;
+CopySummary copySummary;
+char lastSingleTarget[TargetPathSize];
+
+namespace {
+
+bool isFolderKind(uint16_t kind) {
+  return kind == KindFolder || kind == KindTitle;
+}
+
+uint64_t ceilDiv(uint64_t size, uint64_t unit) {
+  return size / unit + (size % unit != 0);
+}
+
+// The node of a tree item, or -1 after message 33.
+int nodeIndexOf(TreeItem item) {
+  int index = nodeOfItem(item);
+  if (index < 0) return -1;
+  if (static_cast<uint32_t>(index) >= nodeStore.count) return showError(messageText(33));
+  return index;
+}
+
+// out = base + separator + the safe form of name. -1 after message 95 when the path
+// does not fit its buffer.
+int joinSafeName(char* out, const char* base, const char* name) {
+  char safe[SafeNameSize];
+  safeName(name, safe, sizeof safe);
+  size_t baseLength = strlen(base);
+  size_t nameLength = strlen(safe);
+  if (baseLength + 1 + nameLength >= TargetPathSize) {
+    char shown[TargetPathSize];
+    formatText(shown, sizeof shown, "%s%c%s", base, sys.separator, safe);
+    return showError(shown, "", messageText(95));
+  }
+  memmove(out, base, baseLength);
+  out[baseLength] = sys.separator;
+  memcpy(out + baseLength + 1, safe, nameLength + 1);
+  return 0;
+}
+
+// Creates folder unless something of that name exists. 0, or -1 after message 93.
+int makeTargetFolder(const char* folder) {
+  if (!fileExists(folder) && sys.createFolder(folder) != 0) {
+    return showError(folder, messageText(93));
+  }
+  return 0;
+}
+
+// Deletes the target of a file that failed, so that no partial file stays behind.
+void removeFailedTarget(const char* path) {
+  if (path[0] && sys.deleteFile(path) != 0) showSystemError(messageText(56), path);
+}
+
+void addFileToJob(const CatalogueNode& node) {
+  copyJob.progressClusters += static_cast<uint32_t>(ceilDiv(node.info.size, LargeClusterSize));
+  copyJob.targetClusters += ceilDiv(node.info.size, copyJob.targetClusterSize);
+  copyJob.fileCount += 1;
+}
+
+// Steps of one file of a folder or group copy, from the target checks to the close.
+// 0 when the file was copied or skipped, -1 when the copy stops.
+int copyTreeFile(const CatalogueNode& node, char* path) {
+  setCurrentNode(&node);
+  int prepared = prepareTreeTarget(path, node.info.size);
+  if (prepared == -1) return -1;
+  copyJob.filesDone += 1;
+  char text[512];
+  formatText(text, sizeof text, "%s:   %u  ( %u )", messageText(24), copyJob.filesDone,
+             copyJob.fileCount);
+  int result = 0;
+  if (prepared == -2) {
+    skipFileProgress(node.info.size);
+  } else {
+    result = extractFile(node.info, text, path);
+  }
+  const CopyProgress* hooks = installedCopyProgress();
+  if (hooks) hooks->endFile();
+  if (closeCurrentTarget() != 0) result = -1;
+  if (result != 0) {
+    removeFailedTarget(path);
+    return -1;
+  }
+  if (prepared == -2) {
+    copySummary.filesSkipped += 1;
+  } else {
+    copySummary.filesCopied += 1;
+    copySummary.bytesCopied += node.info.size;
+  }
+  return 0;
+}
+
+// Steps 1 to 5 shared by the folder and the group copy: the target folder, the
+// cluster size of its volume, the reset totals. 0, or -1 (cancelled or failed).
+int chooseSetTarget(char* chosen, char* base) {
+  if (chooseTargetFolder(messageText(94), chosen) != 0) return -1;
+  repaintMainWindow();
+  installCopyProgress(&doubleProgressHooks);
+  uint32_t clusterSize = 0;
+  if (sys.clusterSize(chosen, &clusterSize) != 0 || clusterSize == 0) {
+    return showSystemError(messageText(46));
+  }
+  copyJob = CopyJob{};
+  copyJob.targetClusterSize = clusterSize;
+  copyText(base, TargetPathSize, chosen);
+  size_t length = strlen(base);
+  if (length > 0 && isPathSeparator(base[length - 1])) base[length - 1] = 0;
+  return 0;
+}
+
+uint64_t requiredSpace() {
+  return copyJob.targetClusters * copyJob.targetClusterSize;
+}
+
+}  // namespace
+
+void resetCopyCommands() {
+  lastSingleTarget[0] = 0;
+  copyJob = CopyJob{};
+  copySummary = CopySummary{};
+  installCopyProgress(nullptr);
+}
+
+int checkPathLength(const char* path) {
+  auto units = [](const char* text, size_t bytes) -> size_t {
+    if (sys.pathLimitsInBytes) return bytes;
+    char part[TargetPathSize];
+    copyText(part, sizeof part, text);
+    part[bytes < sizeof part ? bytes : sizeof part - 1] = 0;
+    return charCount(part);
+  };
+  bool tooLong = sys.maxPathLength && units(path, strlen(path)) > sys.maxPathLength;
+  if (!tooLong && sys.maxNameLength) {
+    const char* name = path;
+    for (const char* p = path;; ++p) {
+      if (*p == 0 || isPathSeparator(*p)) {
+        if (units(name, static_cast<size_t>(p - name)) > sys.maxNameLength) tooLong = true;
+        if (*p == 0) break;
+        name = p + 1;
+      }
+    }
+  }
+  if (tooLong) return showError(path, "", messageText(95));
+  return 0;
+}
+
+int copyCommand() {
+  resetExistingMode();
+  if (selection.chosenCount > 0) return copyChosenFiles();
+  TreeItem item = tree().caret();
+  if (item == NoItem) return showError(messageText(32));
+  int index = nodeIndexOf(item);
+  if (index < 0) return -1;
+  const CatalogueNode& node = nodeStore.nodes[index];
+  if (isFolderKind(node.info.kind)) return copyFolder(item, node.name);
+  return copySingleFile(index);
+}
+
+int copySingleFile(int index) {
+  copySummary = CopySummary{};
+  const CatalogueNode& node = nodeStore.nodes[index];
+  char path[TargetPathSize];
+  copyText(path, sizeof path, lastSingleTarget);
+  path[folderPartLength(path)] = 0;
+  char safe[SafeNameSize];
+  safeName(node.name, safe, sizeof safe);
+  if (strlen(path) + strlen(safe) >= sizeof path) path[0] = 0;
+  appendText(path, sizeof path, safe);
+
+  setCurrentNode(&node);
+  int prepared = prepareSingleTarget(path, node.info.size);
+  copyText(lastSingleTarget, TargetPathSize, path);
+  if (prepared != 0) return -1;
+  repaintMainWindow();
+  installCopyProgress(&singleProgressHooks);
+  int result = extractFile(node.info, messageText(24), path);
+  singleProgressHooks.endFile();
+  if (closeCurrentTarget() != 0) result = -1;
+  installCopyProgress(nullptr);
+  if (result != 0) {
+    removeFailedTarget(path);
+    return -1;
+  }
+  copySummary.filesCopied = 1;
+  copySummary.bytesCopied = node.info.size;
+  return 0;
+}
+
+int copyFolder(TreeItem item, const char* folderName) {
+  copySummary = CopySummary{};
+  while (true) {
+    char chosen[TargetPathSize];
+    char base[TargetPathSize];
+    if (chooseSetTarget(chosen, base) != 0) break;
+    if (countFolderFiles(item, base, folderName, 0) != 0) break;
+    int space = checkSpaceForSet(chosen, requiredSpace());
+    if (space == 1) continue;
+    if (space < 0) break;
+    char title[1024];
+    formatText(title, sizeof title, "%s:  %s", messageText(91), folderName);
+    openDoubleProgress(copyJob.progressClusters, title);
+    int result = copyFolderFiles(item, base, folderName);
+    closeDoubleProgress();
+    installCopyProgress(nullptr);
+    return result;
+  }
+  installCopyProgress(nullptr);
+  return -1;
+}
+
+int countFolderFiles(TreeItem item, const char* parentPath, const char* folderName, int level) {
+  (void)parentPath;
+  (void)folderName;
+  TreeItem child = tree().firstChild(item);
+  if (child == NoItem) return level == 0 ? showError(messageText(92)) : 0;
+  for (; child != NoItem; child = tree().nextSibling(child)) {
+    int index = nodeIndexOf(child);
+    if (index < 0) return -1;
+    const CatalogueNode& node = nodeStore.nodes[index];
+    if (isFolderKind(node.info.kind)) {
+      if (countFolderFiles(child, parentPath, node.name, level + 1) != 0) return -1;
+    } else {
+      addFileToJob(node);
+    }
+  }
+  return 0;
+}
+
+int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderName) {
+  TreeItem child = tree().firstChild(item);
+  if (child == NoItem) return 0;
+  char folder[TargetPathSize];
+  if (joinSafeName(folder, parentPath, folderName) != 0) return -1;
+  if (makeTargetFolder(folder) != 0) return -1;
+  for (; child != NoItem; child = tree().nextSibling(child)) {
+    int index = nodeIndexOf(child);
+    if (index < 0) return -1;
+    const CatalogueNode& node = nodeStore.nodes[index];
+    if (isFolderKind(node.info.kind)) {
+      if (copyFolderFiles(child, folder, node.name) != 0) return -1;
+      continue;
+    }
+    char path[TargetPathSize];
+    if (joinSafeName(path, folder, node.name) != 0) return -1;
+    if (checkPathLength(path) != 0) return -1;
+    if (copyTreeFile(node, path) != 0) return -1;
+  }
+  return 0;
+}
+
+int copyChosenFiles() {
+  copySummary = CopySummary{};
+  while (true) {
+    char chosen[TargetPathSize];
+    char base[TargetPathSize];
+    if (chooseSetTarget(chosen, base) != 0) break;
+    if (countChosenFiles() != 0) break;
+    int space = checkSpaceForSet(chosen, requiredSpace());
+    if (space == 1) continue;
+    if (space < 0) break;
+    openDoubleProgress(copyJob.progressClusters, messageText(122));
+    int result = copyChosenList(base);
+    closeDoubleProgress();
+    installCopyProgress(nullptr);
+    return result;
+  }
+  installCopyProgress(nullptr);
+  return -1;
+}
+
+int countChosenFiles() {
+  for (uint32_t i = 0; i < nodeStore.count; ++i) {
+    const CatalogueNode& node = nodeStore.nodes[i];
+    if (node.chosenMark != 0 && node.info.kind != KindTitle) addFileToJob(node);
+  }
+  if (copyJob.fileCount != selection.chosenCount) return showError(messageText(81));
+  return 0;
+}
+
+int copyChosenList(const char* targetFolder) {
+  for (uint32_t i = 0; i < nodeStore.count; ++i) {
+    const CatalogueNode& node = nodeStore.nodes[i];
+    if (node.chosenMark == 0 || node.info.kind == KindTitle) continue;
+    char folder[TargetPathSize];
+    copyText(folder, sizeof folder, targetFolder);
+    bool inTitle = node.titleNode != 0 && node.titleNode < nodeStore.count;
+    if (inTitle) {
+      if (joinSafeName(folder, targetFolder, nodeStore.nodes[node.titleNode].name) != 0) return -1;
+      if (makeTargetFolder(folder) != 0) return -1;
+    }
+    char path[TargetPathSize];
+    if (joinSafeName(path, folder, node.name) != 0) return -1;
+    if (checkPathLength(path) != 0) return -1;
+    if (copyTreeFile(node, path) != 0) return -1;
+    if (inTitle) {
+      // Parts chosen one by one were never counted on the title folder: the count
+      // stops at 0 instead of wrapping round.
+      CatalogueNode& title = nodeStore.nodes[node.titleNode];
+      if (title.chosenParts > 0 && --title.chosenParts == 0) unchooseCopied(node.titleNode);
+    }
+    unchooseCopied(static_cast<int>(i));
+  }
+  return 0;
+}

@@ -1,0 +1,51 @@
+// The Copy command: the chosen files of the selection list, or else the folder or
+// file selected in the tree. Builds every target path from safe names, creates the
+// target folders, counts what a folder or group copy writes, and drives each file
+// through the target checks, the existing-file answers and the extraction. The
+// target of a file that failed or was aborted is deleted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "catalogue/node_store.h"
+
+// Totals of one folder or group copy.
+struct CopyJob {
+  uint32_t targetClusterSize = 0;  // bytes per allocation unit of the target volume
+  uint32_t progressClusters = 0;   // clusters of 524,288 bytes: the whole-copy bar
+  uint64_t targetClusters = 0;     // allocation units the files take on the target
+  uint32_t fileCount = 0;
+  uint32_t filesDone = 0;  // copied or skipped
+};
+extern CopyJob copyJob;
+
+// What the last command did, for a front end's summary.
+struct CopySummary {
+  uint32_t filesCopied = 0;
+  uint32_t filesSkipped = 0;
+  uint64_t bytesCopied = 0;
+};
+extern CopySummary copySummary;
+
+// The full path of the last file saved by a single-file copy; empty at start.
+extern char lastSingleTarget[];
+
+// Forgets the last single-file target (a new run, in tests).
+void resetCopyCommands();
+
+// The Copy button. 0 when everything asked for was copied or skipped, -1 otherwise.
+int copyCommand();
+
+int copySingleFile(int node);
+int copyFolder(TreeItem item, const char* folderName);
+int copyChosenFiles();
+
+int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderName);
+int copyChosenList(const char* targetFolder);
+int countFolderFiles(TreeItem item, const char* parentPath, const char* folderName, int level);
+int countChosenFiles();
+
+// 0 when the path is within the system's limits; otherwise -1 after the path, an
+// empty line and message 95.
+int checkPathLength(const char* path);

@@ -1,0 +1,177 @@
+#include "copy/existing_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/item_text.h"
+#include "copy/progress.h"
+#include "copy/target_checks.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/text.h"
+
+int existingMode = ModeAsk;
+
+namespace {
+
+const ExistingFilesView* gView = nullptr;
+const CatalogueNode* gNode = nullptr;
+
+LocalTime nodeTime(const NodeInfo& info) {
+  LocalTime time;
+  time.year = info.year;
+  time.month = info.month;
+  time.day = info.day;
+  time.hour = info.hour;
+  time.minute = info.minute;
+  time.second = info.second;
+  return time;
+}
+
+void sizeRow(uint64_t size, char* out, size_t outSize) {
+  char digits[64];
+  snprintf(digits, sizeof digits, "%12.0f", static_cast<double>(size));
+  formatText(out, outSize, "%s  ", groupThousands(digits, 15));
+}
+
+void dateRow(const LocalTime& time, char* out, size_t outSize) {
+  char date[64] = {};
+  char clock[64] = {};
+  if (sys.formatShortDate(time, date, sizeof date) != 0) date[0] = 0;
+  if (sys.formatTime24(time, clock, sizeof clock) != 0) clock[0] = 0;
+  formatText(out, outSize, "%s   %s", date, clock);
+}
+
+int deleteExisting(char* path) {
+  if (sys.deleteFile(path) != 0) return showSystemError(messageText(56), path);
+  return 0;
+}
+
+void setModeFromAnswer(int answer) {
+  switch (answer) {
+    case ExistingOverwriteAll:
+      existingMode = ModeOverwriteAll;
+      break;
+    case ExistingOverwriteOlder:
+      existingMode = ModeOverwriteAllOlder;
+      break;
+    case ExistingSkipAll:
+      existingMode = ModeSkipAll;
+      break;
+    case ExistingRenameAuto:
+      existingMode = ModeRenameAuto;
+      break;
+    default:
+      existingMode = ModeAsk;
+      break;
+  }
+}
+
+}  // namespace
+
+void setExistingFilesView(const ExistingFilesView* view) {
+  gView = view;
+}
+
+void setCurrentNode(const CatalogueNode* node) {
+  gNode = node;
+}
+
+void resetExistingMode() {
+  existingMode = ModeAsk;
+}
+
+void existingDetails(ExistingDetails* details) {
+  memset(details, 0, sizeof *details);
+  details->existingSize = lastFoundEntry.size;
+  sizeRow(details->existingSize, details->existingSizeText, sizeof details->existingSizeText);
+  LocalTime existing;
+  if (sys.utcToLocal(lastFoundEntry.lastWriteUtc, &existing) == 0) {
+    dateRow(existing, details->existingDateText, sizeof details->existingDateText);
+  }
+  if (gNode) {
+    details->newSize = gNode->info.size;
+    sizeRow(details->newSize, details->newSizeText, sizeof details->newSizeText);
+    dateRow(nodeTime(gNode->info), details->newDateText, sizeof details->newDateText);
+  }
+}
+
+int resolveExistingSingle(char* path) {
+  if (!fileExists(path)) return 0;
+  int answer = gView ? gView->replaceFile(path) : ReplaceCancel;
+  if (answer == ReplaceOtherName) return 1;
+  if (answer == ReplaceTheFile) return deleteExisting(path);
+  path[0] = 0;
+  return -1;
+}
+
+int isExistingOlder() {
+  int64_t fresh = 0;
+  // A date that does not convert cannot prove the existing file older: it is kept.
+  if (!gNode || sys.localToUtc(nodeTime(gNode->info), &fresh) != 0) return ExistingSkip;
+  return lastFoundEntry.lastWriteUtc < fresh ? ExistingOverwrite : ExistingSkip;
+}
+
+int autoRenameTarget(char* path) {
+  char stem[TargetPathSize];
+  copyText(stem, sizeof stem, path);
+  size_t folder = folderPartLength(stem);
+  char* dot = strrchr(stem + folder, '.');
+  char extension[TargetPathSize] = {};
+  if (dot) {
+    copyText(extension, sizeof extension, dot);
+    *dot = 0;
+  }
+  char numbered[TargetPathSize];
+  for (unsigned long n = 1;; ++n) {
+    int length = snprintf(numbered, sizeof numbered, "%s.%03lu%s", stem, n, extension);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof numbered) {
+      return showError(path, "", messageText(95));
+    }
+    if (!fileExists(numbered)) break;
+  }
+  copyText(path, TargetPathSize, numbered);
+  return 0;
+}
+
+int resolveExistingInTree(char* path) {
+  if (!fileExists(path)) return 0;
+  int answer = ExistingCancel;
+  if (existingMode == ModeAsk) {
+    ExistingDetails details;
+    existingDetails(&details);
+    uint32_t opened = sys.tickCount();
+    answer = gView ? gView->existingFile(path, details) : ExistingCancel;
+    setModeFromAnswer(answer);
+    addToJobStart(sys.tickCount() - opened);
+  }
+  switch (existingMode) {
+    case ModeOverwriteAll:
+      answer = ExistingOverwrite;
+      break;
+    case ModeOverwriteAllOlder:
+      answer = isExistingOlder();
+      break;
+    case ModeSkipAll:
+      answer = ExistingSkip;
+      break;
+    case ModeRenameAuto:
+      return autoRenameTarget(path);
+    default:
+      break;
+  }
+  switch (answer) {
+    case ExistingOverwrite:
+      return deleteExisting(path);
+    case ExistingCancel:
+      path[0] = 0;
+      return -1;
+    case ExistingRename:
+      return 1;
+    case ExistingSkip:
+      path[0] = 0;
+      return -2;
+    default:
+      return -1;
+  }
+}

@@ -1,0 +1,77 @@
+// Targets that exist already: the replace-file dialog of a single-file copy, the
+// existing-file dialog of folder and group copies with its answers that hold for the
+// rest of the copy (the sticky mode), the time comparison of Overwrite all older and
+// the automatic numbered rename.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "catalogue/node_store.h"
+#include "platform/system.h"
+
+// Answers of the existing-file dialog (its command identifiers).
+enum ExistingAnswer {
+  ExistingOverwrite = 1,
+  ExistingCancel = 2,
+  ExistingRename = 320,
+  ExistingRenameAuto = 321,
+  ExistingSkipAll = 322,
+  ExistingSkip = 323,
+  ExistingOverwriteOlder = 324,
+  ExistingOverwriteAll = 325,
+};
+
+// Answers of the replace-file dialog.
+enum ReplaceAnswer { ReplaceCancel = 2, ReplaceTheFile = 311, ReplaceOtherName = 312 };
+
+// The sticky existing-file mode of the running copy command.
+enum ExistingMode {
+  ModeAsk = 0,
+  ModeOverwriteAll = 1,
+  ModeOverwriteAllOlder = 2,
+  ModeSkipAll = 3,
+  ModeRenameAuto = 4,
+};
+extern int existingMode;
+
+// The two detail rows of the existing-file dialog, as it shows them.
+struct ExistingDetails {
+  uint64_t existingSize;
+  uint64_t newSize;
+  char existingSizeText[64];   // digit groups right-aligned in 15 characters, two blanks
+  char existingDateText[160];  // short date, three blanks, 24-hour time
+  char newSizeText[64];
+  char newDateText[160];
+};
+
+struct ExistingFilesView {
+  // The replace-file dialog: ReplaceTheFile, ReplaceOtherName or ReplaceCancel.
+  int (*replaceFile)(const char* path);
+  // The existing-file dialog: one of ExistingAnswer.
+  int (*existingFile)(const char* path, const ExistingDetails& details);
+};
+
+// The view in use; nullptr answers Cancel copying.
+void setExistingFilesView(const ExistingFilesView* view);
+
+// The node being copied: its NodeInfo describes the new file.
+void setCurrentNode(const CatalogueNode* node);
+
+// Single-file copy: 0 the path is free, 1 choose another name, -1 stop (path emptied
+// when the user cancelled).
+int resolveExistingSingle(char* path);
+// Folder or group copy: 0 the path is free (maybe a new numbered path), 1 choose a name
+// in the save-file dialog, -2 skip this file (path emptied), -1 stop.
+int resolveExistingInTree(char* path);
+// The sticky mode goes back to asking.
+void resetExistingMode();
+// ExistingOverwrite when the existing file was written strictly before the current
+// node's date and time, ExistingSkip otherwise.
+int isExistingOlder();
+// Changes path (TargetPathSize) to its first free numbered variant (name.001.ext, ...).
+// 0, or -1 after message 95 when the numbered path does not fit.
+int autoRenameTarget(char* path);
+// Fills the detail rows for the existing file kept by the last existence test and the
+// current node.
+void existingDetails(ExistingDetails* details);

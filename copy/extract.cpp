@@ -1,0 +1,95 @@
+#include "copy/extract.h"
+
+#include "disk/fat.h"
+#include "disk/recorder_disk.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/memory.h"
+
+OsHandle currentTarget = NoHandle;
+
+namespace {
+
+const CopyProgress* gHooks = nullptr;
+
+bool validCluster(uint32_t cluster) {
+  const RecorderDisk& disk = recorderDisk;
+  return cluster != 0 && cluster < disk.fs1ClusterCount && cluster < disk.fat1.count &&
+         disk.fat1.bytes != nullptr;
+}
+
+// Follows the chain from firstCluster for clusters clusters, writing each to the
+// current target file. 0, or -1 after the reason was told (none for an abort).
+int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
+  uint32_t cluster = info.firstCluster;
+  int64_t remaining = static_cast<int64_t>(info.size);
+  for (uint32_t i = 0; i < clusters; ++i) {
+    if (cluster == FatEndOfChain) return showError(messageText(12));
+    if (!validCluster(cluster)) return showError(messageText(28));
+    if (fatEntry(recorderDisk.fat1, cluster) == FatFree) return showError(messageText(11));
+    uint32_t length = LargeClusterSize;
+    if (remaining < static_cast<int64_t>(LargeClusterSize)) {
+      length = static_cast<uint32_t>((remaining + SectorSize - 1) / SectorSize * SectorSize);
+    }
+    if (readLargeCluster(fs1ClusterSector(cluster), buffer) != 0) return -1;
+    uint32_t done = 0;
+    if (sys.writeFile(currentTarget, buffer, length, &done) != 0 || done != length) {
+      return showSystemError(messageText(83));
+    }
+    remaining -= length;
+    cluster = fatEntry(recorderDisk.fat1, cluster);
+    if (cluster != FatEndOfChain && !validCluster(cluster)) return showError(messageText(28));
+    if (i + 1 == clusters && cluster != FatEndOfChain) showError(messageText(29));
+    if (gHooks && gHooks->clusterWritten(length) < 0) return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int closeCurrentTarget() {
+  OsHandle file = currentTarget;
+  currentTarget = NoHandle;
+  if (sys.closeTarget(file) != 0) return showSystemError(messageText(83));
+  return 0;
+}
+
+void installCopyProgress(const CopyProgress* hooks) {
+  gHooks = hooks;
+}
+
+const CopyProgress* installedCopyProgress() {
+  return gHooks;
+}
+
+int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
+  auto* buffer = static_cast<uint8_t*>(allocPages(LargeClusterSize));
+  if (!buffer) return -1;
+  uint64_t count = info.size / LargeClusterSize + (info.size % LargeClusterSize != 0);
+  if (count > UINT32_MAX) {
+    // No chain of a 32-bit table holds that many clusters; a count cut to 32 bits
+    // would end the copy early and pass a short file as whole.
+    freePages(buffer);
+    return showError(messageText(12));
+  }
+  auto clusters = static_cast<uint32_t>(count);
+  if (clusters != 0 && gHooks) gHooks->beginFile(clusters, progressText);
+  int result = writeClusters(info, clusters, buffer);
+  freePages(buffer);
+  if (result != 0) return -1;
+
+  // Cut to the exact size and stamp on an ordinary handle.
+  if (closeCurrentTarget() != 0) return -1;
+  currentTarget = sys.reopenTarget(targetPath);
+  if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
+  if (sys.setFileEnd(currentTarget, info.size) != 0) return showSystemError(messageText(83));
+  LocalTime stamp;
+  stamp.year = info.year;
+  stamp.month = info.month;
+  stamp.day = info.day;
+  stamp.hour = info.hour;
+  stamp.minute = info.minute;
+  stamp.second = info.second;
+  sys.setFileTimes(currentTarget, stamp);  // a date that does not convert leaves them
+  return 0;
+}

@@ -1,0 +1,158 @@
+#include "copy/target_checks.h"
+
+#include <cstring>
+
+#include "copy/existing_files.h"
+#include "copy/extract.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/text.h"
+
+SaveDialogExtras saveDialogExtras;
+char lastChosenFolder[TargetPathSize];
+FileEntry lastFoundEntry;
+
+namespace {
+
+const TargetDialogsView* gView = nullptr;
+
+// The extension of the name part of path, with its dot; empty when there is none.
+const char* extensionOf(const char* path) {
+  const char* name = path + folderPartLength(path);
+  const char* dot = strrchr(name, '.');
+  return dot ? dot : name + strlen(name);
+}
+
+}  // namespace
+
+void setTargetDialogsView(const TargetDialogsView* view) {
+  gView = view;
+}
+
+void resetTargetChecks() {
+  lastChosenFolder[0] = 0;
+  lastFoundEntry = FileEntry{};
+  saveDialogExtras = SaveDialogExtras{};
+}
+
+bool isPathSeparator(char c) {
+  return c == sys.separator || c == '/';
+}
+
+size_t folderPartLength(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i]; ++i) {
+    // A drive's letter and colon ("D:name") end a folder part where drives exist.
+    bool drive = i == 1 && path[i] == ':' && sys.separator == '\\';
+    if (isPathSeparator(path[i]) || drive) length = i + 1;
+  }
+  return length;
+}
+
+int chooseSaveFile(char* path) {
+  char folder[TargetPathSize];
+  size_t split = folderPartLength(path);
+  copyText(folder, sizeof folder, path);
+  folder[split] = 0;
+  char name[TargetPathSize];
+  copyText(name, sizeof name, path + split);
+
+  char filter[512];
+  const char* extension = extensionOf(path);
+  formatText(filter, sizeof filter, "%s *%s|*%s|%s (*.*)|*.*|", messageText(43), extension,
+             extension, messageText(44));
+  for (char* p = filter; *p; ++p) {
+    if (*p == '|') *p = 0;
+  }
+
+  SaveFileRequest request = {messageText(42), folder, name, filter, &saveDialogExtras};
+  char chosen[TargetPathSize] = {};
+  if (gView && gView->saveFile(request, chosen, sizeof chosen) == 0 && chosen[0]) {
+    copyText(path, TargetPathSize, chosen);
+    return 0;
+  }
+  path[0] = 0;
+  return -1;
+}
+
+int chooseTargetFolder(const char* title, char* out) {
+  char chosen[TargetPathSize] = {};
+  if (!gView || gView->browseFolder(title, lastChosenFolder, chosen, sizeof chosen) != 0 ||
+      !chosen[0]) {
+    return -1;
+  }
+  copyText(out, TargetPathSize, chosen);
+  copyText(lastChosenFolder, sizeof lastChosenFolder, chosen);
+  return 0;
+}
+
+int fileExists(const char* path) {
+  FileEntry entry;
+  if (sys.findFile(path, &entry) != 1) return 0;
+  lastFoundEntry = entry;
+  return 1;
+}
+
+int openTargetFile(const char* path) {
+  currentTarget = sys.createNewTarget(path);
+  if (currentTarget == NoHandle) return showSystemError(messageText(82), path);
+  return 0;
+}
+
+namespace {
+
+int askNotEnoughSpace(uint64_t available, uint64_t required) {
+  int answer = gView ? gView->notEnoughSpace(available, required) : SpaceAnswerNo;
+  return answer == SpaceAnswerYes ? 1 : -1;
+}
+
+}  // namespace
+
+int checkTargetSpace(const char* path, uint64_t size) {
+  uint64_t available = 0;
+  uint64_t totalFree = 0;
+  if (sys.freeSpace(path, &available, &totalFree) != 0) return showSystemError(messageText(46));
+  if (available < size) return askNotEnoughSpace(available, size);
+  if (size <= Fat32MaxFileSize) return 0;
+  char fileSystem[261] = {};
+  if (sys.volumeFileSystem(path, fileSystem, sizeof fileSystem) != 0) return 0;
+  if (strcmp(fileSystem, "FAT32") != 0) return 0;
+  char first[1024];
+  formatText(first, sizeof first, "%s\n%s", messageText(53), messageText(54));
+  return askYesNo(first, "", messageText(55)) == AnswerYes ? 1 : -1;
+}
+
+int checkSpaceForSet(const char* path, uint64_t required) {
+  uint64_t available = 0;
+  uint64_t totalFree = 0;
+  if (sys.freeSpace(path, &available, &totalFree) != 0) return showSystemError(messageText(46));
+  if (totalFree >= required) return 0;
+  return askNotEnoughSpace(totalFree, required);
+}
+
+int prepareSingleTarget(char* path, uint64_t size) {
+  while (true) {
+    if (chooseSaveFile(path) != 0) return -1;
+    int existing = resolveExistingSingle(path);
+    if (existing < 0) return -1;
+    if (existing == 1) continue;
+    int space = checkTargetSpace(path, size);
+    if (space < 0) return -1;
+    if (space == 1) continue;
+    return openTargetFile(path);
+  }
+}
+
+int prepareTreeTarget(char* path, uint64_t size) {
+  for (bool first = true;; first = false) {
+    if (!first && chooseSaveFile(path) != 0) return -1;
+    int existing = resolveExistingInTree(path);
+    if (existing == -2) return -2;
+    if (existing < 0) return -1;
+    if (existing == 1) continue;
+    int space = checkTargetSpace(path, size);
+    if (space < 0) return -1;
+    if (space == 1) continue;
+    return openTargetFile(path);
+  }
+}

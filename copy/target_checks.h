@@ -1,0 +1,83 @@
+// Targets of a copy on the PC: the save-file and browse-for-folder dialogs, the
+// existence test, the free-space tests with their not-enough-space dialog, the FAT32
+// size limit, the creation of the target file, and the two loops that combine them
+// for a single-file copy and for each file of a folder or group copy.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/system.h"
+
+// Buffers of target paths: the longest path any platform takes, in its longest form.
+inline constexpr size_t TargetPathSize = 4096;
+
+// Files of more than this many bytes do not fit on a FAT32 volume.
+inline constexpr uint64_t Fat32MaxFileSize = 0xFFFFFFFDull;
+
+// Answers of the not-enough-space dialog.
+inline constexpr int SpaceAnswerYes = 1;
+inline constexpr int SpaceAnswerNo = 2;
+
+// Extras that the catalogue export hands to the save-file dialog (its folder check
+// boxes); empty for a copy. Set before chooseSaveFile and cleared after it.
+struct SaveDialogExtras {
+  uint32_t flags = 0;
+  void* hook = nullptr;
+  int dialogTemplate = 0;
+};
+extern SaveDialogExtras saveDialogExtras;
+
+// What the save-file dialog is to show.
+struct SaveFileRequest {
+  const char* title;   // message 42
+  const char* folder;  // initial folder; empty for none
+  const char* name;    // proposed file name with its extension; empty for none
+  // Pairs of description and pattern, each text NUL-terminated, the first pair
+  // selected; an empty text ends the list.
+  const char* filter;
+  const SaveDialogExtras* extras;
+};
+
+struct TargetDialogsView {
+  // The save-file dialog: 0 with the chosen full path in path, -1 when cancelled.
+  int (*saveFile)(const SaveFileRequest& request, char* path, size_t size);
+  // The browse-for-folder dialog, opening on lastFolder (empty: nothing selected):
+  // 0 with the chosen folder in out, -1 when cancelled or unavailable.
+  int (*browseFolder)(const char* title, const char* lastFolder, char* out, size_t size);
+  // The not-enough-space dialog: SpaceAnswerYes (choose another place) or SpaceAnswerNo.
+  int (*notEnoughSpace)(uint64_t available, uint64_t required);
+};
+
+// The view in use; nullptr cancels every dialog and answers No.
+void setTargetDialogsView(const TargetDialogsView* view);
+
+// The folder the browse dialog returned last; empty at start.
+extern char lastChosenFolder[TargetPathSize];
+// What the last successful existence test found.
+extern FileEntry lastFoundEntry;
+
+// Forgets the last chosen folder (a new run, in tests).
+void resetTargetChecks();
+
+// path (TargetPathSize) in and out: 0 with the chosen path, -1 with path emptied.
+int chooseSaveFile(char* path);
+// 0 with the chosen folder in out (TargetPathSize), -1 when cancelled.
+int chooseTargetFolder(const char* title, char* out);
+// 1 when a file or folder of that path exists (its entry kept in lastFoundEntry), 0 if not.
+int fileExists(const char* path);
+// Creates the target as the current target file: 0, or -1 after message 82.
+int openTargetFile(const char* path);
+// One file: 0 go on, 1 the user wants another path, -1 stop.
+int checkTargetSpace(const char* path, uint64_t size);
+// A folder or group copy: 0 go on, 1 the user wants another place, -1 stop.
+int checkSpaceForSet(const char* path, uint64_t required);
+// 0 with the current target file open; -1 stop. Both may change path;
+// prepareTreeTarget also returns -2: skip this file.
+int prepareSingleTarget(char* path, uint64_t size);
+int prepareTreeTarget(char* path, uint64_t size);
+
+// Helpers for paths of the platform: whether c separates names, and the length of
+// the folder part of path including its last separator.
+bool isPathSeparator(char c);
+size_t folderPartLength(const char* path);
