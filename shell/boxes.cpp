@@ -59,7 +59,7 @@ void wrapSystemText(char* text) {
 
 int showError(const char* line1, const char* line2, const char* line3, const char* line4) {
   const char* lines[4] = {line1, line2, line3, line4};
-  char text[4096];
+  char text[16384];  // room for a path of the longest kind and a message
   joinLines(text, sizeof text, lines, 4);
   traceLine(text);
   showBox(BoxError, messageText(35), text);
