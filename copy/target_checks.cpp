@@ -117,9 +117,7 @@ int checkTargetSpace(const char* path, uint64_t size) {
   char fileSystem[261] = {};
   if (sys.volumeFileSystem(path, fileSystem, sizeof fileSystem) != 0) return 0;
   if (strcmp(fileSystem, "FAT32") != 0) return 0;
-  char first[1024];
-  formatText(first, sizeof first, "%s\n%s", messageText(53), messageText(54));
-  return askYesNo(first, "", messageText(55)) == AnswerYes ? 1 : -1;
+  return askYesNo(messageText(53), messageText(54), messageText(55)) == AnswerYes ? 1 : -1;
 }
 
 int checkSpaceForSet(const char* path, uint64_t required) {

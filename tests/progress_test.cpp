@@ -1,0 +1,187 @@
+// Progress dialogs under a test clock: bars and percent, elapsed and remaining times,
+// the speed line, skipped files, Abort, the main title when minimised and the main
+// window's controls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue/tree_control.h"
+#include "copy/copy_commands.h"
+#include "copy/progress.h"
+#include "shell/main_window.h"
+#include "shell/selection.h"
+#include "tests/support/copy_fixture.h"
+
+namespace {
+
+constexpr uint32_t Cluster = 524288;
+const int MainControls[] = {ControlTree,  ControlCopy,     ControlOptions,   ControlQuit,
+                            ControlClear, ControlCapacity, ControlWriteText, ControlAbout};
+
+class ProgressTest : public CopyTest {
+ protected:
+  // Texts set for a control, in order.
+  static std::vector<std::string> textsOf(int control) {
+    std::vector<std::string> texts;
+    for (const auto& [id, text] : fake::progress.texts) {
+      if (id == control) texts.push_back(text);
+    }
+    return texts;
+  }
+  static std::vector<int> fillsOf(int bar) {
+    std::vector<int> fills;
+    for (const auto& [id, right] : fake::progress.fills) {
+      if (id == bar) fills.push_back(right);
+    }
+    return fills;
+  }
+};
+
+TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
+  fake::ticks = 5000;
+  openSingleProgress(10, "Copying of a file");
+  EXPECT_EQ(fake::progress.opened, 1);
+  EXPECT_FALSE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progressText(ProgressFileText), "Copying of a file");
+  EXPECT_EQ(fake::progressText(ProgressAbortButton), "Abort");
+  EXPECT_EQ(fake::progressText(ProgressFileRemainingLabel), "Remaining time:");
+  EXPECT_EQ(fake::progressText(ProgressFileElapsedLabel), "Total time:");
+  for (int id : MainControls)
+    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  EXPECT_FALSE(mainMayClose);
+
+  fake::progress.ticksPerPump = 300;
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(singleClusterWritten(Cluster), 0);
+  // 1.2 s for 2 MiB: the first refresh.
+  EXPECT_EQ(textsOf(ProgressFileElapsed), std::vector<std::string>{"00:00:01"});
+  EXPECT_EQ(fake::progressText(ProgressFileRemaining), "00:00:01");
+  EXPECT_EQ(fake::progressText(ProgressSpeed), "1.7 Mb/s (1.7 Mb/s)");
+  // Bar of 600 pixels: 60 per cluster, 10 per mille per cluster.
+  EXPECT_EQ(fillsOf(BarSingle), (std::vector<int>{60, 120, 180, 240}));
+  EXPECT_EQ(textsOf(ProgressFilePercent),
+            (std::vector<std::string>{"10.0", "20.0", "30.0", "40.0"}));
+
+  fake::progress.ticksPerPump = 100;  // faster now
+  for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(singleClusterWritten(Cluster), 0);
+  // 600 ms more: not due, the times stay those of the first refresh.
+  EXPECT_EQ(textsOf(ProgressFileElapsed).size(), 1u);
+  closeSingleProgress();
+  EXPECT_EQ(fake::progressText(ProgressFilePercent), "100.0");
+  EXPECT_EQ(fake::progress.closed, 1);
+  for (int id : MainControls)
+    EXPECT_EQ(fake::mainWindow.enabled[id], id != ControlClear) << id;
+  EXPECT_TRUE(mainMayClose);
+}
+
+TEST_F(ProgressTest, CurrentSpeedCoversTheTimeSinceTheLastRefresh) {
+  openSingleProgress(100, "Copying of a file");
+  fake::progress.ticksPerPump = 250;  // 2 MiB/s
+  for (int i = 0; i < 5; ++i)
+    singleClusterWritten(Cluster);
+  EXPECT_EQ(fake::progressText(ProgressSpeed), "2.0 Mb/s (2.0 Mb/s)");
+  fake::progress.ticksPerPump = 1001;  // about 0.5 MiB/s
+  singleClusterWritten(Cluster);
+  EXPECT_EQ(fake::progressText(ProgressSpeed), "0.5 Mb/s (1.3 Mb/s)");
+  EXPECT_EQ(fake::progressText(ProgressFileElapsed), "00:00:02");
+  // 94 clusters left at 2.251 s for 6.
+  EXPECT_EQ(fake::progressText(ProgressFileRemaining), "00:00:35");
+  closeSingleProgress();
+}
+
+TEST_F(ProgressTest, CopyWithinASecondShowsNoTimesAndNoSpeed) {
+  openSingleProgress(3, "Copying of a file");
+  fake::progress.ticksPerPump = 300;
+  for (int i = 0; i < 3; ++i)
+    singleClusterWritten(Cluster);
+  closeSingleProgress();
+  EXPECT_TRUE(textsOf(ProgressFileElapsed).empty());
+  EXPECT_TRUE(textsOf(ProgressFileRemaining).empty());
+  EXPECT_TRUE(textsOf(ProgressSpeed).empty());
+}
+
+TEST_F(ProgressTest, DurationsHaveAtLeastTwoDigitsOfHours) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "00:00:00"},       {59.9, "00:00:59"}, {3661, "01:01:01"},
+      {360000, "100:00:00"}, {-5, "00:00:00"},   {1e30, "2555555555555555:33:20"},
+  };
+  for (const auto& [seconds, text] : cases) {
+    char out[64];
+    formatDuration(seconds, out, sizeof out);
+    EXPECT_STREQ(out, text) << seconds;
+  }
+}
+
+TEST_F(ProgressTest, AbortAsksOnceAndStopsAtTheNextCluster) {
+  openSingleProgress(10, "Copying of a file");
+  fake::answers = {AnswerNo, AnswerYes};
+  progressAbortPressed();
+  EXPECT_EQ(singleClusterWritten(Cluster), 0);
+  progressAbortPressed();
+  progressAbortPressed();  // the flag is on: no second question
+  EXPECT_EQ(fake::boxes.size(), 2u);
+  EXPECT_EQ(fake::boxes[1].text, "You are assured, what wish to interrupt process?");
+  EXPECT_EQ(singleClusterWritten(Cluster), -1);
+  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+}
+
+TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
+  fake::mainWindow.minimized = true;
+  openDoubleProgress(8, "Copying of a folder:  MEDIA");
+  EXPECT_TRUE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progressText(ProgressJobTitle), "Copying of a folder:  MEDIA");
+  EXPECT_EQ(fake::progressText(ProgressJobRemainingLabel), "Remaining time:");
+  EXPECT_EQ(fake::progressText(ProgressJobElapsedLabel), "Total time:");
+  fake::progress.ticksPerPump = 600;
+  startFileInDouble(2, "Copying of a file:   1  ( 3 )");
+  EXPECT_EQ(doubleClusterWritten(Cluster), 0);
+  EXPECT_EQ(fake::mainWindow.title, "12.5% Ravelin");
+  EXPECT_EQ(doubleClusterWritten(Cluster), 0);
+  finishFileInDouble();
+  EXPECT_EQ(fillsOf(BarFile), (std::vector<int>{300, 599}));
+  EXPECT_EQ(fake::progressText(ProgressFilePercent), "100.0");
+  // At 1.2 s both bars refresh; only the whole copy has a speed.
+  EXPECT_EQ(fake::progressText(ProgressFileElapsed), "00:00:01");
+  EXPECT_EQ(fake::progressText(ProgressJobElapsed), "00:00:01");
+  EXPECT_EQ(fake::progressText(ProgressJobRemaining), "00:00:03");
+  EXPECT_EQ(textsOf(ProgressSpeed).size(), 1u);
+
+  skipFileProgress(3 * uint64_t{Cluster} + 1);  // four clusters at once
+  EXPECT_EQ(fillsOf(BarJob).back(), 450);
+  EXPECT_EQ(fake::progressText(ProgressJobPercent), "75.0");
+  EXPECT_EQ(fake::mainWindow.title, "75.0% Ravelin");
+  finishFileInDouble();  // a second end of the same file changes nothing
+  EXPECT_EQ(fillsOf(BarFile).size(), 2u);
+
+  startFileInDouble(2, "Copying of a file:   3  ( 3 )");
+  doubleClusterWritten(Cluster);
+  doubleClusterWritten(Cluster);
+  finishFileInDouble();
+  selection.chosenCount = 2;
+  closeDoubleProgress();
+  EXPECT_EQ(fake::progressText(ProgressJobPercent), "100.0");
+  EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
+  EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_EQ(fake::progress.closed, 1);
+}
+
+TEST_F(ProgressTest, FolderOfEmptyFilesOpensAndClosesWithoutFilling) {
+  std::string target = folder();
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem media = addFolder(root, "MEDIA");
+  addFile(media, "One.txt", 0, 0);
+  addFile(media, "Two.txt", 0, 0);
+  tree().select(media);
+  fake::targets.folders.push_back(target);
+  EXPECT_EQ(copyCommand(), 0);
+  EXPECT_EQ(fake::progress.opened, 1);
+  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_TRUE(fake::progress.fills.empty());
+  EXPECT_TRUE(exists(join(join(target, "MEDIA"), "Two.txt")));
+  EXPECT_TRUE(fake::boxes.empty());
+}
+
+}  // namespace
