@@ -12,6 +12,8 @@ namespace {
 
 const CopyProgress* gHooks = nullptr;
 
+constexpr uintptr_t BufferAlignment = 4096;
+
 bool validCluster(uint32_t cluster) {
   const RecorderDisk& disk = recorderDisk;
   return cluster != 0 && cluster < disk.fs1ClusterCount && cluster < disk.fat1.count &&
@@ -63,19 +65,23 @@ const CopyProgress* installedCopyProgress() {
 }
 
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
-  auto* buffer = static_cast<uint8_t*>(allocPages(LargeClusterSize));
-  if (!buffer) return -1;
+  // The buffer starts at a page boundary, as writes without system caching need and
+  // as the system copies fastest.
+  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + BufferAlignment));
+  if (!block) return -1;
+  auto* buffer = block + (BufferAlignment - reinterpret_cast<uintptr_t>(block) % BufferAlignment) %
+                             BufferAlignment;
   uint64_t count = info.size / LargeClusterSize + (info.size % LargeClusterSize != 0);
   if (count > UINT32_MAX) {
     // No chain of a 32-bit table holds that many clusters; a count cut to 32 bits
     // would end the copy early and pass a short file as whole.
-    freePages(buffer);
+    freePages(block);
     return showError(messageText(12));
   }
   auto clusters = static_cast<uint32_t>(count);
   if (clusters != 0 && gHooks) gHooks->beginFile(clusters, progressText);
   int result = writeClusters(info, clusters, buffer);
-  freePages(buffer);
+  freePages(block);
   if (result != 0) return -1;
 
   // Cut to the exact size and stamp on an ordinary handle.

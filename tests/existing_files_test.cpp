@@ -105,7 +105,9 @@ TEST_F(ExistingFilesTest, SingleCopyReplacesRenamesOrCancels) {
       EXPECT_EQ(fake::targets.saveRequests.size(), 2u);
       EXPECT_EQ(std::string(lastSingleTarget), other);
     }
-    if (c.answer == ReplaceCancel) EXPECT_EQ(std::string(lastSingleTarget), "");
+    if (c.answer == ReplaceCancel) {
+      EXPECT_EQ(std::string(lastSingleTarget), "");
+    }
   }
   EXPECT_TRUE(fake::boxes.empty());
 }
