@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue/title_folders.h"
 #include "shell/text.h"
 
 ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* info, bool) {
@@ -17,4 +18,8 @@ ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* 
     formatText(text, ItemTextSize, "  %s", name);
   }
   return {true, -1};
+}
+
+void titleText(char* text, size_t size, int partNode) {
+  formatText(text, size, "  %s", nodeStore.nodes[partNode].name);
 }

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "catalogue/memory_tree.h"
+#include "catalogue/node_store.h"
+#include "catalogue/recording_db.h"
 #include "copy/progress.h"
+#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "disk/trace.h"
 #include "disk/trace_list.h"
@@ -18,6 +22,19 @@ uint32_t fakeTicks() {
   return fake::ticks;
 }
 
+// An empty tree and store, no database, the once-per-run boxes not yet shown.
+void resetCatalogue() {
+  setTreeControl(nullptr);
+  failMemoryTreeAfter(-1);
+  tree().deleteItem(NoItem);
+  releaseNodeStore();
+  emptyNodeStore();
+  releaseRecordingDatabase();
+  resetRecordingWarnings();
+  setPleaseWaitView(nullptr);
+  usedUnits = 0;
+}
+
 }  // namespace
 
 void EngineTest::SetUp() {
@@ -29,6 +46,7 @@ void EngineTest::SetUp() {
   clearTraceList();
   setTraceView(traceListView());
   resetRecorderDisk();
+  resetCatalogue();
   resetSelection();
   memset(&settings, 0, sizeof settings);
   settings.language = 1;
@@ -38,6 +56,7 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
   resetRecorderDisk();
+  resetCatalogue();
   setTraceView(nullptr);
   clearTraceList();
   initSystem();
