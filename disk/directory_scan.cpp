@@ -1,4 +1,5 @@
 #include "disk/directory_scan.h"
+#include "disk/byte_order.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,19 +44,6 @@ const PleaseWaitView* gPleaseWait = nullptr;
 uint32_t gOpenDirectories[MaxDepth + 2];
 int gOpenCount = 0;
 
-uint16_t read16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t read64(const uint8_t* p) {
-  return static_cast<uint64_t>(read32(p)) | static_cast<uint64_t>(read32(p + 4)) << 32;
-}
-
 bool startsWithUnits(const uint8_t* record, const char* ascii) {
   for (int i = 0; ascii[i]; ++i) {
     if (record[2 * i] != 0 || record[2 * i + 1] != static_cast<uint8_t>(ascii[i])) return false;
@@ -94,7 +82,7 @@ enum NameResult { NameOk, NameIsMedia, NameFailed };
 
 // Splits the record's name area into name and extension.
 NameResult parseRecordName(uint8_t* record, char* name, char* extension) {
-  bool folder = read16(record + 90) == KindFolder;
+  bool folder = readLe16(record + 90) == KindFolder;
   if (recorderDisk.series == SeriesOther) {
     narrowName(record, 41, name);
     char stored[narrowNameSize(4)];
@@ -118,10 +106,10 @@ NameResult parseRecordName(uint8_t* record, char* name, char* extension) {
   }
   if (gMediaCluster == NoCluster && scanLevel == 1 && folder && strcmp(name, "MEDIA") == 0 &&
       extension[0] == 0) {
-    gMediaCluster = read32(record + 92);
+    gMediaCluster = readLe32(record + 92);
     return NameIsMedia;
   }
-  if (folder && read64(record + 104) != 0) {
+  if (folder && readLe64(record + 104) != 0) {
     showError(messageText(16));
     return NameFailed;
   }
@@ -162,7 +150,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
   int dots = 0;
   for (uint32_t i = 0; i < RecordsPerCluster; ++i) {
     uint8_t* record = cluster + i * RecordSize;
-    uint16_t kind = read16(record + 90);
+    uint16_t kind = readLe16(record + 90);
     if (kind == 0) return 0;
     if (kind != KindFile && kind != KindFolder) return showError(messageText(15));
     if (memcmp(record, dot, 4) == 0) {
@@ -174,10 +162,10 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
       continue;
     }
     if (level >= 2 && dots != 2) return showError(messageText(96));
-    uint32_t firstCluster = read32(record + 92);
+    uint32_t firstCluster = readLe32(record + 92);
     if (record[0] == 0x00 && record[1] == 0xE5 && firstCluster == 0) continue;
     bool folder = kind == KindFolder;
-    uint64_t size = read64(record + 104);
+    uint64_t size = readLe64(record + 104);
     usedUnits +=
         folder ? 1 : static_cast<uint32_t>((size + LargeClusterSize - 1) / LargeClusterSize);
 

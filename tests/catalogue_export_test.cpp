@@ -22,9 +22,7 @@ class CatalogueExportTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    settings.nameVariant = 1;
-    settings.keepStrExtension = 1;
-    settings.keepPartNumberInFront = 1;
+    useStoredNames();
     path_ = folder() + "/catalogue.txt";
   }
 

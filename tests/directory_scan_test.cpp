@@ -24,10 +24,7 @@ class DirectoryScanTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    // True names as stored, so that the tree shows the names the images hold.
-    settings.nameVariant = 1;
-    settings.keepStrExtension = 1;
-    settings.keepPartNumberInFront = 1;
+    useStoredNames();
   }
 
   int scan(const DiskImage& disk) {

@@ -89,3 +89,9 @@ std::string EngineTest::folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   return makeTestFolder(std::string(info->test_suite_name()) + "." + info->name());
 }
+
+void EngineTest::useStoredNames() {
+  settings.nameVariant = 1;
+  settings.keepStrExtension = 1;
+  settings.keepPartNumberInFront = 1;
+}
