@@ -66,7 +66,7 @@ int run() {
   return result;
 }
 
-RegisterCommand gMap({"map", "Show how FS1's clusters are used, as figures or a PNG picture",
-                      setup, run});
+RegisterCommand gMap({"map", "Show how FS1's clusters are used, as figures or a PNG picture", setup,
+                      run});
 
 }  // namespace

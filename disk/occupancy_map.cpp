@@ -13,11 +13,8 @@ const MapColour mapCellColours[MapCellStates] = {
 };
 
 const MapLegendStyle mapLegendStyles[MapLegendTexts] = {
-    {false, CellNoneUsed, false},
-    {true, CellAllUsed, true},
-    {true, CellPartlyUsed, false},
-    {true, CellNoneUsed, false},
-    {true, CellFaulty, true},
+    {false, CellNoneUsed, false}, {true, CellAllUsed, true}, {true, CellPartlyUsed, false},
+    {true, CellNoneUsed, false},  {true, CellFaulty, true},
 };
 
 ClusterClass classifyFat1Entry(uint32_t entry, uint32_t fs1ClusterCount) {
@@ -55,8 +52,8 @@ int countOccupancyMap(OccupancyMap* map, int width, int height) {
   *map = OccupancyMap{};
   const RecorderDisk& disk = recorderDisk;
   // Entries beyond the table in memory are never read, whatever the geometry says.
-  uint32_t entries = disk.fs1ClusterCount < disk.fat1.count ? disk.fs1ClusterCount
-                                                            : disk.fat1.count;
+  uint32_t entries =
+      disk.fs1ClusterCount < disk.fat1.count ? disk.fs1ClusterCount : disk.fat1.count;
   if (!disk.fat1.bytes || entries <= 2) return 0;
   map->clusters = entries - 2;
   map->grid = mapGrid(width, height, map->clusters);

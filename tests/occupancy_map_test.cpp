@@ -54,9 +54,15 @@ TEST_F(OccupancyMapTest, EntriesAreClassifiedByTheirValue) {
     uint32_t entry;
     ClusterClass expected;
   } cases[] = {
-      {0, ClusterFree},           {FatEndOfChain, ClusterUsed}, {1, ClusterUsed},
-      {999, ClusterUsed},         {1000, ClusterFaulty},        {1001, ClusterFaulty},
-      {0x0FFFFFF7, ClusterFaulty}, {0x0FFFFFF8, ClusterFaulty}, {0xFFFFFFFF, ClusterFaulty},
+      {0, ClusterFree},
+      {FatEndOfChain, ClusterUsed},
+      {1, ClusterUsed},
+      {999, ClusterUsed},
+      {1000, ClusterFaulty},
+      {1001, ClusterFaulty},
+      {0x0FFFFFF7, ClusterFaulty},
+      {0x0FFFFFF8, ClusterFaulty},
+      {0xFFFFFFFF, ClusterFaulty},
   };
   for (const Case& c : cases)
     EXPECT_EQ(classifyFat1Entry(c.entry, count), c.expected) << std::hex << c.entry;
