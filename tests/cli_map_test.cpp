@@ -156,7 +156,7 @@ TEST_F(CliMapTest, PaneWithoutAWholeCellShowsOnlyTheLegend) {
   EXPECT_EQ(picture.at(7, 7), ButtonFace);
 }
 
-TEST_F(CliMapTest, FailuresAndUsageErrors) {
+TEST_F(CliMapTest, RefusalsAndUsageErrors) {
   CommandResult noRecorder = runCommand(std::string(RAVELIN_BINARY) + " --config " + folder_ +
                                         "/ravelin.conf" + " --disk " + pc_ + " map");
   EXPECT_EQ(noRecorder.status, 1);
