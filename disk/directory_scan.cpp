@@ -263,6 +263,8 @@ int rebuildTree() {
 }
 
 int scanDirectories() {
+  // Directories are read only from a disk whose FAT 1 is loaded.
+  if (!recorderDisk.fat1.bytes || takeNodeStore() != 0) return -1;
   gMediaCluster = NoCluster;
   gOpenCount = 0;
   tree().deleteItem(NoItem);

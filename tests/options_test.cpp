@@ -288,7 +288,10 @@ TEST_F(OptionsTest, SavingOtherOptionsKeepsTheCaptions) {
   gDialogButton = OptionsSaveButton;
   OptionsCopy before = copyOptions();
   optionsCommand();
-  EXPECT_TRUE(gTexts.empty());
+  // The rebuild empties the chosen-file lines; the five captions stay.
+  for (const auto& [id, text] : gTexts) {
+    EXPECT_TRUE(id == ControlChosenCount || id == ControlChosenSize) << id << " " << text;
+  }
   EXPECT_EQ(settings.sizeUnit, 2);
   EXPECT_EQ(std::filesystem::file_size(configPath()), 64u);
   // The same change decides a rebuild of the tree, but not without a disk.

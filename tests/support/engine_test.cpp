@@ -14,6 +14,7 @@
 #include "settings/messages.h"
 #include "settings/settings.h"
 #include "shell/boxes.h"
+#include "shell/main_window.h"
 #include "shell/selection.h"
 
 namespace {
@@ -48,6 +49,8 @@ void EngineTest::SetUp() {
   resetRecorderDisk();
   resetCatalogue();
   resetSelection();
+  noDisk = false;
+  mainMayClose = true;
   memset(&settings, 0, sizeof settings);
   settings.language = 1;
   languageFile[0] = 0;
