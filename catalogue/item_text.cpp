@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue/title_folders.h"
 #include "shell/boxes.h"
 #include "shell/text.h"
 
@@ -18,6 +19,10 @@ ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* 
     formatText(text, ItemTextSize, "  %s", name);
   }
   return {true, -1};
+}
+
+void titleText(char* text, size_t size, int partNode) {
+  formatText(text, size, "  %s", nodeStore.nodes[partNode].name);
 }
 
 // Placeholder formatters until the item texts land: digits grouped in threes.

@@ -1,15 +1,27 @@
-// ravelin info: the drive taken and the recorder disk's geometry.
+// ravelin info: the drive taken, the recorder disk's geometry and what the scan found.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
 
+#include "catalogue/recording_db.h"
 #include "cli/command_registry.h"
+#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 
 namespace {
 
 bool gJson = false;
+
+// Number of recordings in the database: the highest recording number of its parts.
+unsigned recordingCount() {
+  unsigned count = 0;
+  for (uint32_t i = 0; i < recordingTable.count; ++i) {
+    if (recordingTable.entries[i].recordingNumber > count)
+      count = recordingTable.entries[i].recordingNumber;
+  }
+  return count;
+}
 
 void setup(CLI::App& command) {
   command.add_flag("--json", gJson, "Print JSON");
@@ -18,6 +30,9 @@ void setup(CLI::App& command) {
 int run() {
   if (scanRecorderDisk() != 0) return 1;
   const RecorderDisk& disk = recorderDisk;
+  const char* series = disk.series == SeriesRH200 ? "SeriesRH200" : "SeriesOther";
+  char capacity[512];
+  capacityLine(capacity, sizeof capacity);
   bool fat2Loaded = disk.fat2.bytes != nullptr;
   char path[1024] = {};
   sys.drivePath(disk.drive, path, sizeof path);
@@ -35,6 +50,13 @@ int run() {
     out["fs2ClusterCount"] = disk.fs2ClusterCount;
     out["fat2Found"] = fat2Loaded ? nlohmann::ordered_json(disk.fat2Found) : nullptr;
     out["rootNext"] = disk.rootNext;
+    out["series"] = series;
+    out["dbLayout"] = dbLayout >= 0 ? nlohmann::ordered_json(dbLayout) : nullptr;
+    out["recordings"] = recordingCount();
+    out["parts"] = recordingTable.count;
+    out["titles"] = titleTable.count;
+    out["usedUnits"] = usedUnits;
+    out["capacityLine"] = capacity;
     printf("%s\n", out.dump(2).c_str());
     return 0;
   }
@@ -53,6 +75,17 @@ int run() {
     printf("fat2Found        none\n");
   }
   printf("rootNext         %u\n", disk.rootNext);
+  printf("series           %s\n", series);
+  if (dbLayout >= 0) {
+    printf("dbLayout         %d\n", dbLayout);
+  } else {
+    printf("dbLayout         none\n");
+  }
+  printf("recordings       %u\n", recordingCount());
+  printf("parts            %u\n", recordingTable.count);
+  printf("titles           %u\n", titleTable.count);
+  printf("usedUnits        %u\n", usedUnits);
+  printf("%s\n", capacity);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command_registry.h"
+#include "settings/languages.h"
 #include "settings/messages.h"
 
 namespace {
@@ -18,8 +19,7 @@ void setup(CLI::App& command) {
 int run() {
   if (gLanguage == "ru") selectCatalogue(CatalogueRussian);
   if (gLanguage == "en") selectCatalogue(CatalogueEnglish);
-  for (int i = 0; i < MessageCount; ++i)
-    printf("%d \"%s\"\n", i, messageText(i));
+  fputs(languageFileText().c_str(), stdout);
   return 0;
 }
 

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "disk/fat.h"
-#include "disk/recorder_disk.h"
+#include "disk/directory_scan.h"
 #include "settings/settings.h"
 
 std::vector<CliCommand>& cliCommands() {
@@ -13,10 +12,7 @@ std::vector<CliCommand>& cliCommands() {
 }
 
 int scanRecorderDisk() {
-  if (findRecorderDisk() != 0) return -1;
-  if (loadFat1() != 0) return -1;
-  loadFat2();
-  return 0;
+  return scanDisk();
 }
 
 bool assignSetting(const std::string& assignment) {

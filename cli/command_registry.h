@@ -24,8 +24,8 @@ struct RegisterCommand {
   explicit RegisterCommand(const CliCommand& command) { cliCommands().push_back(command); }
 };
 
-// Scans the recorder disk as the program does at start-up. 0, or -1 after the
-// scan's messages.
+// Scans the recorder disk as the program does at start-up: discovery, the tables,
+// MME.DB, the directories and the title folders. 0, or -1 after the scan's messages.
 int scanRecorderDisk();
 
 // Sets one option from "name=value"; false after a message on stderr.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "copy/progress.h"
+#include "disk/directory_scan.h"
 #include "platform/system.h"
 #include "shell/boxes.h"
 #include "shell/main_window.h"
@@ -115,6 +116,17 @@ void onInterrupt(int) {
   gInterrupted = 1;
 }
 
+// The please-wait panel: its lines on stderr while a terminal watches the scan.
+void showPleaseWait(const char* const lines[5]) {
+  if (!stderrIsTerminal()) return;
+  for (int i = 0; i < 5; ++i)
+    fprintf(stderr, "%s\n", lines[i]);
+}
+
+void closePleaseWait() {}
+
+const PleaseWaitView gPleaseWait = {showPleaseWait, closePleaseWait};
+
 const BoxesView gBoxes = {consoleBox};
 const ProgressView gProgressView = {openProgress, closeProgress, setProgressText, barExtent,
                                     fillBar,      clearBar,      pumpMessages};
@@ -129,6 +141,7 @@ void installConsoleViews(QuestionAnswer answer) {
   gAnswer = answer;
   setBoxesView(&gBoxes);
   setProgressView(&gProgressView);
+  setPleaseWaitView(&gPleaseWait);
 }
 
 void installInterruptHandler() {

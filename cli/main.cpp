@@ -10,6 +10,7 @@
 
 #include "cli/command_registry.h"
 #include "cli/console_views.h"
+#include "cli/run_language.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
 #include "settings/config_file.h"
@@ -23,11 +24,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> disks;
   std::string config;
   std::vector<std::string> sets;
+  std::string language;
   bool yes = false;
   bool no = false;
   app.add_option("--disk", disks, "A block device or image file to use as a drive (repeatable)");
   app.add_option("--config", config, "The configuration file to use");
   app.add_option("--set", sets, "FIELD=VALUE: one option for this run only (repeatable)");
+  app.add_option("--lang", language,
+                 "ru, en, or a language file (name or path): the language for this run only");
   auto* yesFlag = app.add_flag("--yes", yes, "Answer Yes to every question");
   app.add_flag("--no", no, "Answer No to every question")->excludes(yesFlag);
 
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   for (const std::string& set : sets) {
     if (!assignSetting(set)) return 2;
   }
+  if (!language.empty() && !useRunLanguage(language)) return 1;
 
   for (size_t i = 0; i < commands.size(); ++i) {
     if (subcommands[i]->parsed()) return commands[i].run();

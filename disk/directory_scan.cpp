@@ -1,15 +1,335 @@
-// Placeholder until the directory scan lands: the globals and entry points.
 #include "disk/directory_scan.h"
+#include "disk/byte_order.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalogue/node_store.h"
+#include "catalogue/recording_db.h"
+#include "catalogue/title_folders.h"
+#include "catalogue/tree_control.h"
+#include "disk/fat.h"
+#include "disk/trace.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/memory.h"
+#include "shell/selection.h"
+#include "shell/text.h"
 
 uint32_t usedUnits = 0;
 int scanLevel = 0;
 
-int scanDisk() { return -1; }
-int rebuildTree() { return -1; }
-int scanDirectories() { return -1; }
-int scanDirectory(uint32_t, int) { return -1; }
-void setPleaseWaitView(const PleaseWaitView*) {}
-void capacityLine(char* out, size_t size) {
-  if (size > 0) out[0] = 0;
+namespace {
+
+constexpr uint32_t RecordSize = 128;
+constexpr uint32_t RecordsPerCluster = LargeClusterSize / RecordSize;
+constexpr uint32_t NoCluster = 0xFFFFFFFFu;
+constexpr int MaxTopFolders = 4;
+constexpr size_t ExtensionSize = 16;
+
+struct TopFolder {
+  uint32_t cluster;
+  char name[NodeNameSize];
+};
+
+uint32_t gMediaCluster = NoCluster;
+TopFolder gTopFolders[MaxTopFolders];
+int gTopFolderCount = 0;
+const PleaseWaitView* gPleaseWait = nullptr;
+
+// Clusters of the directories being read, from the root down, so that a folder that
+// names one of its own ancestors is not read again and again.
+uint32_t gOpenDirectories[MaxDepth + 2];
+int gOpenCount = 0;
+
+bool startsWithUnits(const uint8_t* record, const char* ascii) {
+  for (int i = 0; ascii[i]; ++i) {
+    if (record[2 * i] != 0 || record[2 * i + 1] != static_cast<uint8_t>(ascii[i])) return false;
+  }
+  return true;
 }
-void updateCapacityLine() {}
+
+bool isZero(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i]) return false;
+  }
+  return true;
+}
+
+void detectSeries(const uint8_t* cluster) {
+  recorderDisk.series = SeriesOther;
+  for (uint32_t i = 0; i < RecordsPerCluster; ++i) {
+    const uint8_t* record = cluster + i * RecordSize;
+    if (startsWithUnits(record, "MEDI")) return;
+    if (startsWithUnits(record, "JUKE")) {
+      recorderDisk.series = SeriesRH200;
+      return;
+    }
+    if (isZero(record, 8)) return;
+  }
+}
+
+void addSyntheticFolder(const char* text, int depth, int* result) {
+  char name[NodeNameSize];
+  copyText(name, sizeof name, text);
+  NodeInfo info = folderInfo();
+  if (addNode(name, nullptr, &info, depth) != 0) *result = -1;
+}
+
+enum NameResult { NameOk, NameIsMedia, NameFailed };
+
+// Splits the record's name area into name and extension.
+NameResult parseRecordName(uint8_t* record, char* name, char* extension) {
+  bool folder = readLe16(record + 90) == KindFolder;
+  if (recorderDisk.series == SeriesOther) {
+    narrowName(record, 41, name);
+    char stored[narrowNameSize(4)];
+    narrowName(record + 82, 4, stored);
+    copyText(extension, ExtensionSize, stored);
+  } else {
+    char whole[narrowNameSize(45)];
+    narrowName(record, 45, whole);
+    // Character 42 on is the extension; character 41 separates it from the name.
+    size_t extensionStart = bytesOfChars(whole, 42);
+    extension[0] = 0;
+    if (charCount(whole) >= 43 && whole[extensionStart] != ' ') {
+      copyText(extension, ExtensionSize, whole + extensionStart);
+    }
+    whole[bytesOfChars(whole, 42)] = 0;
+    // Blanks at the end of the name go; its first character always stays.
+    size_t length = strlen(whole);
+    while (length > 1 && whole[length - 1] == ' ')
+      whole[--length] = 0;
+    copyText(name, NodeNameSize, whole);
+  }
+  if (gMediaCluster == NoCluster && scanLevel == 1 && folder && strcmp(name, "MEDIA") == 0 &&
+      extension[0] == 0) {
+    gMediaCluster = readLe32(record + 92);
+    return NameIsMedia;
+  }
+  if (folder && readLe64(record + 104) != 0) {
+    showError(messageText(16));
+    return NameFailed;
+  }
+  return NameOk;
+}
+
+void keepTopFolder(uint32_t cluster, const char* name) {
+  TopFolder& folder = gTopFolders[gTopFolderCount];
+  folder.cluster = cluster;
+  copyText(folder.name, sizeof folder.name, name);
+  if (gTopFolderCount + 1 < MaxTopFolders) {
+    ++gTopFolderCount;
+  } else {
+    showError(messageText(99));
+  }
+}
+
+int depthOf(int level, uint32_t position) {
+  if (level <= 1) {
+    if (recorderDisk.series == SeriesOther && level == 1 && position == 0) return 1;
+    return 2;
+  }
+  return level - 1;
+}
+
+bool isOpenDirectory(uint32_t cluster) {
+  for (int i = 0; i < gOpenCount; ++i) {
+    if (gOpenDirectories[i] == cluster) return true;
+  }
+  return false;
+}
+
+int parseDirectoryCluster(uint8_t* cluster, int level) {
+  scanLevel = level == 0 ? 1 : level;
+  const uint8_t dot[4] = {0, '.', 0,
+                          static_cast<uint8_t>(recorderDisk.series == SeriesRH200 ? ' ' : 0)};
+  const uint8_t dotDot[4] = {0, '.', 0, '.'};
+  int dots = 0;
+  for (uint32_t i = 0; i < RecordsPerCluster; ++i) {
+    uint8_t* record = cluster + i * RecordSize;
+    uint16_t kind = readLe16(record + 90);
+    if (kind == 0) return 0;
+    if (kind != KindFile && kind != KindFolder) return showError(messageText(15));
+    if (memcmp(record, dot, 4) == 0) {
+      if (i == 0) ++dots;
+      continue;
+    }
+    if (memcmp(record, dotDot, 4) == 0) {
+      if (i == 1) ++dots;
+      continue;
+    }
+    if (level >= 2 && dots != 2) return showError(messageText(96));
+    uint32_t firstCluster = readLe32(record + 92);
+    if (record[0] == 0x00 && record[1] == 0xE5 && firstCluster == 0) continue;
+    bool folder = kind == KindFolder;
+    uint64_t size = readLe64(record + 104);
+    usedUnits +=
+        folder ? 1 : static_cast<uint32_t>((size + LargeClusterSize - 1) / LargeClusterSize);
+
+    char name[NodeNameSize];
+    char extension[ExtensionSize];
+    NameResult named = parseRecordName(record, name, extension);
+    if (named == NameIsMedia) continue;
+    if (named == NameFailed) return -1;
+
+    if (recorderDisk.series == SeriesRH200 && level <= 1 && folder) {
+      keepTopFolder(firstCluster, name);
+      continue;
+    }
+    NodeInfo info;
+    memcpy(&info, record + 90, sizeof info);
+    if (addNode(name, extension, &info, depthOf(level, i)) != 0) return -1;
+    if (level >= 2 && folder) {
+      if (isOpenDirectory(firstCluster)) return showError(messageText(96));
+      if (scanDirectory(firstCluster, level + 1) != 0) return -1;
+      scanLevel = level;
+    }
+  }
+  return 0;
+}
+
+int readDirectoryCluster(uint8_t* cluster, uint32_t n, int level) {
+  if (readLargeCluster(fs1ClusterSector(n), cluster) != 0) return -1;
+  traceHexDump(cluster, LargeClusterSize);
+  if (level == 1) {
+    if (isZero(cluster, 48)) return showError(messageText(101));
+    detectSeries(cluster);
+    int result = 0;
+    scanLevel = 0;
+    addSyntheticFolder("MEDIA", 1, &result);
+    if (result != 0) return -1;
+  }
+  if (parseDirectoryCluster(cluster, level) != 0) showError(messageText(97), messageText(98));
+  if (n != 1 && fatEntry(recorderDisk.fat1, n) != FatEndOfChain) {
+    showError(messageText(17));
+    showError(messageText(97), messageText(98));
+  }
+  return 0;
+}
+
+bool titlesWanted() {
+  return settings.nameVariant == 0 && settings.hideTitleFolders == 0 && recordingTable.entries;
+}
+
+void showPleaseWait() {
+  if (!gPleaseWait) return;
+  const char* lines[5] = {messageText(57), messageText(58), messageText(59), messageText(60),
+                          messageText(61)};
+  gPleaseWait->show(lines);
+}
+
+void closePleaseWait() {
+  if (gPleaseWait) gPleaseWait->close();
+}
+
+int scanSequence() {
+  if (findRecorderDisk() != 0) return -1;
+  if (loadFat1() != 0) return -1;
+  if (loadFat2() == 0) loadRecordingDatabase();
+  if (scanDirectories() != 0) return -1;
+  if (titlesWanted()) showTitles();
+  return 0;
+}
+
+}  // namespace
+
+void setPleaseWaitView(const PleaseWaitView* view) {
+  gPleaseWait = view;
+}
+
+int scanDisk() {
+  usedUnits = 0;
+  if (takeNodeStore() != 0) return -1;
+  showPleaseWait();
+  int result = scanSequence();
+  closePleaseWait();
+  traceLine("End of dump");
+  updateCapacityLine();
+  return result;
+}
+
+int rebuildTree() {
+  usedUnits = 0;
+  tree().deleteItem(NoItem);
+  int result = scanDirectories();
+  if (result == 0 && titlesWanted()) showTitles();
+  setMainControlText(ControlChosenCount, "");
+  setMainControlText(ControlChosenSize, "");
+  enableMainControl(ControlClear, false);
+  return result;
+}
+
+int scanDirectories() {
+  // Directories are read only from a disk whose FAT 1 is loaded.
+  if (!recorderDisk.fat1.bytes || takeNodeStore() != 0) return -1;
+  gMediaCluster = NoCluster;
+  gOpenCount = 0;
+  tree().deleteItem(NoItem);
+  emptyNodeStore();
+  resetSelection();
+  scanLevel = 0;
+  int result = 0;
+  addSyntheticFolder("HDD_LG", 0, &result);
+  if (result != 0) return -1;
+  gTopFolderCount = 0;
+  if (scanDirectory(1, 1) != 0) return -1;
+  if (recorderDisk.rootNext != 0 && scanDirectory(recorderDisk.rootNext, 0) != 0) return -1;
+  if (recorderDisk.series == SeriesOther) {
+    if (gMediaCluster != NoCluster && scanDirectory(gMediaCluster, 2) != 0) return -1;
+  } else {
+    for (int i = 0; i < gTopFolderCount; ++i) {
+      scanLevel = 0;
+      char name[NodeNameSize];
+      copyText(name, sizeof name, gTopFolders[i].name);
+      NodeInfo info = folderInfo();
+      if (addNode(name, nullptr, &info, 1) != 0) return -1;
+      if (scanDirectory(gTopFolders[i].cluster, 3) != 0) return -1;
+    }
+  }
+  expandDepth(0);
+  return 0;
+}
+
+int scanDirectory(uint32_t cluster, int level) {
+  char line[96];
+  snprintf(line, sizeof line, "Load Dir (claster %d, sector %d)", static_cast<int>(cluster),
+           static_cast<int>(fs1ClusterSector(cluster)));
+  traceLine(line);
+  if (cluster == 0 || cluster >= recorderDisk.fs1ClusterCount) return showError(messageText(100));
+  if (cluster != 1 && fatEntry(recorderDisk.fat1, cluster) == FatFree) {
+    return showError(messageText(18));
+  }
+  auto* buffer = static_cast<uint8_t*>(allocPages(LargeClusterSize));
+  if (!buffer) return -1;
+  gOpenDirectories[gOpenCount++] = cluster;
+  int result = readDirectoryCluster(buffer, cluster, level);
+  --gOpenCount;
+  freePages(buffer);
+  return result;
+}
+
+void capacityLine(char* out, size_t size) {
+  if (size == 0) return;
+  out[0] = 0;
+  if (recorderDisk.fs1ClusterCount == NoDiskClusterCount) return;
+  const double gigabytesPerCluster = LargeClusterSize / 1073741824.0;
+  double totalClusters = static_cast<double>(recorderDisk.fs1ClusterCount) - 1;
+  double total = totalClusters * gigabytesPerCluster;
+  double used = usedUnits * gigabytesPerCluster;
+  double free = total - used;
+  double usedShare = totalClusters > 0 ? used * 100 / total : 0;
+  double freeShare = totalClusters > 0 ? free * 100 / total : 0;
+  formatText(out, size, "%s:%7.2lf Gb     %s:%7.2lf Gb (%.1lf%c)     %s:%7.2lf Gb (%.1lf%c)",
+             messageText(124), total, messageText(125), used, usedShare, '%', messageText(126),
+             free, freeShare, '%');
+}
+
+void updateCapacityLine() {
+  if (recorderDisk.fs1ClusterCount == NoDiskClusterCount) return;
+  char line[512];
+  capacityLine(line, sizeof line);
+  setMainControlText(ControlCapacity, line);
+}

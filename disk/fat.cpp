@@ -1,4 +1,5 @@
 #include "disk/fat.h"
+#include "disk/byte_order.h"
 
 #include <cstdio>
 
@@ -9,11 +10,6 @@
 #include "shell/memory.h"
 
 namespace {
-
-uint32_t read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 void traceLoad(uint32_t sector, uint32_t sectors) {
   char line[96];
@@ -28,7 +24,7 @@ uint8_t* allocTable(uint32_t sectors) {
 }
 
 bool beginsLikeFat2(const uint8_t* table) {
-  return read32(table) == FatMediaMark && read32(table + 4) == 0;
+  return readLe32(table) == FatMediaMark && readLe32(table + 4) == 0;
 }
 
 }  // namespace
@@ -61,13 +57,13 @@ int loadFat1() {
     return -1;
   }
   traceHexDump(table, static_cast<size_t>(disk.fat1Sectors) * SectorSize);
-  if (read32(table) != FatMediaMark) {
+  if (readLe32(table) != FatMediaMark) {
     freePages(table);
     return showError(messageText(23));
   }
   disk.fat1.bytes = table;
   disk.fat1.count = disk.fs1ClusterCount;
-  disk.rootNext = read32(table + 4);
+  disk.rootNext = readLe32(table + 4);
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "disk/recorder_disk.h"
+#include "disk/byte_order.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,21 +17,12 @@ namespace {
 constexpr char OemName[] = "LGEINC  ";
 constexpr char LabelAndType[] = "VOLUMELABE FAT32   ";
 
-uint16_t read16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 bool isRecorderBootSector(const uint8_t* sector) {
   return memcmp(sector + 3, OemName, 8) == 0 && memcmp(sector + 71, LabelAndType, 19) == 0;
 }
 
 bool hasExpectedValues(const uint8_t* sector, uint16_t sectorsPerCluster) {
-  return sector[16] == 1 && sector[21] == 0xF8 && read16(sector + 96) == sectorsPerCluster;
+  return sector[16] == 1 && sector[21] == 0xF8 && readLe16(sector + 96) == sectorsPerCluster;
 }
 
 int readBytes(void* buffer, uint32_t size) {
@@ -142,9 +134,9 @@ int findRecorderDisk() {
     traceLine("Sector 63");
     traceHexDump(sector63, SectorSize);
     if (!hasExpectedValues(sector63, LargeClusterSectors)) showError(messageText(19));
-    disk.fat1Start = 63 + read16(sector63 + 14);
-    disk.fs1DataStart = disk.fat1Start + read32(sector63 + 52);
-    disk.fat1Sectors = read32(sector63 + 36);
+    disk.fat1Start = 63 + readLe16(sector63 + 14);
+    disk.fs1DataStart = disk.fat1Start + readLe32(sector63 + 52);
+    disk.fat1Sectors = readLe32(sector63 + 36);
     disk.fs1ClusterCount = disk.fat1Sectors * 128;
     if (readSector(sector64) != 0) return -1;
     traceLine("Sector 64");
@@ -154,10 +146,11 @@ int findRecorderDisk() {
       continue;
     }
     if (!hasExpectedValues(sector64, SmallClusterSectors)) showError(messageText(19));
-    disk.fs2DataStart = 63 + read32(sector63 + 32) + read16(sector64 + 14) + read32(sector64 + 52);
-    disk.fat2Sectors = read32(sector64 + 36);
+    disk.fs2DataStart =
+        63 + readLe32(sector63 + 32) + readLe16(sector64 + 14) + readLe32(sector64 + 52);
+    disk.fat2Sectors = readLe32(sector64 + 36);
     disk.fs2ClusterCount = disk.fat2Sectors * 128;
-    disk.fat2Start = disk.fat1Start + read32(sector0 + 450);
+    disk.fat2Start = disk.fat1Start + readLe32(sector0 + 450);
     disk.drive = i;
     traceLine("Sector 0");
     traceHexDump(sector0, SectorSize);

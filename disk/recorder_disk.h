@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "disk/byte_order.h"
 #include "platform/system.h"
 
 inline constexpr uint32_t SectorSize = 512;
@@ -28,9 +29,7 @@ inline constexpr uint32_t FatMediaMark = 0x00FFFFF8u;
 
 // Entry n of the table; n must be below its count.
 inline uint32_t fatEntry(const FatTable& table, uint32_t n) {
-  const uint8_t* p = table.bytes + static_cast<size_t>(n) * 4;
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return readLe32(table.bytes + static_cast<size_t>(n) * 4);
 }
 
 // The layout variant detected from the root directory.

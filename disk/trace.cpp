@@ -19,6 +19,25 @@ const TraceView* gView = nullptr;
 
 constexpr size_t BytesPerLine = 128;
 
+bool writeAll(OsHandle file, const char* bytes, size_t length) {
+  uint32_t done = 0;
+  return sys.writeFile(file, bytes, static_cast<uint32_t>(length), &done) == 0 && done == length;
+}
+
+// One trace line and a line end, as a text-mode file has it: every line feed,
+// those inside the line (the texts of error boxes) included, becomes the
+// platform's line end.
+bool writeTraceLine(OsHandle file, const char* text) {
+  size_t endLength = strlen(sys.lineEnd);
+  while (true) {
+    const char* feed = strchr(text, '\n');
+    size_t length = feed ? static_cast<size_t>(feed - text) : strlen(text);
+    if (!writeAll(file, text, length) || !writeAll(file, sys.lineEnd, endLength)) return false;
+    if (!feed) return true;
+    text = feed + 1;
+  }
+}
+
 }  // namespace
 
 void setTraceView(const TraceView* view) {
@@ -77,7 +96,10 @@ int saveTraceFile() {
   name = name ? name + 1 : path;
   char base[128];
   traceFileBaseName(base, sizeof base);
-  formatText(name, sizeof path - static_cast<size_t>(name - path), "%s.txt", base);
+  // A folder so long that the dated name does not fit counts as no path.
+  size_t room = sizeof path - static_cast<size_t>(name - path);
+  if (strlen(base) + 4 >= room) return -1;
+  formatText(name, room, "%s.txt", base);
   return saveTraceFileAs(path);
 }
 
@@ -85,15 +107,8 @@ int saveTraceFileAs(const char* path) {
   OsHandle file = sys.createAlways(path);
   if (file == NoHandle) return showError(path, "Error open file.");
   int count = gView ? gView->lineCount() : 0;
-  size_t endLength = strlen(sys.lineEnd);
   for (int i = 0; i < count; ++i) {
-    const char* text = gView->lineAt(i);
-    uint32_t done = 0;
-    uint32_t length = static_cast<uint32_t>(strlen(text));
-    bool ok = sys.writeFile(file, text, length, &done) == 0 && done == length;
-    ok = ok && sys.writeFile(file, sys.lineEnd, static_cast<uint32_t>(endLength), &done) == 0 &&
-         done == endLength;
-    if (!ok) {
+    if (!writeTraceLine(file, gView->lineAt(i))) {
       showSystemError(path, messageText(83));
       sys.closeHandle(file);
       return -1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,7 +60,7 @@ int lineIndex(const char* line) {
   return static_cast<int>(value);
 }
 
-void parse(char* text, const char* end) {
+void parse(char* text, const char* end, const char* name) {
   MessageEntry* table = loadedTable();
   copyDefaultToLoaded();
   char* line = text;
@@ -76,14 +77,14 @@ void parse(char* text, const char* end) {
     }
     int index = lineIndex(line);
     if (index < 0) {
-      showError(languageFile, line, messageText(89));
+      showError(name, line, messageText(89));
       line = next;
       continue;
     }
     char* first = strchr(line, '"');
     char* last = strrchr(line, '"');
     if (!first || first == last) {
-      showError(languageFile, line, messageText(90));
+      showError(name, line, messageText(90));
       line = next;
       continue;
     }
@@ -128,21 +129,24 @@ std::string languageFilePath(const char* name) {
 }
 
 int loadLanguageFile() {
-  std::string path = languageFilePath(languageFile);
-  OsHandle file = sys.openForReading(path.c_str());
-  if (file == NoHandle) return showSystemError(path.c_str(), messageText(84));
+  return loadLanguageFileFrom(languageFilePath(languageFile).c_str(), languageFile);
+}
+
+int loadLanguageFileFrom(const char* path, const char* name) {
+  OsHandle file = sys.openForReading(path);
+  if (file == NoHandle) return showSystemError(path, messageText(84));
   uint64_t size = 0;
   if (sys.fileSize(file, &size) != 0) {
     sys.closeHandle(file);
-    return showSystemError(path.c_str(), messageText(85));
+    return showSystemError(path, messageText(85));
   }
   if (size < MinimumFileSize) {
     sys.closeHandle(file);
-    return showError(path.c_str(), messageText(86));
+    return showError(path, messageText(86));
   }
   if (size >= UINT32_MAX) {
     sys.closeHandle(file);
-    return showError(path.c_str(), messageText(87));
+    return showError(path, messageText(87));
   }
   char* buffer = static_cast<char*>(allocPages(size + 1));
   if (!buffer) {
@@ -151,7 +155,7 @@ int loadLanguageFile() {
   }
   uint32_t done = 0;
   if (sys.readFile(file, buffer, static_cast<uint32_t>(size), &done) != 0 || done != size) {
-    showSystemError(path.c_str(), messageText(87));
+    showSystemError(path, messageText(87));
     freePages(buffer);
     sys.closeHandle(file);
     return -1;
@@ -161,7 +165,7 @@ int loadLanguageFile() {
   freePages(gBuffer);
   gBuffer = buffer;
   gBuffer[size] = '\n';
-  parse(gBuffer, gBuffer + size + 1);
+  parse(gBuffer, gBuffer + size + 1, name);
   return 0;
 }
 
@@ -180,6 +184,18 @@ void applyLanguage() {
       fallBackLanguage();
       break;
   }
+}
+
+std::string languageFileText() {
+  std::string text;
+  char line[32];
+  for (int i = 0; i < MessageCount; ++i) {
+    snprintf(line, sizeof line, "%d \"", i);
+    text += line;
+    text += messageText(i);
+    text += "\"\n";
+  }
+  return text;
 }
 
 void fallBackLanguage() {

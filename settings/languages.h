@@ -17,12 +17,20 @@ int currentLanguageRow(const std::vector<std::string>& rows);
 // Loads the file named in languageFile. 0 when the loaded table is current.
 int loadLanguageFile();
 
+// Loads the language file at path; its faulty lines are reported under name. The
+// settings are left as they are. 0 when the loaded table is current.
+int loadLanguageFileFrom(const char* path, const char* name);
+
 // Applies the language of the settings, falling back when a file cannot be used.
 void applyLanguage();
 
 // Frees the language file, makes the locale-default table current and records that
 // choice in the settings.
 void fallBackLanguage();
+
+// The current catalogue as a language file: one line per message, index and text
+// in double quotes. Reading it back gives every text unchanged.
+std::string languageFileText();
 
 // Full path of a language file of that name, in the first language folder that
 // holds it (the first folder when none does).

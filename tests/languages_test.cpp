@@ -136,4 +136,100 @@ TEST_F(LanguagesTest, RowsListTheBuiltInLanguagesThenTheFiles) {
   EXPECT_EQ(fake::boxes.back().text, "Unknown error of work with the list.\n(code -44)");
 }
 
+TEST_F(LanguagesTest, LaterEntriesWinAndParsingEndsAtANul) {
+  write("more.lng", std::string(Padding) + "5 \"first\"\n" + "  6 \"leading blanks\"\n" +
+                        "5 \"second\"\n" + "7 \"one quote\n" + "8 \"before the NUL\"\n" + '\0' +
+                        "9 \"after the NUL\"\n");
+  ASSERT_EQ(load("more.lng"), 0);
+  EXPECT_STREQ(messageText(5), "second");
+  EXPECT_STREQ(messageText(6), "leading blanks");
+  EXPECT_STREQ(messageText(8), "before the NUL");
+  EXPECT_STREQ(messageText(9), builtinTable(false)[9].text);
+  EXPECT_STREQ(messageText(7), builtinTable(false)[7].text);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text,
+            "more.lng\n7 \"one quote\nThe text limited by double inverted commas is not found.");
+}
+
+TEST_F(LanguagesTest, FaultyLinesAreToldInTheTableBeingRebuilt) {
+  // With a built-in table current, the file's own texts do not count yet.
+  write("old.lng", std::string(Padding) + "89 \"Alte Kennung.\"\n170 \"x\"\n");
+  ASSERT_EQ(load("old.lng"), 0);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text, "old.lng\n170 \"x\"\nThe incorrect identifier of a line.");
+  // With a file current, its table is reset to the locale default and takes the new
+  // file's lines one by one.
+  write("new.lng", std::string(Padding) +
+                       "300 \"early\"\n89 \"Neue Kennung.\"\n35 \"Fehler\"\n301 \"late\"\n");
+  ASSERT_EQ(load("new.lng"), 0);
+  ASSERT_EQ(fake::boxes.size(), 3u);
+  EXPECT_EQ(fake::boxes[1].caption, "Error");
+  EXPECT_EQ(fake::boxes[1].text, "new.lng\n300 \"early\"\nThe incorrect identifier of a line.");
+  EXPECT_EQ(fake::boxes[2].caption, "Fehler");
+  EXPECT_EQ(fake::boxes[2].text, "new.lng\n301 \"late\"\nNeue Kennung.");
+}
+
+int failSize(OsHandle, uint64_t*) {
+  return -1;
+}
+int failRead(OsHandle, void*, uint32_t, uint32_t*) {
+  return -1;
+}
+// Reads one byte less than asked, through the system's own read.
+int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int shortRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  return gRealRead(file, buffer, size - 1, done);
+}
+void* noPages(uint64_t) {
+  return nullptr;
+}
+
+TEST_F(LanguagesTest, FileThatCannotBeReadIsToldInTheCurrentLanguageThenFallsBack) {
+  struct Case {
+    const char* what;
+    void (*breakIt)();
+    const char* message;
+  } cases[] = {
+      {"size", [] { sys.fileSize = failSize; }, "Dateigroesse unbekannt."},
+      {"read", [] { sys.readFile = failRead; }, "Lesefehler."},
+      {"short read", [] { sys.readFile = shortRead; }, "Lesefehler."},
+      {"memory", [] { sys.allocPages = noPages; }, "Kein Speicher."},
+  };
+  write("first.lng", std::string(Padding) + "35 \"Fehler\"\n85 \"Dateigroesse unbekannt.\"\n" +
+                         "87 \"Lesefehler.\"\n39 \"Kein Speicher.\"\n");
+  write("second.lng", std::string(Padding) + "5 \"Einstellungen\"\n");
+  const System working = sys;
+  gRealRead = working.readFile;
+  for (const Case& c : cases) {
+    sys = working;
+    fake::boxes.clear();
+    ASSERT_EQ(load("first.lng"), 0) << c.what;
+    snprintf(languageFile, sizeof languageFile, "%s", "second.lng");
+    c.breakIt();
+    applyLanguage();
+    sys = working;
+    ASSERT_EQ(fake::boxes.size(), 1u) << c.what;
+    EXPECT_EQ(fake::boxes[0].caption, "Fehler") << c.what;
+    EXPECT_NE(fake::boxes[0].text.find(c.message), std::string::npos) << c.what;
+    EXPECT_EQ(currentCatalogue(), CatalogueEnglish) << c.what;
+    EXPECT_EQ(settings.language, 1) << c.what;
+    EXPECT_STREQ(languageFile, "") << c.what;
+  }
+}
+
+TEST_F(LanguagesTest, BuiltInTablesReadBackUnchangedFromALanguageFile) {
+  for (bool russian : {false, true}) {
+    // The locale default is the other language, so every text has to come from the file.
+    sys.localeIsRussian = russian ? englishLocale : russianLocale;
+    initLocaleDefault();
+    selectCatalogue(russian ? CatalogueRussian : CatalogueEnglish);
+    write("table.lng", languageFileText());
+    ASSERT_EQ(load("table.lng"), 0);
+    const MessageEntry* table = builtinTable(russian);
+    for (int i = 0; i < MessageCount; ++i)
+      EXPECT_STREQ(messageText(i), table[i].text) << (russian ? "Russian " : "English ") << i;
+    EXPECT_TRUE(fake::boxes.empty());
+  }
+}
+
 }  // namespace

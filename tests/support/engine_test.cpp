@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "catalogue/memory_tree.h"
+#include "catalogue/node_store.h"
+#include "catalogue/recording_db.h"
 #include "copy/progress.h"
+#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "disk/trace.h"
 #include "disk/trace_list.h"
@@ -10,12 +14,26 @@
 #include "settings/messages.h"
 #include "settings/settings.h"
 #include "shell/boxes.h"
+#include "shell/main_window.h"
 #include "shell/selection.h"
 
 namespace {
 
 uint32_t fakeTicks() {
   return fake::ticks;
+}
+
+// An empty tree and store, no database, the once-per-run boxes not yet shown.
+void resetCatalogue() {
+  setTreeControl(nullptr);
+  failMemoryTreeAfter(-1);
+  tree().deleteItem(NoItem);
+  releaseNodeStore();
+  emptyNodeStore();
+  releaseRecordingDatabase();
+  resetRecordingWarnings();
+  setPleaseWaitView(nullptr);
+  usedUnits = 0;
 }
 
 }  // namespace
@@ -29,7 +47,10 @@ void EngineTest::SetUp() {
   clearTraceList();
   setTraceView(traceListView());
   resetRecorderDisk();
+  resetCatalogue();
   resetSelection();
+  noDisk = false;
+  mainMayClose = true;
   memset(&settings, 0, sizeof settings);
   settings.language = 1;
   languageFile[0] = 0;
@@ -38,6 +59,7 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
   resetRecorderDisk();
+  resetCatalogue();
   setTraceView(nullptr);
   clearTraceList();
   initSystem();
@@ -69,4 +91,10 @@ void EngineTest::savePlainDrive(int index) {
 std::string EngineTest::folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   return makeTestFolder(std::string(info->test_suite_name()) + "." + info->name());
+}
+
+void EngineTest::useStoredNames() {
+  settings.nameVariant = 1;
+  settings.keepStrExtension = 1;
+  settings.keepPartNumberInFront = 1;
 }

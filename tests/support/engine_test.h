@@ -25,6 +25,10 @@ class EngineTest : public ::testing::Test {
   static void saveDrive(int index, const image::DiskImage& disk);
   static void savePlainDrive(int index);
 
+  // True names as stored on the disk: no informative names, no renamed extensions, no
+  // moved part numbers, so that the tree shows the names the test's images hold.
+  static void useStoredNames();
+
   // A folder of the test's own, emptied.
   std::string folder();
 

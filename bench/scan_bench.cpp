@@ -1,0 +1,70 @@
+// Scans a recorder disk of 16,000 catalogue entries and reports the time of a scan and
+// the peak memory of the process.
+//   scan_bench [IMAGE]   (default: a temporary image, removed afterwards)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "catalogue/node_store.h"
+#include "disk/directory_scan.h"
+#include "disk/recorder_disk.h"
+#include "platform/system.h"
+#include "platform/system_posix.h"
+#include "settings/messages.h"
+#include "tests/support/image_builder.h"
+
+int main(int argc, char** argv) {
+  std::string path =
+      argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "scan_bench.img").string();
+  image::Geometry geometry;
+  geometry.fat1Sectors = 8;
+  image::DiskImage disk(image::Series::Other, geometry);
+  int media = disk.addFolder(image::DiskImage::Root, "MEDIA");
+  int folders[4];
+  for (int f = 0; f < 4; ++f)
+    folders[f] = disk.addFolder(media, "Folder " + std::to_string(f));
+  // HDD_LG, MEDIA, the recordings' root files, the four folders and their files.
+  for (int i = 0; i < 2000; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "%04X%04X", i % 4, i);
+    disk.addFile(image::DiskImage::Root, name, "str", 524288 * 3 + i, {}, 0,
+                 image::Content::Sparse);
+  }
+  for (int i = 0; i < 13994; ++i) {
+    disk.addFile(folders[i % 4], "File " + std::to_string(i), "jpg", 1000 + i, {}, 0,
+                 image::Content::Sparse);
+  }
+  if (disk.save(path) != 0) {
+    fprintf(stderr, "scan_bench: cannot write %s\n", path.c_str());
+    return 1;
+  }
+
+  initSystem();
+  posixSetDrives({path});
+  initLocaleDefault();
+  const int runs = 5;
+  double best = 1e9;
+  double total = 0;
+  for (int run = 0; run < runs; ++run) {
+    resetRecorderDisk();
+    auto start = std::chrono::steady_clock::now();
+    if (scanDisk() != 0) {
+      fprintf(stderr, "scan_bench: the scan failed\n");
+      return 1;
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = seconds < best ? seconds : best;
+    total += seconds;
+  }
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  printf("entries in the catalogue: %u\n", nodeStore.count);
+  printf("scan time: best %.3f s, mean %.3f s over %d runs\n", best, total / runs, runs);
+  printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  if (argc <= 1) std::filesystem::remove(path);
+  return 0;
+}

@@ -1,0 +1,94 @@
+#include "catalogue/catalogue_export.h"
+
+#include <cstring>
+#include <string>
+
+#include "catalogue/node_store.h"
+#include "catalogue/tree_control.h"
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "shell/boxes.h"
+#include "shell/text.h"
+
+namespace {
+
+// Texts are read from the tree into 256 characters.
+constexpr size_t ReadTextSize = 256 * 4;
+constexpr int LeadingBlanksDropped = 5;
+
+enum LineKind { FolderLine, FileLine };
+
+struct Export {
+  OsHandle file = NoHandle;
+  bool writing = false;  // the write switch
+};
+
+bool isExportedFolder(const char* name) {
+  struct {
+    const char* name;
+    uint8_t skip;
+  } const folders[] = {{"JUKEBOX", settings.exportSkipJukebox},
+                       {"MEDIA", settings.exportSkipMedia},
+                       {"PHOTO", settings.exportSkipPhoto},
+                       {"VIDEO", settings.exportSkipVideo}};
+  for (const auto& folder : folders) {
+    if (strcmp(name, folder.name) == 0) return folder.skip == 0;
+  }
+  return false;
+}
+
+int writeLine(Export& out, LineKind kind, int depth, const char* text) {
+  if (!out.writing) return 0;
+  int dropped = 0;
+  while (dropped < LeadingBlanksDropped && text[dropped] == ' ')
+    ++dropped;
+  std::string line(depth > 1 ? static_cast<size_t>(2 * (depth - 1)) : 0, ' ');
+  line +=
+      kind == FolderLine ? "[" + std::string(text + dropped) + "]" : std::string(text + dropped);
+  line += "\r\n";
+  uint32_t done = 0;
+  if (sys.writeFile(out.file, line.data(), static_cast<uint32_t>(line.size()), &done) != 0 ||
+      done != line.size()) {
+    return showSystemError(messageText(83));
+  }
+  return 0;
+}
+
+int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
+  if (depth == 1) out.writing = isExportedFolder(name);
+  if (writeLine(out, FolderLine, depth, name) != 0) return -1;
+  for (TreeItem child = tree().firstChild(item); child != NoItem;
+       child = tree().nextSibling(child)) {
+    char text[ReadTextSize];
+    intptr_t param = -1;
+    if (tree().getItem(child, text, sizeof text, nullptr, &param, nullptr) != 0 || param < 0 ||
+        static_cast<uint32_t>(param) >= nodeStore.count) {
+      return showError(messageText(33));
+    }
+    const CatalogueNode& node = nodeStore.nodes[param];
+    int result = node.info.kind == KindFolder ? writeFolder(out, child, node.depth, node.name)
+                                              : writeLine(out, FileLine, node.depth, text);
+    if (result != 0) return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void proposedCatalogueName(char* out, size_t size) {
+  LocalTime now;
+  sys.localTime(&now);
+  formatText(out, size, "hdd_lg.%04d_%02d_%02d.txt", now.year, now.month, now.day);
+}
+
+int writeCatalogueTo(const char* path) {
+  Export out;
+  out.file = sys.createAlways(path);
+  if (out.file == NoHandle) return showSystemError(messageText(82), path);
+  TreeItem root = tree().root();
+  int result = root == NoItem ? showError(messageText(33)) : writeFolder(out, root, 0, "HDD_LG");
+  sys.closeHandle(out.file);
+  if (result == 0) showWarning(messageText(155), path);
+  return result;
+}
