@@ -65,7 +65,8 @@ void drawProgress(bool force) {
   if (gProgress.isDouble) {
     line = text(ProgressJobTitle) + "  " + text(ProgressJobPercent) + "%  " +
            text(ProgressJobElapsed) + " / " + text(ProgressJobRemaining) + "  | " +
-           text(ProgressFileText) + "  " + text(ProgressFilePercent) + "%";
+           text(ProgressFileText) + "  " + text(ProgressFilePercent) + "%  " +
+           text(ProgressFileElapsed) + " / " + text(ProgressFileRemaining);
   } else {
     line = text(ProgressFileText) + "  " + text(ProgressFilePercent) + "%  " +
            text(ProgressFileElapsed) + " / " + text(ProgressFileRemaining);

@@ -1,0 +1,230 @@
+// ravelin copy --to PATH ITEM...: the Copy command on items named by their tree paths.
+// One file is a single-file copy whose save-file dialog answers PATH; one folder or
+// title folder is a folder copy into PATH; several items are chosen through the
+// selection list and copied into PATH. The dialogs of the copy are answered here:
+// existing files by --existing or at the terminal, another place never.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "catalogue/item_text.h"
+#include "catalogue/node_store.h"
+#include "cli/command_registry.h"
+#include "cli/tree_paths.h"
+#include "copy/copy_commands.h"
+#include "copy/existing_files.h"
+#include "copy/target_checks.h"
+#include "settings/messages.h"
+#include "shell/selection.h"
+#include "shell/text.h"
+
+namespace {
+
+std::string gTo;
+std::string gExisting = "ask";
+std::vector<std::string> gItems;
+
+bool gSingle = false;  // a single-file copy: the first save-file dialog answers PATH
+int gBrowseCalls = 0;  // the browse dialog answers PATH once
+bool gSkippedSingle = false;
+
+void setup(CLI::App& command) {
+  command.add_option("--to", gTo, "The file or folder to copy to")->required();
+  command
+      .add_option("--existing", gExisting,
+                  "What to do with files that exist already: ask (at a terminal; "
+                  "without one the copy is cancelled), overwrite, older, skip or rename")
+      ->check(CLI::IsMember({"ask", "overwrite", "older", "skip", "rename"}));
+  command.add_option("items", gItems, "Items as ravelin list --json names them")->required();
+}
+
+bool terminalAnswers() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
+// One letter typed at the terminal; 0 when there is none.
+char readChoice() {
+  fflush(stderr);
+  char reply[16] = {};
+  if (!fgets(reply, sizeof reply, stdin)) return 0;
+  return reply[0];
+}
+
+bool isFolder(const std::string& path) {
+  FileEntry entry;
+  return sys.findFile(path.c_str(), &entry) == 1 && entry.isFolder;
+}
+
+int answerText(const std::string& text, char* out, size_t size) {
+  if (text.empty() || text.size() >= size) return -1;
+  memcpy(out, text.c_str(), text.size() + 1);
+  return 0;
+}
+
+int saveFile(const SaveFileRequest& request, char* path, size_t size) {
+  std::string proposed = std::string(request.folder) + request.name;
+  if (gSingle) {
+    gSingle = false;
+    std::string target = gTo;
+    if (isFolder(gTo)) {
+      target = gTo;
+      if (!target.empty() && target.back() != sys.separator) target += sys.separator;
+      target += request.name;
+    }
+    return answerText(target, path, size);
+  }
+  // Asked again: for another name of a file that exists, the numbered name of Rename
+  // auto; there is no other place to offer.
+  if (!fileExists(proposed.c_str())) {
+    fprintf(stderr, "ravelin: no other place for %s\n", proposed.c_str());
+    return -1;
+  }
+  char numbered[TargetPathSize];
+  copyText(numbered, sizeof numbered, proposed.c_str());
+  if (autoRenameTarget(numbered) != 0) return -1;
+  return answerText(numbered, path, size);
+}
+
+int browseFolder(const char*, const char*, char* out, size_t size) {
+  if (gBrowseCalls++ > 0) {
+    fprintf(stderr, "ravelin: no other place than %s\n", gTo.c_str());
+    return -1;
+  }
+  if (!isFolder(gTo) && sys.createFolder(gTo.c_str()) != 0) {
+    fprintf(stderr, "ravelin: cannot create the folder %s\n", gTo.c_str());
+    return -1;
+  }
+  return answerText(gTo, out, size);
+}
+
+int notEnoughSpace(uint64_t available, uint64_t required) {
+  fprintf(stderr, "%s\n  %s\n", messageText(36), messageText(50));
+  fprintf(stderr, "  %-12s%s %s\n", messageText(48), groupThousands64(available), messageText(47));
+  fprintf(stderr, "  %-12s%s %s\n", messageText(49), groupThousands64(required), messageText(47));
+  return SpaceAnswerNo;
+}
+
+int replaceFile(const char* path) {
+  if (gExisting == "overwrite") return ReplaceTheFile;
+  if (gExisting == "rename") return ReplaceOtherName;
+  if (gExisting == "older" && isExistingOlder() == ExistingOverwrite) return ReplaceTheFile;
+  if (gExisting != "ask") {
+    gSkippedSingle = true;
+    return ReplaceCancel;
+  }
+  fprintf(stderr, "%s\n  %s\n  %s\n", messageText(36), path, messageText(65));
+  if (!terminalAnswers()) return ReplaceCancel;
+  fprintf(stderr, "  [r] %s  [o] %s  [c] %s: ", messageText(66), messageText(67), messageText(68));
+  switch (readChoice()) {
+    case 'r':
+      return ReplaceTheFile;
+    case 'o':
+      return ReplaceOtherName;
+    default:
+      return ReplaceCancel;
+  }
+}
+
+int existingFile(const char* path, const ExistingDetails& details) {
+  if (gExisting == "overwrite") return ExistingOverwriteAll;
+  if (gExisting == "older") return ExistingOverwriteOlder;
+  if (gExisting == "skip") return ExistingSkipAll;
+  if (gExisting == "rename") return ExistingRenameAuto;
+  fprintf(stderr, "%s\n  %s\n  %s\n", messageText(36), path, messageText(65));
+  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(156), details.existingSizeText, messageText(47),
+          details.existingDateText);
+  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(157), details.newSizeText, messageText(47),
+          details.newDateText);
+  if (!terminalAnswers()) return ExistingCancel;
+  fprintf(stderr,
+          "  [o] %s  [a] %s  [n] %s\n  [s] %s  [k] %s  [r] %s  [u] %s  [c] %s: ", messageText(164),
+          messageText(158), messageText(159), messageText(160), messageText(161), messageText(163),
+          messageText(162), messageText(68));
+  switch (readChoice()) {
+    case 'o':
+      return ExistingOverwrite;
+    case 'a':
+      return ExistingOverwriteAll;
+    case 'n':
+      return ExistingOverwriteOlder;
+    case 's':
+      return ExistingSkip;
+    case 'k':
+      return ExistingSkipAll;
+    case 'r':
+      return ExistingRename;
+    case 'u':
+      return ExistingRenameAuto;
+    default:
+      return ExistingCancel;
+  }
+}
+
+const TargetDialogsView gTargets = {saveFile, browseFolder, notEnoughSpace};
+const ExistingFilesView gExistingView = {replaceFile, existingFile};
+
+// Chooses the item as a double click does; an item chosen already stays chosen.
+bool chooseItem(TreeItem item, const std::string& path) {
+  intptr_t param = -1;
+  tree().getItem(item, nullptr, 0, nullptr, &param, nullptr);
+  const CatalogueNode& node = nodeStore.nodes[param];
+  if (node.info.kind == KindFolder) {
+    fprintf(stderr,
+            "ravelin: %s is a folder: among several items only files and title folders "
+            "can be chosen\n",
+            path.c_str());
+    return false;
+  }
+  if (node.chosenMark != 0) return true;
+  tree().select(item);
+  return chooseByDoubleClick(false);
+}
+
+void printSummary(int result) {
+  char bytes[64];
+  snprintf(bytes, sizeof bytes, "%llu", static_cast<unsigned long long>(copySummary.bytesCopied));
+  unsigned skipped = copySummary.filesSkipped + (gSkippedSingle ? 1 : 0);
+  printf("%s: %u file%s copied (%s bytes), %u skipped, to %s\n", result == 0 ? "Done" : "Stopped",
+         copySummary.filesCopied, copySummary.filesCopied == 1 ? "" : "s", bytes, skipped,
+         gTo.c_str());
+}
+
+int run() {
+  if (scanRecorderDisk() != 0) return 1;
+  std::vector<TreeItem> items;
+  for (const std::string& path : gItems) {
+    TreeItem item = path.empty() ? NoItem : itemByPath(path);
+    if (item == NoItem) {
+      fprintf(stderr, "ravelin: no item %s\n", path.c_str());
+      return 2;
+    }
+    items.push_back(item);
+  }
+  setTargetDialogsView(&gTargets);
+  setExistingFilesView(&gExistingView);
+
+  if (items.size() == 1) {
+    intptr_t param = -1;
+    tree().getItem(items[0], nullptr, 0, nullptr, &param, nullptr);
+    uint16_t kind = nodeStore.nodes[param].info.kind;
+    gSingle = kind != KindFolder && kind != KindTitle;
+    tree().select(items[0]);
+  } else {
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!chooseItem(items[i], gItems[i])) return 2;
+    }
+  }
+  int result = copyCommand();
+  if (gSkippedSingle) result = 0;
+  printSummary(result);
+  return result == 0 ? 0 : 1;
+}
+
+RegisterCommand gCopy({"copy", "Copy files or folders of the recorder disk to PATH", setup, run});
+
+}  // namespace
