@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "catalogue/item_text.h"
@@ -225,10 +226,7 @@ TEST_F(TargetChecksTest, ExistingTargetCannotBeCreated) {
 
 TEST_F(TargetChecksTest, ExistenceTestKeepsWhatItFound) {
   EXPECT_EQ(fileExists(path_.c_str()), 0);
-  ASSERT_EQ(openTargetFile(path_.c_str()), 0);
-  uint32_t done = 0;
-  ASSERT_EQ(sys.writeFile(currentTarget, "abcdefgh", 8, &done), 0);
-  ASSERT_EQ(closeCurrentTarget(), 0);
+  { std::ofstream(path_, std::ios::binary) << "abcdefgh"; }
   EXPECT_EQ(fileExists(path_.c_str()), 1);
   EXPECT_EQ(lastFoundEntry.size, 8u);
   EXPECT_FALSE(lastFoundEntry.isFolder);
