@@ -63,9 +63,10 @@ int run() {
     entry["kind"] = kindName(node.info.kind);
     entry["name"] = node.name;
     entry["path"] = itemPath(item);
-    entry["size"] = node.info.size;
+    // Fields of the packed record are copied out: json binds references to its values.
+    entry["size"] = static_cast<uint64_t>(node.info.size);
     entry["time"] = timeText(node.info);
-    entry["firstCluster"] = node.info.firstCluster;
+    entry["firstCluster"] = static_cast<uint32_t>(node.info.firstCluster);
     entry["icon"] = image;
     entry["partNumber"] = node.partNumber;
     entry["recordingNumber"] = node.recordingNumber;

@@ -240,7 +240,7 @@ TEST_F(CopyCommandsTest, PathLimitsOfTheSystem) {
     EXPECT_EQ(checkPathLength(pathOf(255).c_str()), 0);
     EXPECT_EQ(checkPathLength(pathOf(256).c_str()), -1);
   }
-  EXPECT_EQ(fake::countShown("exceeds a limit for windows."), 2 + (sys.pathLimitsInBytes ? 1 : 0));
+  EXPECT_EQ(fake::countShown("exceeds a limit for windows."), sys.pathLimitsInBytes ? 3 : 1);
 }
 
 TEST_F(CopyCommandsTest, TwoSingleCopiesOfferTheFolderOfTheFirst) {
