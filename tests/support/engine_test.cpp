@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "catalogue/recording_db.h"
 #include "copy/progress.h"
 #include "disk/recorder_disk.h"
 #include "disk/trace.h"
@@ -29,6 +30,8 @@ void EngineTest::SetUp() {
   clearTraceList();
   setTraceView(traceListView());
   resetRecorderDisk();
+  releaseRecordingDatabase();
+  resetRecordingWarnings();
   resetSelection();
   memset(&settings, 0, sizeof settings);
   settings.language = 1;
@@ -38,6 +41,7 @@ void EngineTest::SetUp() {
 
 void EngineTest::TearDown() {
   resetRecorderDisk();
+  releaseRecordingDatabase();
   setTraceView(nullptr);
   clearTraceList();
   initSystem();
