@@ -25,6 +25,8 @@ std::string lines(std::initializer_list<int> messages) {
   return text;
 }
 
+// NodeInfo is packed: its fields are compared as values (+field), never bound to a
+// reference.
 NodeInfo infoOf(const image::Record& record) {
   NodeInfo info;
   memcpy(&info, record.bytes + 90, sizeof info);
@@ -125,15 +127,15 @@ TEST_F(ChainCheckTest, MatchedFilesAgainstTheirEntries) {
     const auto& c = cases[i];
     NodeInfo info = infoOf(disk.records(image::DiskImage::Root)[2 + i]);
     EXPECT_EQ(matchRecording(mmedb::partName(2, c.prefix).c_str(), &info), static_cast<int>(i));
-    EXPECT_EQ(info.kind, c.kind) << c.prefix;
-    EXPECT_EQ(info.size, c.sizeAfter) << c.prefix;
+    EXPECT_EQ(+info.kind, c.kind) << c.prefix;
+    EXPECT_EQ(+info.size, c.sizeAfter) << c.prefix;
   }
   // Each box once, however many files carry the mark.
   EXPECT_EQ(boxTexts(), (std::vector<std::string>{lines({141, 142, 143}), lines({138, 139, 152})}));
 
   NodeInfo info = infoOf(disk.records(image::DiskImage::Root)[3]);
   EXPECT_EQ(matchRecording(mmedb::partName(2, "0000XXXX").c_str(), &info), -1);
-  EXPECT_EQ(info.kind, KindFile);
+  EXPECT_EQ(+info.kind, KindFile);
 
   // The boxes belong to the run: a reloaded database shows neither again.
   ASSERT_EQ(reloadRecordingDatabase(), 0);
@@ -180,24 +182,24 @@ TEST_F(ChainCheckTest, FilesWithoutEntryOnlyGetTheChainMark) {
   const auto& records = disk.records(image::DiskImage::Root);
 
   NodeInfo info = infoOf(records[2]);
-  ASSERT_EQ(info.firstCluster, fits);
+  ASSERT_EQ(+info.firstCluster, fits);
   checkChain(&info);
-  EXPECT_EQ(info.kind, KindFile);
-  EXPECT_EQ(info.size, 600000u);
+  EXPECT_EQ(+info.kind, KindFile);
+  EXPECT_EQ(+info.size, 600000u);
   EXPECT_TRUE(fake::boxes.empty());
 
   info = infoOf(records[3]);
   checkChain(&info);
-  EXPECT_EQ(info.kind, KindChainError);
-  EXPECT_EQ(info.size, 2 * Cluster);
+  EXPECT_EQ(+info.kind, KindChainError);
+  EXPECT_EQ(+info.size, 2 * Cluster);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{lines({138, 139, 152})});
 
   // A chain that holds more than its file, broken behind the file's end, keeps the
   // file's own size.
   info = infoOf(records[4]);
   checkChain(&info);
-  EXPECT_EQ(info.kind, KindChainError);
-  EXPECT_EQ(info.size, 100u);
+  EXPECT_EQ(+info.kind, KindChainError);
+  EXPECT_EQ(+info.size, 100u);
   EXPECT_EQ(fake::boxes.size(), 1u);
 }
 

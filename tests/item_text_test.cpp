@@ -81,6 +81,8 @@ void setOptions(const std::string& options) {
   }
 }
 
+// NodeInfo is packed: its fields are compared as values (+field), never bound to a
+// reference.
 NodeInfo infoOf(const image::Record& record) {
   NodeInfo info;
   memcpy(&info, record.bytes + 90, sizeof info);
@@ -178,7 +180,7 @@ TEST_F(ItemTextTest, RootFileNamesThroughTheOptions) {
     ASSERT_TRUE(built.shown);
     EXPECT_EQ(built.name, c.expected);
     EXPECT_EQ(built.entryIndex, -1);
-    EXPECT_EQ(built.info.kind, KindFile);
+    EXPECT_EQ(+built.info.kind, KindFile);
     EXPECT_EQ(built.text.substr(0, 2 + strlen(c.expected)), std::string("  ") + c.expected);
   }
   EXPECT_TRUE(fake::boxes.empty());
@@ -189,7 +191,7 @@ TEST_F(ItemTextTest, FilesOutsideTheRootAndFolders) {
   info.kind = KindFile;
   Built built = build("0003XYZ", "str", info, false);
   EXPECT_EQ(built.name, "0003XYZ.str");
-  EXPECT_EQ(built.info.kind, KindFile);  // no chain check away from the root
+  EXPECT_EQ(+built.info.kind, KindFile);  // no chain check away from the root
   info.kind = KindFolder;
   built = build("0003XYZ", "", info, true);
   EXPECT_EQ(built.name, "0003XYZ");
@@ -384,16 +386,16 @@ TEST_F(InformativeNameTest, RecordingLineColumns) {
 
 TEST_F(InformativeNameTest, StartOfTheRecordingBecomesTheFileDate) {
   Built built = part(0);
-  EXPECT_EQ(built.info.year, 2007);
-  EXPECT_EQ(built.info.month, 1);
-  EXPECT_EQ(built.info.day, 2);
-  EXPECT_EQ(built.info.hour, 3);
-  EXPECT_EQ(built.info.minute, 4);
-  EXPECT_EQ(built.info.second, 5);
+  EXPECT_EQ(+built.info.year, 2007);
+  EXPECT_EQ(+built.info.month, 1);
+  EXPECT_EQ(+built.info.day, 2);
+  EXPECT_EQ(+built.info.hour, 3);
+  EXPECT_EQ(+built.info.minute, 4);
+  EXPECT_EQ(+built.info.second, 5);
   settings.dateSource = 1;
   built = part(0);
-  EXPECT_EQ(built.info.year, 2009);
-  EXPECT_EQ(built.info.hour, 8);
+  EXPECT_EQ(+built.info.year, 2009);
+  EXPECT_EQ(+built.info.hour, 8);
 }
 
 TEST_F(InformativeNameTest, TitleFolderText) {
