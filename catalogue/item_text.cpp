@@ -1,93 +1,194 @@
-// Placeholder of the text step: folders show their name, files "  name.extension".
+// The text step of every node: hidden index files, str shown as vro, the part number
+// moved to the end of a name, informative names from MME.DB, and the tree's line of
+// fixed columns.
 #include "catalogue/item_text.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "catalogue/title_folders.h"
-#include "shell/boxes.h"
+#include "settings/settings.h"
 #include "shell/text.h"
 
-ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* info, bool) {
-  if (info->kind != KindFolder && extension && *extension) {
-    appendText(name, NodeNameSize, ".");
-    appendText(name, NodeNameSize, extension);
-  }
-  if (info->kind == KindFolder) {
-    copyText(text, ItemTextSize, name);
-  } else {
-    formatText(text, ItemTextSize, "  %s", name);
-  }
-  return {true, -1};
-}
-
-void titleText(char* text, size_t size, int partNode) {
-  formatText(text, size, "  %s", nodeStore.nodes[partNode].name);
-}
-
-// Placeholder formatters until the item texts land: digits grouped in threes.
 namespace {
-char gGrouped[128];
-char gGroupedFraction[128];
 
-// Copies digits[0..count) right to left into out ending before position end, a blank
-// after every third character; returns the position of the leftmost character placed
-// or -1 when none was.
-int placeGrouped(const char* digits, int count, char* out, int end) {
-  int position = end - 1;
-  int placed = 0;
-  int leftmost = -1;
-  for (int i = count - 1; i >= 0 && position >= 0; --i) {
-    out[position] = digits[i];
-    leftmost = position;
-    --position;
-    if (++placed % 3 == 0) --position;
-  }
-  return leftmost;
-}
-}  // namespace
+// The extension buffer the caller hands in holds at least this many bytes.
+constexpr size_t ExtensionSize = 16;
+constexpr int PlainColumn = 52;
+constexpr int RecordingColumn = 70;
 
-const char* groupThousands(const char* digits, int width) {
-  if (width < 0) width = 0;
-  if (width > static_cast<int>(sizeof gGrouped) - 1) width = sizeof gGrouped - 1;
-  memset(gGrouped, ' ', static_cast<size_t>(width));
-  gGrouped[width] = 0;
-  placeGrouped(digits, static_cast<int>(strlen(digits)), gGrouped, width);
-  return gGrouped;
+uint8_t clampByte(uint16_t value) {
+  return value > 0xFF ? 0xFF : static_cast<uint8_t>(value);
 }
 
-const char* groupThousandsFraction(const char* digits, int width, int decimals) {
-  int length = static_cast<int>(strlen(digits));
-  int d = decimals > 0 ? decimals + 1 : 0;
-  if (d > length) d = length;
-  if (width >= 99 || width < 0 || length + (length - d) / 3 >= 99) {
-    showError("Char_Dig");
-    gGroupedFraction[0] = 0;
-    return gGroupedFraction;
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+uint32_t leadingHexValue(const char* text) {
+  uint32_t value = 0;
+  for (; isHexDigit(*text); ++text) {
+    int digit = *text <= '9' ? *text - '0' : (*text | 0x20) - 'a' + 10;
+    value = value * 16 + static_cast<uint32_t>(digit);
   }
-  memset(gGroupedFraction, ' ', static_cast<size_t>(width));
-  gGroupedFraction[width] = 0;
-  int tail = d < width ? d : width;
-  memcpy(gGroupedFraction + width - tail, digits + length - tail, static_cast<size_t>(tail));
-  int leftmost = -1;
-  // The first non-blank character from the left, to keep a minus sign at its digits.
-  int last = placeGrouped(digits, length - d, gGroupedFraction, width - tail);
-  for (int p = last; p >= 0 && p < width - tail; ++p) {
-    if (gGroupedFraction[p] != ' ') {
-      leftmost = p;
-      break;
+  return value;
+}
+
+// The first four characters of a root file's name are its part number in hexadecimal;
+// they move to the end of the name.
+void movePartNumber(char* name, const NodeInfo& info, bool indexFile) {
+  size_t numberBytes = bytesOfChars(name, 4);
+  char number[4 * 4 + 1];
+  memcpy(number, name, numberBytes);
+  number[numberBytes] = 0;
+  const char* rest = name + numberBytes;
+  uint32_t value = leadingHexValue(number);
+  bool severalParts = info.partWord1 != 0 || info.partWord2 != 0;
+
+  if (settings.keepPartNumberZeros == 0) {
+    for (char* p = number; *p == '0'; ++p)
+      *p = '_';
+    if (severalParts && charCount(number) >= 4) {
+      char* fourth = number + bytesOfChars(number, 3);
+      if (*fourth == '_') *fourth = '0';
     }
   }
-  if (leftmost >= 0 && gGroupedFraction[leftmost] == '-' && leftmost + 1 < width &&
-      gGroupedFraction[leftmost + 1] == ' ') {
-    gGroupedFraction[leftmost] = ' ';
-    gGroupedFraction[leftmost + 1] = '-';
+  bool addNumber = settings.showSinglePartNumber != 0 || severalParts || indexFile || value != 0;
+  // A name that is nothing but its number stays as it is rather than become empty.
+  if (!addNumber && *rest == 0) return;
+
+  char moved[NodeNameSize];
+  copyText(moved, sizeof moved, rest);
+  if (addNumber) {
+    appendText(moved, sizeof moved, ".");
+    appendText(moved, sizeof moved, number);
   }
-  return gGroupedFraction;
+  copyText(name, NodeNameSize, moved);
 }
 
-const char* groupThousands64(uint64_t value) {
-  char digits[64];
-  snprintf(digits, sizeof digits, "%16.0f", static_cast<double>(value));
-  return groupThousands(digits, 22);
+void plainColumns(char* text, const NodeInfo& info) {
+  char number[64];
+  const char* unit = "";
+  sizeText(info.size, number, sizeof number, &unit);
+  char date[64 * 4];
+  char time[64 * 4];
+  dateTimeTexts(info.year, info.month, info.day, info.hour, info.minute, info.second, date,
+                sizeof date, time, sizeof time);
+  char dateColumn[64 * 4 + 16];
+  char timeColumn[64 * 4 + 16];
+  alignRight(dateColumn, sizeof dateColumn, date, 10);
+  alignRight(timeColumn, sizeof timeColumn, time, 8);
+  char tail[ItemTextSize];
+  formatText(tail, sizeof tail, "%s %s  %s  %s", number, unit, dateColumn, timeColumn);
+  writeAtColumn(text, ItemTextSize, PlainColumn, tail);
+}
+
+}  // namespace
+
+void writeRecordingColumns(char* text, size_t size, const RecordingColumns& columns) {
+  char field[64];
+  if (settings.sourcePlacement == 0) {
+    formatText(field, sizeof field, "%s        ", columns.source);
+    writeAtColumn(text, size, settings.qualityPlacement == 0 ? 59 : 63, field);
+  }
+  if (settings.qualityPlacement == 0) {
+    formatText(field, sizeof field, "%s        ", columns.quality);
+    writeAtColumn(text, size, 66, field);
+  }
+  char number[64];
+  const char* unit = "";
+  sizeText(columns.size, number, sizeof number, &unit);
+  char duration[64 * 4];
+  durationText(columns.duration, duration, sizeof duration);
+  char date[64 * 4];
+  char time[64 * 4];
+  dateTimeTexts(columns.year, columns.month, columns.day, columns.hour, columns.minute,
+                columns.second, date, sizeof date, time, sizeof time);
+  char durationColumn[64 * 4 + 16];
+  char dateColumn[64 * 4 + 16];
+  char timeColumn[64 * 4 + 16];
+  alignRight(durationColumn, sizeof durationColumn, duration, 8);
+  alignRight(dateColumn, sizeof dateColumn, date, 10);
+  alignRight(timeColumn, sizeof timeColumn, time, 8);
+  char tail[ItemTextSize];
+  formatText(tail, sizeof tail, "%s %s  [%s]  %c %s  %s", number, unit, durationColumn,
+             columns.dateMark, dateColumn, timeColumn);
+  writeAtColumn(text, size, RecordingColumn, tail);
+}
+
+void informativeName(const RecordingEntry& entry, char* name, char* extension) {
+  copyText(name, NodeNameSize, entry.baseName);
+  if (settings.sourcePlacement == 1) {
+    appendText(name, NodeNameSize, ".");
+    appendText(name, NodeNameSize, entry.source);
+  }
+  if (settings.qualityPlacement == 1) {
+    appendText(name, NodeNameSize, ".");
+    appendText(name, NodeNameSize, entry.quality);
+  }
+  if (entry.partNumber > 0) {
+    char part[16];
+    formatText(part, sizeof part, ".%03d", entry.partNumber);
+    appendText(name, NodeNameSize, part);
+  }
+  if (extension) copyText(extension, ExtensionSize, "vro");
+}
+
+ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* info,
+                             bool rootFile) {
+  ItemTextResult result{true, -1};
+  if (info->kind == KindFolder) {
+    copyText(text, ItemTextSize, name);
+    return result;
+  }
+
+  char ext[ExtensionSize];
+  copyText(ext, sizeof ext, extension ? extension : "");
+  bool indexFile = strcmp(ext, "idx") == 0;
+  const RecordingEntry* entry = nullptr;
+  if (rootFile) {
+    if (indexFile && (settings.nameVariant == 0 || settings.showIdxFiles == 0)) {
+      return {false, -1};
+    }
+    if (strcmp(ext, "str") == 0 && (settings.nameVariant == 0 || settings.keepStrExtension == 0)) {
+      copyText(ext, sizeof ext, "vro");
+    }
+    if (settings.nameVariant == 0 && recordingTable.entries) {
+      result.entryIndex = matchRecording(name, info);
+      if (result.entryIndex >= 0) entry = &recordingTable.entries[result.entryIndex];
+    }
+    if (!entry && settings.keepPartNumberInFront == 0) {
+      movePartNumber(name, *info, indexFile);
+      checkChain(info);
+    }
+  }
+
+  char dateMark = ' ';
+  if (entry) {
+    informativeName(*entry, name, ext);
+    if (settings.dateSource == 0) {
+      info->second = clampByte(entry->start.second);
+      info->minute = clampByte(entry->start.minute);
+      info->hour = clampByte(entry->start.hour);
+      info->day = clampByte(entry->start.day);
+      info->month = clampByte(entry->start.month);
+      info->year = entry->start.year;
+      dateMark = 'R';
+    }
+  }
+  if (ext[0]) {
+    appendText(name, NodeNameSize, ".");
+    appendText(name, NodeNameSize, ext);
+  }
+  if (extension) copyText(extension, ExtensionSize, ext);
+
+  formatText(text, ItemTextSize, "  %s", name);
+  if (!entry) {
+    plainColumns(text, *info);
+    return result;
+  }
+  if (settings.hideVroExtension == 1) blankLastChars(text, 4);
+  RecordingColumns columns{entry->source, entry->quality, info->size,  entry->duration,
+                           dateMark,      info->year,     info->month, info->day,
+                           info->hour,    info->minute,   info->second};
+  writeRecordingColumns(text, ItemTextSize, columns);
+  return result;
 }

@@ -44,3 +44,27 @@ void durationText(uint32_t seconds, char* out, size_t size);
 // Writes text at character column, replacing what stood from there on; a shorter
 // line is filled with blanks up to the column.
 void writeAtColumn(char* line, size_t size, int column, const char* text);
+
+// text right-aligned in width characters (a longer text is kept whole).
+void alignRight(char* out, size_t size, const char* text, int width);
+// The last count characters of text become blanks.
+void blankLastChars(char* text, size_t count);
+
+// What a recording line shows after the name: of a part (its entry and NodeInfo)
+// or of a title folder (the title record).
+struct RecordingColumns {
+  const char* source;
+  const char* quality;
+  uint64_t size;
+  uint32_t duration;  // seconds
+  char dateMark;      // 'R' for the recording's start, else a blank
+  uint16_t year;
+  uint8_t month;
+  uint8_t day;
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+};
+// Writes the source and quality columns as the options place them, then size, unit,
+// duration, date mark, date and time from column 70 on.
+void writeRecordingColumns(char* text, size_t size, const RecordingColumns& columns);

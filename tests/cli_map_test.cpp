@@ -91,7 +91,8 @@ TEST_F(CliMapTest, PrintsTheFiguresOfTheMap) {
             "legend 2         \"   Used space / Free space   \"\n"
             "legend 3         \"   Free space   \"\n"
             "legend 4         \"   Errors FAT = 1  \"\n");
-  EXPECT_EQ(result.err, "");
+  // The scan itself tells of the broken file's chain, once.
+  EXPECT_EQ(result.err.find("Error\n  Incorrect records are found in the FAT."), 0u);
 }
 
 TEST_F(CliMapTest, PictureShowsCellsAndLegendInTheirColours) {

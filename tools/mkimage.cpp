@@ -1,12 +1,15 @@
 // mkimage: writes recorder disk images for tests, demos and benchmarks.
-//   mkimage demo FILE [--series other|rh200] [--size SIZE]
+//   mkimage demo FILE [--series other|rh200] [--layout 0-5] [--size SIZE]
+//   mkimage mmedb FILE [--layout 0-5]   (the demo disk's MME.DB alone)
 //   mkimage plain FILE [--size SIZE]
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "tests/support/image_builder.h"
+#include "tests/support/mmedb_builder.h"
 
 namespace {
 
@@ -41,7 +44,13 @@ int main(int argc, char** argv) {
   auto* demo = app.add_subcommand("demo", "A demo disk with a few recordings and folders");
   demo->add_option("file", file, "The image to write")->required();
   demo->add_option("--series", series, "other or rh200")->check(CLI::IsMember({"other", "rh200"}));
+  int layout = image::DemoLayout;
+  demo->add_option("--layout", layout, "Layout of MME.DB, 0 to 5")->check(CLI::Range(0, 5));
   demo->add_option("--size", size, "Image size (e.g. 6G); default: what the content needs");
+
+  auto* database = app.add_subcommand("mmedb", "The demo disk's MME.DB as a file of its own");
+  database->add_option("file", file, "The file to write")->required();
+  database->add_option("--layout", layout, "Layout, 0 to 5")->check(CLI::Range(0, 5));
 
   auto* plain = app.add_subcommand("plain", "A disk that is not a recorder disk");
   plain->add_option("file", file, "The image to write")->required();
@@ -57,9 +66,16 @@ int main(int argc, char** argv) {
   int result = 0;
   if (*demo) {
     image::DiskImage disk =
-        image::demoImage(series == "rh200" ? image::Series::RH200 : image::Series::Other);
+        image::demoImage(series == "rh200" ? image::Series::RH200 : image::Series::Other, layout);
     disk.setImageSize(bytes);
     result = disk.save(file);
+  } else if (*database) {
+    std::vector<uint8_t> content = mmedb::build(mmedb::demoDatabase(layout));
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
+    out.close();
+    result = out ? 0 : -1;
   } else {
     result = image::savePlainImage(file, bytes ? bytes : 64ull << 20);
   }

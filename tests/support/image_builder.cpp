@@ -1,5 +1,7 @@
 #include "tests/support/image_builder.h"
 
+#include "tests/support/mmedb_builder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -452,26 +454,26 @@ int savePlainImage(const std::string& path, uint64_t bytes) {
   return error ? -1 : 0;
 }
 
-DiskImage demoImage(Series series) {
+DiskImage demoImage(Series series, int layout) {
   Geometry geometry;
   geometry.fat1Sectors = 8;  // 1024 clusters of 512 KiB
   DiskImage disk(series, geometry);
   Stamp stamp{2008, 3, 15, 20, 15, 0};
-  // Recordings: stream and index files in the root.
-  struct Part {
-    const char* name;
-    uint64_t size;
-  } const parts[] = {{"0000A1B2", 3 * 524288 + 1000},
-                     {"0001C3D4", 2 * 524288},
-                     {"0002C3D4", 524288 + 4096},
-                     {"0003C3D4", 700000},
-                     {"0000E5F6", 2500000}};
+  // Recordings: stream and index files in the root, as MME.DB describes them.
+  mmedb::Database database = mmedb::demoDatabase(layout);
   uint64_t seed = 1;
-  for (const Part& part : parts) {
-    disk.addFile(DiskImage::Root, part.name, "str", part.size, stamp, seed++);
-    disk.addFile(DiskImage::Root, part.name, "idx", 4096, stamp, seed++);
-    stamp.hour = static_cast<uint8_t>((stamp.hour + 1) % 24);
+  for (const mmedb::Recording& recording : database.recordings) {
+    for (const mmedb::Part& part : recording.parts) {
+      for (const char* extension : {"str", "idx"}) {
+        uint64_t size = extension[0] == 's' ? part.size : 4096;
+        disk.addFile(DiskImage::Root, part.name, extension, size, stamp, seed++);
+        // The recorder marks the files of a recording of several parts.
+        if (recording.parts.size() > 1) put32(disk.records(DiskImage::Root).back().bytes + 120, 1);
+      }
+      stamp.hour = static_cast<uint8_t>((stamp.hour + 1) % 24);
+    }
   }
+  mmedb::addTo(disk, database);
   if (series == Series::RH200) {
     int jukebox = disk.addFolder(DiskImage::Root, "JUKEBOX", stamp);
     disk.addFile(jukebox, "Song one", "mp3", 3000000, stamp, seed++);

@@ -158,8 +158,10 @@ class DiskImage {
 // A small disk that is not a recorder disk (a PC's own disk as drive 0).
 int savePlainImage(const std::string& path, uint64_t bytes);
 
-// The demo disk: a few recordings (one in three parts), and the folders of the
-// series (JUKEBOX, PHOTO, VIDEO for RH200; MEDIA folders otherwise).
-DiskImage demoImage(Series series);
+// The demo disk: a few recordings (one in three parts) with their MME.DB in the
+// given layout (0 to 5), and the folders of the series (JUKEBOX, PHOTO, VIDEO for
+// RH200; MEDIA folders otherwise).
+inline constexpr int DemoLayout = 2;
+DiskImage demoImage(Series series, int layout = DemoLayout);
 
 }  // namespace image
