@@ -15,6 +15,7 @@
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_builder.h"
+#include "tests/support/mmedb_builder.h"
 
 namespace {
 
@@ -229,6 +230,76 @@ TEST_F(CliCopyTest, InterruptStopsTheCopyAndLeavesNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(target_ + "/VIDEO/More.avi"));
   }
+}
+
+// A recording of two parts whose title holds a separator and a colon.
+TEST_F(CliCopyTest, TitleFolderAndItsPartsLandUnderSafeNames) {
+  mmedb::Database database;
+  mmedb::Recording recording;
+  recording.title = "Late/Night: News";
+  recording.parts = {{mmedb::partName(database.layout, "0001C3D4"), 2 * Cluster + 100, 1800},
+                     {mmedb::partName(database.layout, "0002C3D4"), 700000, 900}};
+  database.recordings.push_back(recording);
+  image::Geometry geometry;
+  geometry.fat1Sectors = 8;
+  image::DiskImage disk(image::Series::Other, geometry);
+  uint64_t seed = 40;
+  std::vector<FileSpec> parts;
+  for (const mmedb::Part& part : recording.parts) {
+    disk.addFile(image::DiskImage::Root, part.name, "str", part.size, {}, seed);
+    disk.records(image::DiskImage::Root).back().bytes[120] = 1;  // one of several parts
+    parts.push_back({nullptr, part.size, seed++, {}});
+  }
+  mmedb::addTo(disk, database);
+  ASSERT_EQ(disk.save(recorder_), 0);
+
+  CommandResult list = ravelin("list --json");
+  ASSERT_EQ(list.status, 0) << list.err;
+  std::string titlePath;
+  std::string titleName;
+  std::vector<nlohmann::json> partItems;
+  for (const auto& item : nlohmann::json::parse(list.out)) {
+    if (item["kind"] == "title") {
+      titlePath = item["path"];
+      titleName = item["name"];
+    } else if (item["depth"] == 3) {
+      partItems.push_back(item);
+    }
+  }
+  ASSERT_NE(titleName.find("Late/Night: News"), std::string::npos) << list.out;
+  ASSERT_EQ(partItems.size(), 2u) << list.out;
+  auto safe = [](std::string name) {
+    for (char& c : name) {
+      if (c == '/' || c == ':') c = '_';
+    }
+    return name;
+  };
+  auto check = [&](const std::string& folder) {
+    for (size_t i = 0; i < 2; ++i) {
+      FileSpec spec = parts[i];
+      std::string time = partItems[i]["time"];  // what the copy is stamped with
+      spec.stamp = {static_cast<uint16_t>(std::stoi(time.substr(0, 4))),
+                    static_cast<uint8_t>(std::stoi(time.substr(5, 2))),
+                    static_cast<uint8_t>(std::stoi(time.substr(8, 2))),
+                    static_cast<uint8_t>(std::stoi(time.substr(11, 2))),
+                    static_cast<uint8_t>(std::stoi(time.substr(14, 2))),
+                    static_cast<uint8_t>(std::stoi(time.substr(17, 2)))};
+      expectCopy(folder + "/" + safe(titleName) + "/" + safe(partItems[i]["name"]), spec);
+    }
+  };
+
+  // The title folder alone: a folder copy.
+  CommandResult result = ravelin("copy --to " + target_ + "/alone " + quoted(titlePath));
+  ASSERT_EQ(result.status, 0) << result.err;
+  check(target_ + "/alone");
+  // With another item: its parts are chosen and land in the title's folder.
+  result = ravelin("copy --to " + target_ + "/chosen " + quoted(titlePath) + " " +
+                   quoted(partItems[1]["path"]));
+  ASSERT_EQ(result.status, 0) << result.err;
+  check(target_ + "/chosen");
+  EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(target_),
+                          std::filesystem::recursive_directory_iterator()),
+            8);
 }
 
 }  // namespace
