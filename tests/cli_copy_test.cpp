@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint64_t Cluster = 524288;
 
-struct FileSpec {
+struct TestFile {
   const char* name;
   uint64_t size;
   uint64_t seed;
@@ -30,9 +30,9 @@ struct FileSpec {
 
 // MEDIA of the disk { VIDEO { Film.avi, Clip.avi, Old { Tape.avi }, Empty { } } }: the tree
 // shows VIDEO below the root.
-const FileSpec Film{"Film", 3 * Cluster + 1000, 11, {2008, 3, 15, 20, 15, 7}};
-const FileSpec Clip{"Clip", 700000, 12, {2009, 11, 1, 8, 0, 59}};
-const FileSpec Tape{"Tape", Cluster, 13, {2007, 6, 30, 23, 59, 0}};
+const TestFile Film{"Film", 3 * Cluster + 1000, 11, {2008, 3, 15, 20, 15, 7}};
+const TestFile Clip{"Clip", 700000, 12, {2009, 11, 1, 8, 0, 59}};
+const TestFile Tape{"Tape", Cluster, 13, {2007, 6, 30, 23, 59, 0}};
 
 class CliCopyTest : public ::testing::Test {
  protected:
@@ -46,7 +46,7 @@ class CliCopyTest : public ::testing::Test {
     image::DiskImage disk;
     int media = disk.addFolder(image::DiskImage::Root, "MEDIA");
     int video = disk.addFolder(media, "VIDEO");
-    for (const FileSpec* file : {&Film, &Clip})
+    for (const TestFile* file : {&Film, &Clip})
       disk.addFile(video, file->name, "avi", file->size, file->stamp, file->seed);
     int old = disk.addFolder(video, "Old");
     disk.addFile(old, Tape.name, "avi", Tape.size, Tape.stamp, Tape.seed);
@@ -75,7 +75,7 @@ class CliCopyTest : public ::testing::Test {
   static std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
   // The file holds the file's bytes and carries its time as the last-write time.
-  static void expectCopy(const std::string& path, const FileSpec& file) {
+  static void expectCopy(const std::string& path, const TestFile& file) {
     SCOPED_TRACE(path);
     // The times first: reading the file may move its last-access time.
     struct tm local = {};
@@ -244,7 +244,7 @@ TEST_F(CliCopyTest, TitleFolderAndItsPartsLandUnderSafeNames) {
   geometry.fat1Sectors = 8;
   image::DiskImage disk(image::Series::Other, geometry);
   uint64_t seed = 40;
-  std::vector<FileSpec> parts;
+  std::vector<TestFile> parts;
   for (const mmedb::Part& part : recording.parts) {
     disk.addFile(image::DiskImage::Root, part.name, "str", part.size, {}, seed);
     disk.records(image::DiskImage::Root).back().bytes[120] = 1;  // one of several parts
@@ -276,15 +276,15 @@ TEST_F(CliCopyTest, TitleFolderAndItsPartsLandUnderSafeNames) {
   };
   auto check = [&](const std::string& folder) {
     for (size_t i = 0; i < 2; ++i) {
-      FileSpec spec = parts[i];
+      TestFile expected = parts[i];
       std::string time = partItems[i]["time"];  // what the copy is stamped with
-      spec.stamp = {static_cast<uint16_t>(std::stoi(time.substr(0, 4))),
-                    static_cast<uint8_t>(std::stoi(time.substr(5, 2))),
-                    static_cast<uint8_t>(std::stoi(time.substr(8, 2))),
-                    static_cast<uint8_t>(std::stoi(time.substr(11, 2))),
-                    static_cast<uint8_t>(std::stoi(time.substr(14, 2))),
-                    static_cast<uint8_t>(std::stoi(time.substr(17, 2)))};
-      expectCopy(folder + "/" + safe(titleName) + "/" + safe(partItems[i]["name"]), spec);
+      expected.stamp = {static_cast<uint16_t>(std::stoi(time.substr(0, 4))),
+                        static_cast<uint8_t>(std::stoi(time.substr(5, 2))),
+                        static_cast<uint8_t>(std::stoi(time.substr(8, 2))),
+                        static_cast<uint8_t>(std::stoi(time.substr(11, 2))),
+                        static_cast<uint8_t>(std::stoi(time.substr(14, 2))),
+                        static_cast<uint8_t>(std::stoi(time.substr(17, 2)))};
+      expectCopy(folder + "/" + safe(titleName) + "/" + safe(partItems[i]["name"]), expected);
     }
   };
 
