@@ -52,6 +52,17 @@ NodeInfo folderInfo() {
   return info;
 }
 
+LocalTime nodeLocalTime(const NodeInfo& info) {
+  LocalTime time;
+  time.year = info.year;
+  time.month = info.month;
+  time.day = info.day;
+  time.hour = info.hour;
+  time.minute = info.minute;
+  time.second = info.second;
+  return time;
+}
+
 int nodeIcon(uint16_t kind, const char* extension) {
   if (kind == KindFolder) return IconFolder;
   int icon = IconText;

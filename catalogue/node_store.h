@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "catalogue/tree_control.h"
+#include "platform/system.h"
 
 inline constexpr int MaxNodes = 16000;
 inline constexpr int MaxDepth = 64;
@@ -103,3 +104,6 @@ int nodeIcon(uint16_t kind, const char* extension);
 
 // A folder's NodeInfo: all zero but the folder mark.
 NodeInfo folderInfo();
+
+// The node's date and time (local time) as a calendar time.
+LocalTime nodeLocalTime(const NodeInfo& info);

@@ -17,17 +17,6 @@ namespace {
 const ExistingFilesView* gView = nullptr;
 const CatalogueNode* gNode = nullptr;
 
-LocalTime nodeTime(const NodeInfo& info) {
-  LocalTime time;
-  time.year = info.year;
-  time.month = info.month;
-  time.day = info.day;
-  time.hour = info.hour;
-  time.minute = info.minute;
-  time.second = info.second;
-  return time;
-}
-
 void sizeRow(uint64_t size, char* out, size_t outSize) {
   char digits[64];
   snprintf(digits, sizeof digits, "%12.0f", static_cast<double>(size));
@@ -92,7 +81,7 @@ void existingDetails(ExistingDetails* details) {
   if (gNode) {
     details->newSize = gNode->info.size;
     sizeRow(details->newSize, details->newSizeText, sizeof details->newSizeText);
-    dateRow(nodeTime(gNode->info), details->newDateText, sizeof details->newDateText);
+    dateRow(nodeLocalTime(gNode->info), details->newDateText, sizeof details->newDateText);
   }
 }
 
@@ -108,7 +97,7 @@ int resolveExistingSingle(char* path) {
 int isExistingOlder() {
   int64_t fresh = 0;
   // A date that does not convert cannot prove the existing file older: it is kept.
-  if (!gNode || sys.localToUtc(nodeTime(gNode->info), &fresh) != 0) return ExistingSkip;
+  if (!gNode || sys.localToUtc(nodeLocalTime(gNode->info), &fresh) != 0) return ExistingSkip;
   return lastFoundEntry.lastWriteUtc < fresh ? ExistingOverwrite : ExistingSkip;
 }
 

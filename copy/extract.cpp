@@ -89,13 +89,7 @@ int extractFile(const NodeInfo& info, const char* progressText, const char* targ
   currentTarget = sys.reopenTarget(targetPath);
   if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
   if (sys.setFileEnd(currentTarget, info.size) != 0) return showSystemError(messageText(83));
-  LocalTime stamp;
-  stamp.year = info.year;
-  stamp.month = info.month;
-  stamp.day = info.day;
-  stamp.hour = info.hour;
-  stamp.minute = info.minute;
-  stamp.second = info.second;
-  sys.setFileTimes(currentTarget, stamp);  // a date that does not convert leaves them
+  // A date that does not convert leaves the times as the system set them.
+  sys.setFileTimes(currentTarget, nodeLocalTime(info));
   return 0;
 }
