@@ -5,6 +5,7 @@
 
 #include "catalogue/node_store.h"
 #include "catalogue/tree_control.h"
+#include "copy/target_checks.h"
 #include "platform/system.h"
 #include "settings/messages.h"
 #include "settings/settings.h"
@@ -76,6 +77,8 @@ int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
 
 }  // namespace
 
+void* exportPanelHook = nullptr;
+
 void proposedCatalogueName(char* out, size_t size) {
   LocalTime now;
   sys.localTime(&now);
@@ -91,4 +94,15 @@ int writeCatalogueTo(const char* path) {
   sys.closeHandle(out.file);
   if (result == 0) showWarning(messageText(155), path);
   return result;
+}
+
+int writeCatalogue() {
+  char path[TargetPathSize];
+  proposedCatalogueName(path, sizeof path);
+  saveDialogExtras = {ExportDialogFlags, exportPanelHook, ExportPanelTemplate};
+  int chosen = chooseSaveFile(path);
+  // The copy's save dialogs never show the panel, also after a cancelled export.
+  saveDialogExtras = SaveDialogExtras{};
+  if (chosen != 0) return -1;
+  return writeCatalogueTo(path);
 }

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "catalogue/catalogue_export.h"
 #include "catalogue/node_store.h"
+#include "copy/target_checks.h"
 #include "disk/directory_scan.h"
 #include "platform/system.h"
 #include "settings/settings.h"
@@ -153,6 +155,30 @@ TEST_F(CatalogueExportTest, ProposedNameCarriesTheLocalDate) {
   char name[64];
   proposedCatalogueName(name, sizeof name);
   EXPECT_STREQ(name, "hdd_lg.2026_03_07.txt");
+}
+
+TEST_F(CatalogueExportTest, WriteTxtAsksWithThePanelAndWritesTheChosenFile) {
+  scan(rh200());
+  gNow.year = 2026;
+  gNow.month = 12;
+  gNow.day = 14;
+  sys.localTime = fixedTime;
+  setTargetDialogsView(fake::targetDialogsView());
+  fake::targets = fake::TargetDialogsLog{};
+  fake::targets.savePaths = {path_};
+  ASSERT_EQ(writeCatalogue(), 0);
+  ASSERT_EQ(fake::targets.saveRequests.size(), 1u);
+  EXPECT_EQ(fake::targets.saveRequests[0].name, "hdd_lg.2026_12_14.txt");
+  EXPECT_EQ(fake::targets.saveRequests[0].dialogTemplate, ExportPanelTemplate);
+  EXPECT_EQ(written().rfind("[JUKEBOX]\r\n", 0), 0u);
+  // Cancelled: nothing is written, and the next save dialog of a copy shows no panel.
+  std::filesystem::remove(path_);
+  EXPECT_EQ(writeCatalogue(), -1);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  char copyPath[TargetPathSize] = "film.vro";
+  chooseSaveFile(copyPath);
+  EXPECT_EQ(fake::targets.saveRequests.back().dialogTemplate, 0);
+  setTargetDialogsView(nullptr);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ struct SaveRequestSeen {
   std::string folder;
   std::string name;
   std::vector<std::string> filter;
+  int dialogTemplate = 0;  // of the extras: 4 when the export panel is shown
 };
 struct TargetDialogsLog {
   std::deque<std::string> savePaths;  // "" cancels
