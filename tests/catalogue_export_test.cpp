@@ -114,6 +114,19 @@ TEST_F(CatalogueExportTest, FilesAtDepthOneBeforeAnyTopFolderAreNotWritten) {
   EXPECT_EQ(written(), "[MEDIA]\r\n  " + fileText("0000FILM.str") + "\r\n");
 }
 
+TEST_F(CatalogueExportTest, TitleFolderIsOneLineWithoutItsParts) {
+  settings.nameVariant = 0;
+  scan(image::demoImage(Series::RH200));
+  ASSERT_EQ(writeCatalogueTo(path_.c_str()), 0);
+  std::string text = written();
+  TreeItem title = findItem("0803152100 Film night [3]");
+  ASSERT_NE(title, NoItem);
+  EXPECT_NE(text.find("\r\n  " + fileText("0803152100 Film night [3]") + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(text.find("Film night.001"), std::string::npos);
+  EXPECT_NE(text.find("0803141930 News.vro"), std::string::npos);
+}
+
 TEST_F(CatalogueExportTest, EmptyTreeIsMessage33AndAnEmptyFile) {
   ASSERT_EQ(writeCatalogueTo(path_.c_str()), -1);
   EXPECT_EQ(written(), "");
