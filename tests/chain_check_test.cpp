@@ -35,15 +35,7 @@ NodeInfo infoOf(const image::Record& record) {
 
 class ChainCheckTest : public EngineTest {
  protected:
-  void open(image::DiskImage& disk) {
-    saveDrive(0, disk);
-    attach(1);
-    ASSERT_EQ(findRecorderDisk(), 0);
-    ASSERT_EQ(loadFat1(), 0);
-    ASSERT_EQ(loadFat2(), 0);
-    ASSERT_EQ(loadRecordingDatabase(), 0);
-    fake::boxes.clear();
-  }
+  void open(image::DiskImage& disk) { openDisk(disk, true); }
 
   static std::vector<std::string> boxTexts() {
     std::vector<std::string> texts;

@@ -120,15 +120,7 @@ class ItemTextTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  void open(image::DiskImage& disk) {
-    saveDrive(0, disk);
-    attach(1);
-    ASSERT_EQ(findRecorderDisk(), 0);
-    ASSERT_EQ(loadFat1(), 0);
-    ASSERT_EQ(loadFat2(), 0);
-    ASSERT_EQ(loadRecordingDatabase(), 0);
-    fake::boxes.clear();
-  }
+  void open(image::DiskImage& disk) { openDisk(disk, true); }
 };
 
 TEST_F(ItemTextTest, RootFileNamesThroughTheOptions) {

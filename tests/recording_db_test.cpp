@@ -47,14 +47,7 @@ Recording recording(int layout, const std::string& prefix, int parts, uint64_t s
 class RecordingDbTest : public EngineTest {
  protected:
   // Writes the disk as drive 0 and loads both allocation tables.
-  void open(image::DiskImage& disk) {
-    saveDrive(0, disk);
-    attach(1);
-    ASSERT_EQ(findRecorderDisk(), 0);
-    ASSERT_EQ(loadFat1(), 0);
-    ASSERT_EQ(loadFat2(), 0);
-    fake::boxes.clear();
-  }
+  void open(image::DiskImage& disk) { openDisk(disk, false); }
 
   // A disk whose FS2 holds the database; fs2Sectors sectors of FAT 2.
   static image::DiskImage diskWith(const Database& database, uint32_t fat2Sectors = 1) {

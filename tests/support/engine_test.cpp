@@ -7,6 +7,7 @@
 #include "catalogue/recording_db.h"
 #include "copy/progress.h"
 #include "disk/directory_scan.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "disk/trace.h"
 #include "disk/trace_list.h"
@@ -82,6 +83,18 @@ bool EngineTest::traced(const std::string& line) {
 
 void EngineTest::saveDrive(int index, const image::DiskImage& disk) {
   ASSERT_EQ(disk.save(testDrivePath(index)), 0);
+}
+
+void EngineTest::openDisk(const image::DiskImage& disk, bool withDatabase) {
+  saveDrive(0, disk);
+  attach(1);
+  ASSERT_EQ(findRecorderDisk(), 0);
+  ASSERT_EQ(loadFat1(), 0);
+  ASSERT_EQ(loadFat2(), 0);
+  if (withDatabase) {
+    ASSERT_EQ(loadRecordingDatabase(), 0);
+  }
+  fake::boxes.clear();
 }
 
 void EngineTest::savePlainDrive(int index) {

@@ -21,6 +21,10 @@ class EngineTest : public ::testing::Test {
   static std::vector<std::string> traceLines();
   static bool traced(const std::string& line);
 
+  // Writes the image as drive 0, finds it, loads both allocation tables and, when
+  // asked, the recording database; the boxes shown on the way are cleared.
+  static void openDisk(const image::DiskImage& disk, bool withDatabase);
+
   // Writes the image as drive index.
   static void saveDrive(int index, const image::DiskImage& disk);
   static void savePlainDrive(int index);
