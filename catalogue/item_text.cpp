@@ -114,16 +114,20 @@ void writeRecordingColumns(char* text, size_t size, const RecordingColumns& colu
   writeAtColumn(text, size, RecordingColumn, tail);
 }
 
-void informativeName(const RecordingEntry& entry, char* name, char* extension) {
-  copyText(name, NodeNameSize, entry.baseName);
+void appendNamePlacements(const RecordingEntry& entry, char* text, size_t size) {
   if (settings.sourcePlacement == 1) {
-    appendText(name, NodeNameSize, ".");
-    appendText(name, NodeNameSize, entry.source);
+    appendText(text, size, ".");
+    appendText(text, size, entry.source);
   }
   if (settings.qualityPlacement == 1) {
-    appendText(name, NodeNameSize, ".");
-    appendText(name, NodeNameSize, entry.quality);
+    appendText(text, size, ".");
+    appendText(text, size, entry.quality);
   }
+}
+
+void informativeName(const RecordingEntry& entry, char* name, char* extension) {
+  copyText(name, NodeNameSize, entry.baseName);
+  appendNamePlacements(entry, name, NodeNameSize);
   if (entry.partNumber > 0) {
     char part[16];
     formatText(part, sizeof part, ".%03d", entry.partNumber);

@@ -24,6 +24,10 @@ ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* 
 // extension.
 void informativeName(const RecordingEntry& entry, char* name, char* extension);
 
+// Appends ".source" and ".quality" of the entry to text when the options put them in
+// the name (the informative name and the title folder's line share this).
+void appendNamePlacements(const RecordingEntry& entry, char* text, size_t size);
+
 // Digits grouped in threes with blanks, right-aligned in width characters. Each
 // returns a buffer of its own, valid until its next call (groupThousands64 shares
 // groupThousands').

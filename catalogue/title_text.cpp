@@ -29,14 +29,7 @@ void titleText(char* text, size_t size, int partNode) {
       part.titleIndex < titleTable.count ? titleTable.entries[part.titleIndex] : part;
 
   formatText(text, size, "  %s", title.baseName);
-  if (settings.sourcePlacement == 1) {
-    appendText(text, size, ".");
-    appendText(text, size, title.source);
-  }
-  if (settings.qualityPlacement == 1) {
-    appendText(text, size, ".");
-    appendText(text, size, title.quality);
-  }
+  appendNamePlacements(title, text, size);
   char count[16];
   formatText(count, sizeof count, " [%d]", title.partCount);
   appendText(text, size, count);

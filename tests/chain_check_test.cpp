@@ -16,15 +16,6 @@ namespace {
 
 constexpr uint64_t Cluster = 524288;
 
-std::string lines(std::initializer_list<int> messages) {
-  std::string text;
-  for (int message : messages) {
-    if (!text.empty()) text += "\n";
-    text += messageText(message);
-  }
-  return text;
-}
-
 // NodeInfo is packed: its fields are compared as values (+field), never bound to a
 // reference.
 NodeInfo infoOf(const image::Record& record) {
@@ -36,13 +27,6 @@ NodeInfo infoOf(const image::Record& record) {
 class ChainCheckTest : public EngineTest {
  protected:
   void open(image::DiskImage& disk) { openDisk(disk, true); }
-
-  static std::vector<std::string> boxTexts() {
-    std::vector<std::string> texts;
-    for (const fake::Box& box : fake::boxes)
-      texts.push_back(box.text);
-    return texts;
-  }
 };
 
 TEST_F(ChainCheckTest, WhatChainsHold) {
@@ -123,7 +107,8 @@ TEST_F(ChainCheckTest, MatchedFilesAgainstTheirEntries) {
     EXPECT_EQ(+info.size, c.sizeAfter) << c.prefix;
   }
   // Each box once, however many files carry the mark.
-  EXPECT_EQ(boxTexts(), (std::vector<std::string>{lines({141, 142, 143}), lines({138, 139, 152})}));
+  EXPECT_EQ(fake::boxTexts(), (std::vector<std::string>{messageLines({141, 142, 143}),
+                                                        messageLines({138, 139, 152})}));
 
   NodeInfo info = infoOf(disk.records(image::DiskImage::Root)[3]);
   EXPECT_EQ(matchRecording(mmedb::partName(2, "0000XXXX").c_str(), &info), -1);
@@ -140,7 +125,7 @@ TEST_F(ChainCheckTest, MatchedFilesAgainstTheirEntries) {
   resetRecordingWarnings();
   info = infoOf(disk.records(image::DiskImage::Root)[3]);
   matchRecording(mmedb::partName(2, cases[1].prefix).c_str(), &info);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{lines({141, 142, 143})});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({141, 142, 143})});
 }
 
 TEST_F(ChainCheckTest, MatchingNeedsExactNamesAndInformativeNames) {
@@ -184,7 +169,7 @@ TEST_F(ChainCheckTest, FilesWithoutEntryOnlyGetTheChainMark) {
   checkChain(&info);
   EXPECT_EQ(+info.kind, KindChainError);
   EXPECT_EQ(+info.size, 2 * Cluster);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{lines({138, 139, 152})});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({138, 139, 152})});
 
   // A chain that holds more than its file, broken behind the file's end, keeps the
   // file's own size.

@@ -20,19 +20,6 @@ using mmedb::Database;
 using mmedb::Part;
 using mmedb::Recording;
 
-std::string lines(std::initializer_list<int> messages) {
-  std::string text;
-  for (int message : messages) {
-    if (!text.empty()) text += "\n";
-    text += messageText(message);
-  }
-  return text;
-}
-
-std::string unknownStructure() {
-  return lines({107, 102, 103, 104});
-}
-
 // A recording whose parts are named prefix0, prefix1, ... filled up to the layout's
 // name length.
 Recording recording(int layout, const std::string& prefix, int parts, uint64_t size = 1000) {
@@ -46,6 +33,8 @@ Recording recording(int layout, const std::string& prefix, int parts, uint64_t s
 
 class RecordingDbTest : public EngineTest {
  protected:
+  static std::string unknownStructure() { return messageLines({107, 102, 103, 104}); }
+
   // Writes the disk as drive 0 and loads both allocation tables.
   void open(image::DiskImage& disk) { openDisk(disk, false); }
 
@@ -63,13 +52,6 @@ class RecordingDbTest : public EngineTest {
     open(disk);
     if (HasFatalFailure()) return -2;
     return loadRecordingDatabase();
-  }
-
-  static std::vector<std::string> boxTexts() {
-    std::vector<std::string> texts;
-    for (const fake::Box& box : fake::boxes)
-      texts.push_back(box.text);
-    return texts;
   }
 
   static const RecordingEntry& entry(uint32_t index) {
@@ -265,7 +247,7 @@ TEST_F(RecordingDbTest, At4095PartsTheTableIsFull) {
       EXPECT_EQ(titleTable.entries[0].size, 4095u * 1000u + 4095u * 4094u / 2u);
     } else {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(106)});
+      EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(106)});
       EXPECT_EQ(recordingTable.entries, nullptr);
     }
     releaseRecordingDatabase();
@@ -286,7 +268,7 @@ TEST_F(RecordingDbTest, The257thTitleIsRefusedLikeTooManyParts) {
       EXPECT_EQ(entry(511).titleIndex, 255);
     } else {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(106)});
+      EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(106)});
       EXPECT_EQ(recordingTable.entries, nullptr);
       EXPECT_EQ(titleTable.entries, nullptr);
     }
@@ -323,7 +305,7 @@ TEST_F(RecordingDbTest, FilesThatDoNotParseAreDropped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(load(diskWith(c.database)), -1);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{unknownStructure()});
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{unknownStructure()});
     EXPECT_EQ(recordingTable.entries, nullptr);
     EXPECT_EQ(dbLayout, -1);
     releaseRecordingDatabase();
@@ -339,14 +321,14 @@ TEST_F(RecordingDbTest, ListCountBeyondTheFile) {
   image::DiskImage disk;
   disk.addFs2File("MME", "DB", bytes);
   EXPECT_EQ(load(disk), -1);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{unknownStructure()});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{unknownStructure()});
 }
 
 TEST_F(RecordingDbTest, FileShorterThanItsHeader) {
   image::DiskImage disk;
   disk.addFs2File("MME", "DB", std::vector<uint8_t>(71, 0));
   EXPECT_EQ(load(disk), -1);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{unknownStructure()});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{unknownStructure()});
 }
 
 TEST_F(RecordingDbTest, FoundAsTheThirdRecordOfTheFs2Root) {
@@ -427,7 +409,7 @@ TEST_F(RecordingDbTest, UnknownRecordInTheFs2Root) {
   database.recordings = {recording(2, "0000AAAA", 1)};
   mmedb::addTo(disk, database);
   EXPECT_EQ(load(disk), -1);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{lines({15, 102, 103, 104})});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({15, 102, 103, 104})});
   EXPECT_EQ(recordingTable.entries, nullptr);
 }
 
@@ -475,7 +457,7 @@ TEST_F(RecordingDbTest, ChainFaultsWhileLoading) {
     uint32_t first = mmedb::addTo(disk, database);
     c.fault(disk, first);
     EXPECT_EQ(load(disk), -1);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(c.message)});
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(c.message)});
     EXPECT_EQ(recordingTable.entries, nullptr);
     releaseRecordingDatabase();
     resetRecorderDisk();

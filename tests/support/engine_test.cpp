@@ -111,3 +111,12 @@ void EngineTest::useStoredNames() {
   settings.keepStrExtension = 1;
   settings.keepPartNumberInFront = 1;
 }
+
+std::string EngineTest::messageLines(std::initializer_list<int> messages) {
+  std::string text;
+  for (int message : messages) {
+    if (!text.empty()) text += "\n";
+    text += messageText(message);
+  }
+  return text;
+}

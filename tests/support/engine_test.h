@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // The texts of the messages joined with line feeds, as one box shows them.
+  static std::string messageLines(std::initializer_list<int> messages);
 
   // The trace lines written so far.
   static std::vector<std::string> traceLines();

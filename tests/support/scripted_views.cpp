@@ -156,6 +156,13 @@ void clear() {
   existing = ExistingDialogsLog{};
 }
 
+std::vector<std::string> boxTexts() {
+  std::vector<std::string> texts;
+  for (const Box& box : boxes)
+    texts.push_back(box.text);
+  return texts;
+}
+
 bool shown(const std::string& text) {
   return countShown(text) > 0;
 }

@@ -99,6 +99,8 @@ void clear();
 
 // True when some box's text contains the text.
 bool shown(const std::string& text);
+// The texts of every box shown, in order.
+std::vector<std::string> boxTexts();
 int countShown(const std::string& text);
 
 }  // namespace fake
