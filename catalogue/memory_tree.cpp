@@ -36,19 +36,6 @@ bool refuse() {
   return false;
 }
 
-// Compares texts without regard to the case of ASCII letters.
-int compareNoCase(const std::string& a, const std::string& b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 TreeItem& firstOf(TreeItem parent) {
   return parent == NoItem ? gFirstRoot : gItems[static_cast<size_t>(parent) - 1].firstChild;
 }
@@ -68,7 +55,7 @@ TreeItem insert(TreeItem parent, TreeInsertPlace place, const char* text, int im
   TreeItem* link = &firstOf(parent);
   while (*link != NoItem) {
     Item& sibling = gItems[static_cast<size_t>(*link) - 1];
-    if (place == InsertSorted && compareNoCase(sibling.text, text) > 0) break;
+    if (place == InsertSorted && compareTreeTexts(sibling.text.c_str(), text) > 0) break;
     link = &sibling.nextSibling;
   }
   gItems.back().nextSibling = *link;

@@ -36,6 +36,11 @@ struct TreeControl {
   void (*expand)(TreeItem item);
 };
 
+// The order of sorted insertion: texts compared byte by byte, ASCII letters without
+// regard to case. Every tree control sorts by it, so the tree shows the same order on
+// every platform. Negative, 0 or positive as a is before, equal to or after b.
+int compareTreeTexts(const char* a, const char* b);
+
 // The tree in use; the in-memory tree until a front end installs another.
 void setTreeControl(const TreeControl* control);
 const TreeControl& tree();
