@@ -243,9 +243,11 @@ void setPleaseWaitView(const PleaseWaitView* view) {
 int scanDisk() {
   usedUnits = 0;
   if (takeNodeStore() != 0) return -1;
+  showWaitCursor(true);
   showPleaseWait();
   int result = scanSequence();
   closePleaseWait();
+  showWaitCursor(false);
   traceLine("End of dump");
   updateCapacityLine();
   return result;
@@ -253,12 +255,14 @@ int scanDisk() {
 
 int rebuildTree() {
   usedUnits = 0;
+  showWaitCursor(true);
   tree().deleteItem(NoItem);
   int result = scanDirectories();
   if (result == 0 && titlesWanted()) showTitles();
   setMainControlText(ControlChosenCount, "");
   setMainControlText(ControlChosenSize, "");
   enableMainControl(ControlClear, false);
+  showWaitCursor(false);
   return result;
 }
 

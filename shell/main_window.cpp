@@ -33,3 +33,7 @@ void setMainTitle(const char* text) {
 void repaintMainWindow() {
   if (gView) gView->repaint();
 }
+
+void showWaitCursor(bool wait) {
+  if (gView && gView->setWaitCursor) gView->setWaitCursor(wait);
+}

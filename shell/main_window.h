@@ -22,6 +22,8 @@ struct MainWindowView {
   bool (*isMinimized)();
   void (*setTitle)(const char* text);
   void (*repaint)();
+  // The wait cursor while long work pumps no messages; the arrow after it.
+  void (*setWaitCursor)(bool wait);
 };
 
 // The view in use; nullptr when there is no main window.
@@ -32,6 +34,7 @@ void setMainControlText(int id, const char* text);
 bool mainWindowMinimized();
 void setMainTitle(const char* text);
 void repaintMainWindow();
+void showWaitCursor(bool wait);
 
 // The standard window title.
 extern const char* const MainWindowTitle;

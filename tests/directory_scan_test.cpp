@@ -404,6 +404,33 @@ TEST_F(DirectoryScanTest, PleaseWaitPanelShowsItsFiveLines) {
   EXPECT_STREQ(gLines[4], "Please wait.");
 }
 
+// The cursor shows wait from before the panel opens to after it closes, for the scan
+// that fails as for the one that succeeds, and around a rebuild.
+std::vector<bool> gCursorAtPanel;
+
+TEST_F(DirectoryScanTest, WaitCursorSpansTheScanAndTheRebuild) {
+  static const PleaseWaitView view = {
+      [](const char* const*) { gCursorAtPanel.push_back(fake::mainWindow.waitCursor.back()); },
+      [] { gCursorAtPanel.push_back(fake::mainWindow.waitCursor.back()); }};
+  setPleaseWaitView(&view);
+  setMainWindowView(fake::mainWindowView());
+  gCursorAtPanel.clear();
+  attach(0);
+  EXPECT_EQ(scanDisk(), -1);
+  EXPECT_EQ(fake::mainWindow.waitCursor, (std::vector<bool>{true, false}));
+  EXPECT_EQ(gCursorAtPanel, (std::vector<bool>{true, true}));
+
+  fake::mainWindow.waitCursor.clear();
+  DiskImage disk(Series::Other);
+  disk.addFile(DiskImage::Root, "0000A", "str", 1000);
+  ASSERT_EQ(scan(disk), 0);
+  EXPECT_EQ(fake::mainWindow.waitCursor, (std::vector<bool>{true, false}));
+  fake::mainWindow.waitCursor.clear();
+  ASSERT_EQ(rebuildTree(), 0);
+  EXPECT_EQ(fake::mainWindow.waitCursor, (std::vector<bool>{true, false}));
+  setMainWindowView(nullptr);
+}
+
 std::string gCapacity;
 
 TEST_F(DirectoryScanTest, CapacityLineAfterTheScan) {
@@ -411,7 +438,10 @@ TEST_F(DirectoryScanTest, CapacityLineAfterTheScan) {
                                       [](int id, const char* text) {
                                         if (id == ControlCapacity) gCapacity = text;
                                       },
-                                      [] { return false; }, [](const char*) {}, [] {}};
+                                      [] { return false; },
+                                      [](const char*) {},
+                                      [] {},
+                                      nullptr};
   setMainWindowView(&view);
   DiskImage disk(Series::Other);  // 512 clusters
   int media = disk.addFolder(DiskImage::Root, "MEDIA");

@@ -64,6 +64,9 @@ void setTitle(const char* text) {
 void repaint() {
   ++mainWindow.repaints;
 }
+void setWaitCursor(bool wait) {
+  mainWindow.waitCursor.push_back(wait);
+}
 
 int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   SaveRequestSeen seen{request.title, request.folder, request.name, {}};
@@ -117,7 +120,8 @@ int existingFile(const char* path, const ExistingDetails& details) {
 const BoxesView gBoxes = {showBox};
 const ProgressView gProgress = {openProgress, closeProgress, setText, barExtent,
                                 fillBar,      clearBar,      pump};
-const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized, setTitle, repaint};
+const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized,
+                                    setTitle,      repaint,        setWaitCursor};
 const TargetDialogsView gTargets = {saveFile, browseFolder, notEnoughSpace};
 const ExistingFilesView gExisting = {replaceFile, existingFile};
 

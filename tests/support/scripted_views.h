@@ -55,6 +55,7 @@ struct MainWindowLog {
   bool minimized = false;
   std::string title;
   int repaints = 0;
+  std::vector<bool> waitCursor;  // every cursor change: true the wait cursor
 };
 extern MainWindowLog mainWindow;
 const MainWindowView* mainWindowView();
