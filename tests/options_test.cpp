@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "platform/system.h"
 #include "settings/languages.h"
@@ -46,7 +47,8 @@ bool isMinimized() {
 }
 void setTitle(const char*) {}
 void repaint() {}
-const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized, setTitle, repaint};
+const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized,
+                                    setTitle,      repaint,        nullptr};
 
 // The dialog: what the user does in it, then the button that ends it.
 void (*gDialogScript)() = nullptr;
@@ -345,3 +347,30 @@ TEST_F(OptionsTest, LanguageFileThatFailsOnSaveFallsBackAndStillCloses) {
 }
 
 }  // namespace
+
+// The export folder panel: each box stands for its folder's field and a click is saved
+// at once, whether or not the save dialog is then confirmed.
+TEST_F(OptionsTest, ExportPanelBoxesFlipTheirFolderAndSaveAtOnce) {
+  const struct {
+    int id;
+    uint8_t Settings::*field;
+  } boxes[] = {{ExportPanelJukebox, &Settings::exportSkipJukebox},
+               {ExportPanelMedia, &Settings::exportSkipMedia},
+               {ExportPanelPhoto, &Settings::exportSkipPhoto},
+               {ExportPanelVideo, &Settings::exportSkipVideo}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.id);
+    std::filesystem::remove(configPath());
+    EXPECT_TRUE(exportPanelTicked(box.id));
+    ASSERT_EQ(exportPanelClicked(box.id), 0);
+    EXPECT_EQ(settings.*box.field, 1);
+    EXPECT_FALSE(exportPanelTicked(box.id));
+    std::ifstream file(configPath(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes[offsetof(Settings, exportSkipJukebox) + (box.id - ExportPanelJukebox)], 1);
+    ASSERT_EQ(exportPanelClicked(box.id), 0);
+    EXPECT_TRUE(exportPanelTicked(box.id));
+  }
+  EXPECT_EQ(exportPanelField(ExportPanelGroup), nullptr);
+}

@@ -1,0 +1,82 @@
+#include "shell/startup.h"
+
+#include "catalogue/node_store.h"
+#include "catalogue/recording_db.h"
+#include "disk/directory_scan.h"
+#include "disk/recorder_disk.h"
+#include "disk/trace.h"
+#include "settings/config_file.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/memory.h"
+
+namespace {
+
+const StartupView* gView = nullptr;
+bool gShutDown = false;
+
+int rightsFailure(int check) {
+  switch (check) {
+    case RightsGranted:
+      return 0;
+    case RightsNoToken:
+      return showError(messageText(26), "(code -10)");
+    case RightsNoPrivilegeName:
+      return showError(messageText(26), "(code -11)");
+    default:
+      return showError(messageText(25));
+  }
+}
+
+}  // namespace
+
+void setStartupView(const StartupView* view) {
+  gView = view;
+}
+
+int startProgram() {
+  gShutDown = false;
+  initLocaleDefault();
+  if (gView->takeSingleInstanceMark() &&
+      askYesNo(MainWindowTitle, messageText(0), messageText(1)) != AnswerYes) {
+    gView->dropSingleInstanceMark();
+    return -1;
+  }
+  mainMayClose = true;
+  gView->giveDialogsTheIcon();
+  loadSettings();
+  gView->initCommonControls();
+  if (gView->createBackgroundBrush() != 0) return showError(messageText(2));
+  int window = gView->createMainWindow();
+  if (window == StartupFontFailed) return showError(messageText(7));
+  if (window != 0) return -1;
+  if (!gView->systemSupported()) return showError(messageText(3));
+  if (rightsFailure(gView->checkRights()) != 0) return -1;
+  if (gView->createServiceWindows() != 0) return -1;
+  traceLine(MainWindowTitle);
+  noDisk = false;
+  if (scanDisk() != 0) {
+    noDisk = true;
+    enableMainControl(ControlTree, false);
+    enableMainControl(ControlCopy, false);
+    enableMainControl(ControlWriteText, false);
+  }
+  return 0;
+}
+
+void shutdownProgram() {
+  if (gShutDown) return;
+  gShutDown = true;
+  if (gView) gView->releaseWindowResources();
+  closeIfOpen(&recorderDisk.device);
+  freePages(recorderDisk.fat1.bytes);
+  freePages(recorderDisk.fat2.bytes);
+  releaseNodeStore();
+  releaseRecordingDatabase();
+  if (gView) gView->postQuit();
+}
+
+bool programShutDown() {
+  return gShutDown;
+}
