@@ -22,6 +22,22 @@ enum ExistingAnswer {
   ExistingOverwriteAll = 325,
 };
 
+// Controls of the replace-file and existing-file dialogs that show texts.
+enum ExistingControlId {
+  ExistingPathLabel = 201,  // the target path, shortened to fit
+  ExistingMessageLabel = 202,
+  ExistingOldLabel = 203,
+  ExistingOldSize = 204,
+  ExistingOldUnit = 205,
+  ExistingOldDate = 206,
+  ExistingNewLabel = 207,
+  ExistingNewSize = 208,
+  ExistingNewUnit = 209,
+  ExistingNewDate = 210,
+};
+inline constexpr int ReplacePathLabel = ExistingPathLabel;
+inline constexpr int ReplaceMessageLabel = ExistingMessageLabel;
+
 // Answers of the replace-file dialog.
 enum ReplaceAnswer { ReplaceCancel = 2, ReplaceTheFile = 311, ReplaceOtherName = 312 };
 

@@ -19,6 +19,18 @@ inline constexpr uint64_t Fat32MaxFileSize = 0xFFFFFFFDull;
 inline constexpr int SpaceAnswerYes = 1;
 inline constexpr int SpaceAnswerNo = 2;
 
+// Controls of the not-enough-space dialog that show texts.
+enum SpaceControlId {
+  SpaceMessageLabel = 201,
+  SpaceAvailableLabel = 203,
+  SpaceAvailableValue = 204,
+  SpaceAvailableUnit = 205,
+  SpaceRequiredLabel = 206,
+  SpaceRequiredValue = 207,
+  SpaceRequiredUnit = 208,
+  SpaceQuestionLabel = 209,
+};
+
 // Extras that the catalogue export hands to the save-file dialog (its folder check
 // boxes); empty for a copy. Set before chooseSaveFile and cleared after it.
 struct SaveDialogExtras {

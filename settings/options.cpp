@@ -188,6 +188,31 @@ int optionsSave(int selectedRow, const char* rowText) {
   return 0;
 }
 
+uint8_t* exportPanelField(int id) {
+  switch (id) {
+    case ExportPanelJukebox:
+      return &settings.exportSkipJukebox;
+    case ExportPanelMedia:
+      return &settings.exportSkipMedia;
+    case ExportPanelPhoto:
+      return &settings.exportSkipPhoto;
+    case ExportPanelVideo:
+      return &settings.exportSkipVideo;
+    default:
+      return nullptr;
+  }
+}
+
+bool exportPanelTicked(int id) {
+  const uint8_t* field = exportPanelField(id);
+  return field && *field == 0;
+}
+
+int exportPanelClicked(int id) {
+  uint8_t* field = exportPanelField(id);
+  return field ? toggleExportFolder(field) : 0;
+}
+
 void setOptionsDialogView(const OptionsDialogView* view) {
   gView = view;
 }

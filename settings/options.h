@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "settings/settings.h"
 
@@ -48,6 +49,22 @@ enum OptionsControlId {
   OptionSourceInName = 287,
   OptionSourceHidden = 288,
 };
+
+// Controls of the export folder panel of the catalogue export's save dialog.
+enum ExportPanelControlId {
+  ExportPanelJukebox = 241,  // check boxes, ticked when the folder is written
+  ExportPanelMedia = 242,
+  ExportPanelPhoto = 243,
+  ExportPanelVideo = 244,
+  ExportPanelGroup = 251,
+};
+
+// The settings field of an export panel box, or nullptr.
+uint8_t* exportPanelField(int id);
+// Whether the box is ticked.
+bool exportPanelTicked(int id);
+// A click flips the box's field and writes the configuration file at once.
+int exportPanelClicked(int id);
 
 // The controls whose enabled state depends on the settings, in id order.
 inline constexpr int OptionsRuledControlCount = 18;
