@@ -1,0 +1,33 @@
+#include "copy/path_label.h"
+
+#include <cstring>
+
+#include "platform/system.h"
+#include "shell/text.h"
+
+void shortenPathForLabel(const char* path, int clientWidth, TextWidthFunction width, void* context,
+                         char* out, size_t size) {
+  if (size == 0) return;
+  out[0] = 0;
+  if (!path || !*path) return;
+  // The widths are taken with the surface's own font, which is wider than the
+  // label's; the factor makes up for it.
+  int allowed = static_cast<int>((clientWidth + 1) * 1.25);
+  size_t length = strlen(path);
+  if (width(path, length, context) <= allowed) {
+    copyText(out, size, path);
+    return;
+  }
+  // The drive letter, then ":\...".
+  char prefix[16];
+  size_t first = static_cast<size_t>(sys.charNext(path) - path);
+  if (first >= sizeof prefix - 5) first = 1;
+  memcpy(prefix, path, first);
+  memcpy(prefix + first, ":\\...", 6);
+  int room = allowed - width(prefix, strlen(prefix), context);
+  // Characters leave the front one at a time until the rest is narrower than the room.
+  const char* rest = path;
+  while (*rest && width(rest, strlen(rest), context) >= room)
+    rest = sys.charNext(rest);
+  formatText(out, size, "%s%s", prefix, rest);
+}
