@@ -13,8 +13,9 @@ const MapColour mapCellColours[MapCellStates] = {
 };
 
 const MapLegendStyle mapLegendStyles[MapLegendTexts] = {
-    {false, CellNoneUsed, false}, {true, CellAllUsed, true}, {true, CellPartlyUsed, false},
-    {true, CellNoneUsed, false},  {true, CellFaulty, true},
+    {false, CellNoneUsed, false, false}, {true, CellAllUsed, true, true},
+    {true, CellPartlyUsed, false, true}, {true, CellNoneUsed, false, true},
+    {true, CellFaulty, true, true},
 };
 
 ClusterClass classifyFat1Entry(uint32_t entry, uint32_t fs1ClusterCount) {

@@ -57,6 +57,9 @@ struct OccupancyMap {
   uint32_t usedClusters = 0;
 };
 
+// The caption of the map window's close button.
+inline constexpr int MapCloseMessage = 6;
+
 // True when a disk is known and FAT 1 is in memory.
 bool occupancyMapAvailable();
 
@@ -80,11 +83,12 @@ struct MapLegend {
 };
 void buildMapLegend(const OccupancyMap& map, MapLegend* legend);
 
-// How a legend text is coloured: t0 in the system's colours, the others with a
-// background of a cell state and white or default text.
+// How a legend text is shown: t0 left-aligned in the system's colours, the others
+// centred, with a background of a cell state and white or default text.
 struct MapLegendStyle {
   bool coloured;
   MapCellState background;
   bool whiteText;
+  bool centred;
 };
 extern const MapLegendStyle mapLegendStyles[MapLegendTexts];

@@ -193,12 +193,14 @@ TEST_F(OccupancyMapTest, LegendTextsAndTheFaultyField) {
 
 TEST_F(OccupancyMapTest, LegendStylesFollowTheCellColours) {
   EXPECT_FALSE(mapLegendStyles[0].coloured);
+  EXPECT_FALSE(mapLegendStyles[0].centred);  // the block size stands at the left
   const MapCellState backgrounds[] = {CellAllUsed, CellPartlyUsed, CellNoneUsed, CellFaulty};
   const bool white[] = {true, false, false, true};
   for (int i = 1; i < MapLegendTexts; ++i) {
     EXPECT_TRUE(mapLegendStyles[i].coloured);
     EXPECT_EQ(mapLegendStyles[i].background, backgrounds[i - 1]);
     EXPECT_EQ(mapLegendStyles[i].whiteText, white[i - 1]);
+    EXPECT_TRUE(mapLegendStyles[i].centred);
   }
   const MapColour expected[] = {{0, 0, 180}, {0, 255, 255}, {0, 180, 0}, {255, 0, 0}};
   for (int s = 0; s < MapCellStates; ++s) {

@@ -1,0 +1,52 @@
+// The About box's texts: English as its template has them, Russian with the built-in
+// Russian language, the same version line in every language.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/system.h"
+#include "settings/settings.h"
+#include "shell/about.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+class AboutTest : public EngineTest {};
+
+std::string narrow(const char* utf8) {
+  char text[256];
+  EXPECT_EQ(sys.fromUtf8(utf8, text, sizeof text), 0);
+  return text;
+}
+
+TEST_F(AboutTest, RussianOnlyWithTheBuiltInRussianLanguage) {
+  settings.language = 1;
+  EXPECT_STREQ(aboutTexts().caption, "About");
+  EXPECT_STREQ(aboutTexts().close, "Close");
+  EXPECT_STREQ(aboutTexts().versionLabel, "Version");
+  settings.language = 2;  // a language file keeps the template's texts
+  EXPECT_STREQ(aboutTexts().caption, "About");
+
+  settings.language = 0;
+  const AboutTexts& russian = aboutTexts();
+  EXPECT_EQ(russian.caption, narrow("О программе"));
+  EXPECT_EQ(russian.purpose,
+            narrow("Программа копирования файлов с HDD извлеченного из рекордера LG"));
+  EXPECT_EQ(russian.versionLabel, narrow("Версия"));
+  EXPECT_EQ(russian.close, narrow("Закрыть"));
+  EXPECT_STRNE(russian.author, "");
+  // The web site and the address are the same in both.
+  settings.language = 1;
+  EXPECT_STREQ(russian.mail, aboutTexts().mail);
+  EXPECT_STREQ(russian.webSite, aboutTexts().webSite);
+}
+
+TEST_F(AboutTest, VersionLineAndButtonCaption) {
+  char line[64];
+  aboutVersionLine(line, sizeof line);
+  EXPECT_STREQ(line, "1.12    ( Aug 18 2008 )");
+  EXPECT_EQ(narrow("About…"), aboutButtonCaption());
+}
+
+}  // namespace
