@@ -1,0 +1,36 @@
+// What the windows of the Windows program share: the instance, the program icon, the
+// main window with its fonts, background colour and brush, and the helpers every
+// dialog uses (centring over the main window, catalogue texts, the red label).
+#pragma once
+
+#include <windows.h>
+
+struct App {
+  HINSTANCE instance = nullptr;
+  int showCommand = SW_SHOWNORMAL;
+  HICON icon = nullptr;
+  HWND mainWindow = nullptr;
+  HFONT dialogFont = nullptr;  // "MS Sans Serif", every control but the tree
+  HFONT treeFont = nullptr;    // "Courier New", the tree and the trace list
+  COLORREF background = 0;     // the button-face colour
+  HBRUSH backgroundBrush = nullptr;
+  HANDLE singleInstanceMark = nullptr;
+  bool minimized = false;
+};
+
+extern App app;
+
+// Moves a dialog to the middle of the main window, then offset pixels down.
+void centreDialog(HWND dialog, int offset);
+
+// Sets a dialog's caption and control texts from the current message catalogue.
+void applyDialogTexts(HWND dialog, int dialogTemplate);
+
+// The answer to a colour request of a red label: red text on the dialogs' background.
+INT_PTR redLabel(HDC dc);
+
+// Puts one of the system's icons into a dialog's icon control.
+void setSystemIcon(HWND dialog, int control, LPCSTR icon);
+
+// Control of dialogs that shows the system icon.
+inline constexpr int DialogIconControl = 200;

@@ -1,0 +1,38 @@
+// The export folder panel (template 4) inside the catalogue export's save dialog:
+// one box per top folder, each click saved at once.
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include "catalogue/catalogue_export.h"
+#include "gui/app.h"
+#include "gui/views.h"
+#include "settings/dialog_texts.h"
+#include "settings/options.h"
+
+namespace {
+
+const int gBoxes[] = {ExportPanelJukebox, ExportPanelMedia, ExportPanelPhoto, ExportPanelVideo};
+
+UINT_PTR CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      applyDialogTexts(panel, TemplateExportPanel);
+      for (int id : gBoxes)
+        CheckDlgButton(panel, id, exportPanelTicked(id) ? BST_CHECKED : BST_UNCHECKED);
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && exportPanelField(LOWORD(wParam))) {
+        exportPanelClicked(LOWORD(wParam));
+        return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void installExportPanel() {
+  exportPanelHook = reinterpret_cast<void*>(panelProcedure);
+}

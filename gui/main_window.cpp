@@ -1,0 +1,247 @@
+#include "gui/main_window.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "catalogue/catalogue_export.h"
+#include "copy/copy_commands.h"
+#include "gui/app.h"
+#include "gui/tree_view.h"
+#include "gui/views.h"
+#include "settings/messages.h"
+#include "settings/options.h"
+#include "shell/about.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/selection.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int TreeBitmap = 2;
+bool gFontFailed = false;
+
+HWND control(int id) {
+  return GetDlgItem(app.mainWindow, id);
+}
+
+// The main window as the engine sees it.
+void enableControl(int id, bool on) {
+  EnableWindow(control(id), on ? TRUE : FALSE);
+}
+
+void setControlText(int id, const char* text) {
+  SetDlgItemTextA(app.mainWindow, id, text);
+}
+
+bool isMinimized() {
+  return app.minimized;
+}
+
+void setTitle(const char* text) {
+  SetWindowTextA(app.mainWindow, text);
+}
+
+void repaint() {
+  UpdateWindow(app.mainWindow);
+}
+
+void setWaitCursor(bool wait) {
+  SetCursor(LoadCursorA(nullptr, wait ? IDC_WAIT : IDC_ARROW));
+  // The tree is not drawn while it fills, the trace only now and then.
+  freezeTreeDrawing(wait);
+  setTraceBusy(wait);
+}
+
+const MainWindowView gView = {enableControl, setControlText, isMinimized,
+                              setTitle,      repaint,        setWaitCursor};
+
+HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const char* face) {
+  LOGFONTA font = {};
+  font.lfHeight = height;
+  font.lfCharSet = charSet;
+  font.lfPitchAndFamily = pitchAndFamily;
+  strcpy(font.lfFaceName, face);
+  return CreateFontIndirectA(&font);
+}
+
+HWND addControl(HWND window, int id, const char* className, const char* text, DWORD style,
+                DWORD exStyle, int x, int y, int width, int height, HFONT font) {
+  HWND child = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
+                               height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               app.instance, nullptr);
+  if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return child;
+}
+
+int create(HWND window) {
+  app.mainWindow = window;
+  app.dialogFont = makeFont(16, ANSI_CHARSET, 0, "MS Sans Serif");
+  app.treeFont = makeFont(15, DEFAULT_CHARSET, FF_MODERN, "Courier New");
+  if (!app.dialogFont || !app.treeFont) {
+    gFontFailed = true;
+    return -1;
+  }
+  RECT client;
+  GetClientRect(window, &client);
+  int w = client.right;
+  int h = client.bottom;
+  int a = w / 2;
+  HFONT dialog = app.dialogFont;
+  addControl(window, ControlCapacity, "button", "", 0, WS_EX_STATICEDGE, 6, 2, 560, 22, dialog);
+  addControl(window, ControlGroupNotice, "static", "", SS_RIGHT, 0, w - 206, 6, 200, 18, dialog);
+  HWND tree = addControl(window, ControlTree, WC_TREEVIEWA, "Tree View",
+                         WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                             TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS,
+                         WS_EX_CLIENTEDGE, 6, 24, w - 12, h - 66, app.treeFont);
+  addControl(window, ControlChosenCount, "static", "", 0, 0, 6, h - 42, 160, 18, dialog);
+  addControl(window, ControlChosenSize, "static", "", 0, 0, 6, h - 22, 160, 18, dialog);
+  addControl(window, ControlCopy, "button", messageText(4), WS_TABSTOP, 0, a - 290, h - 30, 100, 24,
+             dialog);
+  addControl(window, ControlClear, "button", messageText(123), WS_DISABLED, 0, a - 170, h - 30, 100,
+             24, dialog);
+  addControl(window, ControlWriteText, "button", messageText(146), 0, 0, a - 50, h - 30, 100, 24,
+             dialog);
+  addControl(window, ControlOptions, "button", messageText(5), WS_TABSTOP, 0, a + 70, h - 30, 100,
+             24, dialog);
+  addControl(window, ControlQuit, "button", messageText(6), WS_TABSTOP, 0, a + 190, h - 30, 100, 24,
+             dialog);
+  addControl(window, ControlAbout, "button", aboutButtonCaption(), 0, WS_EX_STATICEDGE, w - 50,
+             h - 22, 50, 22, dialog);
+  if (!tree) return -1;
+
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4, 8, 8);
+  HBITMAP strip = LoadBitmapA(app.instance, MAKEINTRESOURCEA(TreeBitmap));
+  if (images && strip) ImageList_Add(images, strip, nullptr);
+  if (strip) DeleteObject(strip);
+  SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  setTreeControl(windowsTree(tree));
+  setMainWindowView(&gView);
+  return 0;
+}
+
+LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lParam) {
+  switch (GetDlgCtrlID(child)) {
+    case ControlChosenCount:
+    case ControlChosenSize:
+      SetTextColor(dc, RGB(0, 0, 200));
+      SetBkColor(dc, app.background);
+      return reinterpret_cast<LRESULT>(app.backgroundBrush);
+    case ControlGroupNotice:
+      SetTextColor(dc, RGB(255, 255, 255));
+      SetBkColor(dc, RGB(180, 0, 0));
+      return reinterpret_cast<LRESULT>(app.backgroundBrush);
+  }
+  return DefWindowProcA(window, WM_CTLCOLORSTATIC, wParam, lParam);
+}
+
+LRESULT treeNotice(const NMHDR* notice) {
+  if (notice->code == TVN_KEYDOWN) {
+    const auto* key = reinterpret_cast<const NMTVKEYDOWN*>(notice);
+    if (key->wVKey == VK_INSERT) return chooseAndAdvance() ? 1 : 0;
+    return 0;
+  }
+  if (notice->code == NM_DBLCLK) {
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    return chooseByDoubleClick(shift) ? 1 : 0;
+  }
+  return 0;
+}
+
+void command(int id) {
+  switch (id) {
+    case ControlCopy:
+      copyCommand();
+      break;
+    case ControlOptions:
+      optionsCommand();
+      break;
+    case ControlAbout:
+      showAboutBox();
+      break;
+    case ControlClear:
+      clearChosen();
+      break;
+    case ControlCapacity:
+      openOccupancyMap();
+      break;
+    case ControlWriteText:
+      writeCatalogue();
+      break;
+    case ControlQuit:
+      shutdownProgram();
+      break;
+  }
+}
+
+LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return create(window);
+    case WM_WINDOWPOSCHANGING:
+      // The window keeps its size for its whole life.
+      reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOSIZE;
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return staticColours(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                           wParam, lParam);
+    case WM_NOTIFY: {
+      const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+      if (notice->idFrom == ControlTree) return treeNotice(notice);
+      break;
+    }
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) command(LOWORD(wParam));
+      return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) app.minimized = true;
+      if (wParam == SIZE_RESTORED) {
+        app.minimized = false;
+        SetWindowTextA(window, MainWindowTitle);
+      }
+      return 0;
+    case WM_CLOSE:
+      if (mainMayClose) {
+        DestroyWindow(window);
+      } else {
+        showError(messageText(105));
+      }
+      return 0;
+    case WM_DESTROY:
+      shutdownProgram();
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int createMainWindow() {
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = mainProcedure;
+  windowClass.hInstance = app.instance;
+  windowClass.hIcon = app.icon;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = app.backgroundBrush;
+  windowClass.lpszClassName = MainWindowClass;
+  if (!RegisterClassA(&windowClass)) return -1;
+
+  int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+  int screenHeight = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+  int width = screenWidth < 982 ? screenWidth : 982;
+  int height = screenHeight < 680 ? screenHeight : 680;
+  gFontFailed = false;
+  HWND window = CreateWindowExA(0, MainWindowClass, MainWindowTitle,
+                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
+                                (screenWidth - width) / 2, (screenHeight - height) / 2, width,
+                                height, nullptr, nullptr, app.instance, nullptr);
+  if (!window) {
+    app.mainWindow = nullptr;
+    return gFontFailed ? StartupFontFailed : -1;
+  }
+  ShowWindow(window, app.showCommand);
+  UpdateWindow(window);
+  return 0;
+}

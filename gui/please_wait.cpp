@@ -1,0 +1,40 @@
+// The please-wait panel (dialog template 1): shown over the main window while the
+// disk is scanned. The scan pumps no messages, so the panel is painted at once.
+#include "disk/directory_scan.h"
+#include "gui/app.h"
+#include "gui/views.h"
+
+namespace {
+
+HWND gPanel = nullptr;
+constexpr int FirstLine = 201;
+
+INT_PTR CALLBACK panelProcedure(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+void show(const char* const lines[5]) {
+  if (gPanel) return;
+  gPanel = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(1), app.mainWindow, panelProcedure, 0);
+  if (!gPanel) return;
+  centreDialog(gPanel, -90);
+  for (int i = 0; i < 5; ++i)
+    SetDlgItemTextA(gPanel, FirstLine + i, lines[i]);
+  ShowWindow(gPanel, SW_SHOWNA);
+  RedrawWindow(gPanel, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void close() {
+  if (!gPanel) return;
+  DestroyWindow(gPanel);
+  gPanel = nullptr;
+}
+
+const PleaseWaitView gView = {show, close};
+
+}  // namespace
+
+void installPleaseWait() {
+  setPleaseWaitView(&gView);
+}

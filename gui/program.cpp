@@ -1,0 +1,155 @@
+#include "gui/program.h"
+
+#include <commctrl.h>
+
+#include <initializer_list>
+
+#include "catalogue/tree_control.h"
+#include "disk/trace.h"
+#include "gui/app.h"
+#include "gui/main_window.h"
+#include "gui/views.h"
+#include "platform/system.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr char SingleInstanceName[] = "Ravelin";
+constexpr int DialogIconTemplate = 5;
+
+bool takeSingleInstanceMark() {
+  app.singleInstanceMark = CreateMutexA(nullptr, TRUE, SingleInstanceName);
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void dropSingleInstanceMark() {
+  if (app.singleInstanceMark) CloseHandle(app.singleInstanceMark);
+  app.singleInstanceMark = nullptr;
+}
+
+// The invisible dialog gives the dialogs' window class the program icon and ends.
+INT_PTR CALLBACK iconProcedure(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(app.icon));
+  EndDialog(dialog, 0);
+  return TRUE;
+}
+
+void giveDialogsTheIcon() {
+  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(DialogIconTemplate), nullptr, iconProcedure, 0);
+}
+
+void initCommonControls() {
+  InitCommonControls();
+}
+
+int createBackgroundBrush() {
+  app.background = GetSysColor(COLOR_BTNFACE);
+  app.backgroundBrush = CreateSolidBrush(app.background);
+  return app.backgroundBrush ? 0 : -1;
+}
+
+bool systemSupported() {
+  OSVERSIONINFOA version = {};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return false;
+  return version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 4;
+}
+
+int checkRights() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    return RightsNoToken;
+  TOKEN_PRIVILEGES privileges = {};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (!LookupPrivilegeValueA(nullptr, "SeTakeOwnershipPrivilege", &privileges.Privileges[0].Luid)) {
+    CloseHandle(token);
+    return RightsNoPrivilegeName;
+  }
+  AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+  DWORD error = GetLastError();
+  CloseHandle(token);
+  return error == 0 ? RightsGranted : RightsNotGranted;
+}
+
+int createServiceWindows() {
+  if (!registerMapClasses() || !registerTraceClass()) return -1;
+  return createTraceWindow() ? 0 : -1;
+}
+
+void releaseWindowResources() {
+  for (HGDIOBJ* object :
+       {reinterpret_cast<HGDIOBJ*>(&app.dialogFont), reinterpret_cast<HGDIOBJ*>(&app.treeFont),
+        reinterpret_cast<HGDIOBJ*>(&app.backgroundBrush)}) {
+    if (*object) DeleteObject(*object);
+    *object = nullptr;
+  }
+}
+
+void postQuit() {
+  PostQuitMessage(0);
+}
+
+const StartupView gStartup = {takeSingleInstanceMark,
+                              dropSingleInstanceMark,
+                              giveDialogsTheIcon,
+                              initCommonControls,
+                              createBackgroundBrush,
+                              createMainWindow,
+                              systemSupported,
+                              checkRights,
+                              createServiceWindows,
+                              releaseWindowResources,
+                              postQuit};
+
+}  // namespace
+
+void installWindowsViews(HINSTANCE instance, int showCommand) {
+  app = App{};
+  app.instance = instance;
+  app.showCommand = showCommand;
+  app.icon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  installMessageBoxes();
+  installPleaseWait();
+  installProgressDialogs();
+  installExistingFileDialogs();
+  installTargetDialogs();
+  installExportPanel();
+  installOptionsDialog();
+  setStartupView(&gStartup);
+}
+
+int runProgram(HINSTANCE instance, int showCommand) {
+  initSystem();
+  installWindowsViews(instance, showCommand);
+  int code = 0;
+  if (startProgram() == 0) {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    code = static_cast<int>(message.wParam);
+  }
+  dropSingleInstanceMark();
+  return code;
+}
+
+void endProgramForTests() {
+  if (app.mainWindow && IsWindow(app.mainWindow)) DestroyWindow(app.mainWindow);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message != WM_QUIT) DispatchMessageA(&message);
+  }
+  for (const char* name : {MainWindowClass, "SpTest", "MapM_HDD", "Map1_HDD"})
+    UnregisterClassA(name, app.instance);
+  setTreeControl(nullptr);
+  setMainWindowView(nullptr);
+  setTraceView(nullptr);
+  dropSingleInstanceMark();
+  releaseWindowResources();
+  app.mainWindow = nullptr;
+}

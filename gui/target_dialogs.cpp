@@ -1,0 +1,122 @@
+// Where a copy goes: the system's save-file dialog (with the export panel when the
+// catalogue export asks for it), the browse-for-folder dialog centred over the main
+// window and opened on the last folder, and the not-enough-space dialog (template 9).
+#include <windows.h>
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <cstdio>
+
+#include "catalogue/item_text.h"
+#include "copy/target_checks.h"
+#include "gui/app.h"
+#include "gui/views.h"
+#include "settings/dialog_texts.h"
+#include "shell/text.h"
+
+namespace {
+
+int saveFile(const SaveFileRequest& request, char* path, size_t size) {
+  char file[MAX_PATH] = {};
+  copyText(file, sizeof file, request.name);
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = app.mainWindow;
+  dialog.hInstance = app.instance;
+  dialog.lpstrFilter = request.filter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = sizeof file;
+  dialog.lpstrInitialDir = request.folder && *request.folder ? request.folder : nullptr;
+  dialog.lpstrTitle = request.title;
+  dialog.Flags = OFN_HIDEREADONLY;
+  if (request.extras && request.extras->dialogTemplate) {
+    dialog.Flags |= request.extras->flags;
+    dialog.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(request.extras->hook);
+    dialog.lpTemplateName = MAKEINTRESOURCEA(request.extras->dialogTemplate);
+  }
+  if (!GetSaveFileNameA(&dialog) || !file[0]) return -1;
+  copyText(path, size, file);
+  return 0;
+}
+
+int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM lastFolder) {
+  if (message == BFFM_INITIALIZED) {
+    centreDialog(dialog, 0);
+    const char* folder = reinterpret_cast<const char*>(lastFolder);
+    if (folder && *folder) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, lastFolder);
+  }
+  return 0;
+}
+
+int browseFolder(const char* title, const char* lastFolder, char* out, size_t size) {
+  CoInitialize(nullptr);
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) return -1;
+  char display[MAX_PATH] = {};
+  BROWSEINFOA browse = {};
+  browse.hwndOwner = app.mainWindow;
+  browse.pszDisplayName = display;
+  browse.lpszTitle = title;
+  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  browse.lpfn = browseCallback;
+  browse.lParam = reinterpret_cast<LPARAM>(lastFolder);
+  LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
+  int result = -1;
+  if (chosen) {
+    char folder[MAX_PATH] = {};
+    if (SHGetPathFromIDListA(chosen, folder) && folder[0]) {
+      copyText(out, size, folder);
+      result = 0;
+    }
+    allocator->Free(chosen);
+  }
+  allocator->Release();
+  return result;
+}
+
+struct SpaceFigures {
+  uint64_t available;
+  uint64_t required;
+};
+
+INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* figures = reinterpret_cast<const SpaceFigures*>(lParam);
+      centreDialog(dialog, 0);
+      applyDialogTexts(dialog, TemplateNotEnoughSpace);
+      setSystemIcon(dialog, DialogIconControl, IDI_WARNING);
+      SetDlgItemTextA(dialog, SpaceAvailableValue, groupThousands64(figures->available));
+      SetDlgItemTextA(dialog, SpaceRequiredValue, groupThousands64(figures->required));
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == SpaceMessageLabel)
+        return redLabel(reinterpret_cast<HDC>(wParam));
+      return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == SpaceAnswerYes || LOWORD(wParam) == SpaceAnswerNo)
+        EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+  }
+  return FALSE;
+}
+
+int notEnoughSpace(uint64_t available, uint64_t required) {
+  SpaceFigures figures = {available, required};
+  INT_PTR result =
+      DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateNotEnoughSpace), app.mainWindow,
+                      spaceProcedure, reinterpret_cast<LPARAM>(&figures));
+  return result == SpaceAnswerYes ? SpaceAnswerYes : SpaceAnswerNo;
+}
+
+const TargetDialogsView gView = {saveFile, browseFolder, notEnoughSpace};
+
+}  // namespace
+
+void installTargetDialogs() {
+  setTargetDialogsView(&gView);
+}

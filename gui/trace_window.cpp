@@ -1,0 +1,134 @@
+// The service-trace window "SpTest": a list of every trace line over the main
+// window's tree, and the button that saves the lines to the dated dump file and
+// closes the window for the rest of the run.
+#include <string>
+
+#include "disk/trace.h"
+#include "gui/app.h"
+#include "gui/views.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr char ClassName[] = "SpTest";
+constexpr int ListId = 2001;
+constexpr int SaveButton = 1;
+
+HWND gList = nullptr;
+// While the program is busy (a scan that pumps no messages), the list is drawn at
+// most this often instead of after every line, which keeps it current without
+// spending the scan's time on drawing.
+constexpr DWORD BusyRepaintInterval = 100;
+bool gBusy = false;
+DWORD gLastShown = 0;
+
+// Selects the last line, which scrolls it into view, and draws the list at once.
+void showLastLine() {
+  LRESULT count = SendMessageA(gList, LB_GETCOUNT, 0, 0);
+  SendMessageA(gList, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+  UpdateWindow(gList);
+  gLastShown = GetTickCount();
+}
+
+void addLine(const char* text) {
+  if (!gList) return;
+  SendMessageA(gList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  if (!gBusy) {
+    showLastLine();
+  } else if (GetTickCount() - gLastShown >= BusyRepaintInterval) {
+    SendMessageA(gList, WM_SETREDRAW, TRUE, 0);
+    showLastLine();
+    SendMessageA(gList, WM_SETREDRAW, FALSE, 0);
+  }
+}
+
+int lineCount() {
+  return gList ? static_cast<int>(SendMessageA(gList, LB_GETCOUNT, 0, 0)) : 0;
+}
+
+const char* lineAt(int index) {
+  static std::string line;
+  LRESULT length = SendMessageA(gList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return "";
+  line.assign(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(gList, LB_GETTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(line.data()));
+  line.resize(static_cast<size_t>(length));
+  return line.c_str();
+}
+
+const TraceView gView = {addLine, lineCount, lineAt};
+
+void forgetTrace() {
+  setTraceView(nullptr);
+  gList = nullptr;
+  gBusy = false;
+}
+
+LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      RECT client;
+      GetClientRect(window, &client);
+      int w = client.right;
+      int h = client.bottom;
+      gList = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 6, 6, w - 12, h - 42,
+                              window, reinterpret_cast<HMENU>(ListId), app.instance, nullptr);
+      HWND button =
+          CreateWindowExA(0, "button", "Save dump for compress and send to Oxbane",
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP, (w - 300) / 2, h - 34, 300, 24,
+                          window, reinterpret_cast<HMENU>(SaveButton), app.instance, nullptr);
+      if (!gList || !button) return -1;
+      SendMessageA(gList, WM_SETFONT, reinterpret_cast<WPARAM>(app.treeFont), FALSE);
+      SendMessageA(gList, LB_SETHORIZONTALEXTENT, 20480, 0);
+      SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(app.dialogFont), FALSE);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == SaveButton && HIWORD(wParam) == BN_CLICKED) {
+        saveTraceFile();
+        DestroyWindow(window);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      forgetTrace();
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void setTraceBusy(bool busy) {
+  if (!gList || busy == gBusy) return;
+  gBusy = busy;
+  SendMessageA(gList, WM_SETREDRAW, busy ? FALSE : TRUE, 0);
+  if (!busy) {
+    InvalidateRect(gList, nullptr, TRUE);
+    showLastLine();
+  }
+}
+
+ATOM registerTraceClass() {
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = traceProcedure;
+  windowClass.hInstance = app.instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = app.backgroundBrush;
+  windowClass.lpszClassName = ClassName;
+  return RegisterClassA(&windowClass);
+}
+
+HWND createTraceWindow() {
+  RECT tree;
+  if (!GetWindowRect(GetDlgItem(app.mainWindow, ControlTree), &tree)) return nullptr;
+  HWND window =
+      CreateWindowExA(0, ClassName, ClassName, WS_POPUP | WS_VISIBLE | WS_THICKFRAME, tree.left + 8,
+                      tree.top + 8, tree.right - tree.left - 16, tree.bottom - tree.top - 16,
+                      app.mainWindow, nullptr, app.instance, nullptr);
+  if (window) setTraceView(&gView);
+  return window;
+}
