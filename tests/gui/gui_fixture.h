@@ -1,0 +1,85 @@
+// The base of the Windows program's tests: the real program started in this process,
+// with test images as its physical drives, its windows driven by their own messages,
+// and a timer that answers modal dialogs as the test scripts them.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/image_builder.h"
+
+// A dialog the answerer met: its caption and, for a message box, its text.
+struct DialogSeen {
+  std::string caption;
+  std::string text;
+};
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Drive 0 is a plain disk, drive 1 the recorder disk when given. Starts the program
+  // up to its message loop; startProgram's result.
+  int start(const image::DiskImage* recorder);
+
+  static HWND mainWindow();
+  static HWND control(int id);
+  static HWND treeWindow() { return control(2002); }
+  static std::string text(HWND window);
+  static std::wstring wideText(HWND window);
+  static std::string controlText(int id) { return text(control(id)); }
+
+  // Dispatches messages until done() holds or the time is up; done()'s last answer.
+  static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
+
+  // Presses a button of the main window (or of any window) as a mouse click would.
+  static void click(HWND button);
+  static void clickMain(int id) { click(control(id)); }
+
+  // Answers, in order, the modal dialogs that open: when a dialog matches, act runs on
+  // it (from a timer, inside the dialog's own message loop).
+  using Match = std::function<bool(HWND)>;
+  using Act = std::function<void(HWND)>;
+  void answer(Match match, Act act);
+  // The next message box: clicks the button (IDOK, IDYES, IDNO).
+  void answerBox(int button);
+  // The next save-file dialog: types the path and presses Save. act, when given, runs
+  // first (the export panel's boxes).
+  void answerSave(const std::string& path, Act act = nullptr);
+  // The next browse-for-folder dialog: selects the folder and presses OK.
+  void answerBrowse(const std::string& folder);
+  // The next dialog made from a template that holds control id: clicks button.
+  void answerDialogWith(int id, int button, Act act = nullptr);
+  bool allAnswered() const { return answers_.empty(); }
+
+  // Every dialog answered so far.
+  static std::vector<DialogSeen>& seen();
+  // The texts of the message boxes answered so far.
+  static std::vector<std::string> boxTexts();
+
+  static bool isMessageBox(HWND dialog);
+  static bool hasControl(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
+  static void postCommand(HWND dialog, int id);
+
+  // A folder of the test's own, emptied; the platform's form of its path.
+  std::string folder();
+  // The path of a file beside the test program.
+  static std::string besideProgram(const std::string& name);
+
+ private:
+  struct Answer {
+    Match match;
+    Act act;
+  };
+  std::deque<Answer> answers_;
+  static VOID CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
+  static GuiTest* current_;
+  UINT_PTR timer_ = 0;
+};

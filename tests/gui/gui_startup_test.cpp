@@ -1,0 +1,137 @@
+// The program's start: the main window and its controls, the trace window, the scan of
+// the test drives, the no-disk state, the window's size rules, minimising, and closing.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "disk/directory_scan.h"
+#include "disk/trace.h"
+#include "settings/messages.h"
+#include "shell/about.h"
+#include "shell/main_window.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace {
+
+class GuiStartupTest : public GuiTest {};
+
+HWND findTraceWindow() {
+  return FindWindowA("SpTest", "SpTest");
+}
+
+TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  EXPECT_TRUE(boxTexts().empty());
+  EXPECT_EQ(text(mainWindow()), MainWindowTitle);
+  // The captions, from the catalogue.
+  EXPECT_EQ(controlText(ControlCopy), messageText(4));
+  EXPECT_EQ(controlText(ControlClear), messageText(123));
+  EXPECT_EQ(controlText(ControlWriteText), messageText(146));
+  EXPECT_EQ(controlText(ControlOptions), messageText(5));
+  EXPECT_EQ(controlText(ControlQuit), messageText(6));
+  EXPECT_EQ(controlText(ControlAbout), aboutButtonCaption());
+  char capacity[512];
+  capacityLine(capacity, sizeof capacity);
+  EXPECT_EQ(controlText(ControlCapacity), capacity);
+  EXPECT_TRUE(IsWindowEnabled(treeWindow()));
+  EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
+  EXPECT_FALSE(IsWindowEnabled(control(ControlClear)));
+  EXPECT_GT(SendMessageA(treeWindow(), TVM_GETCOUNT, 0, 0), 10);
+
+  HWND trace = findTraceWindow();
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(GetWindow(trace, GW_OWNER), mainWindow());
+  HWND list = GetDlgItem(trace, 2001);
+  ASSERT_NE(list, nullptr);
+  char first[256] = {};
+  SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_STREQ(first, MainWindowTitle);
+  LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  char last[256] = {};
+  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(last));
+  EXPECT_STREQ(last, "End of dump");
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), count - 1);
+  // The trace window lies over the tree: 8 pixels in, 16 smaller.
+  RECT treeRect, traceRect;
+  GetWindowRect(treeWindow(), &treeRect);
+  GetWindowRect(trace, &traceRect);
+  EXPECT_EQ(traceRect.left, treeRect.left + 8);
+  EXPECT_EQ(traceRect.top, treeRect.top + 8);
+  EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
+  EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
+}
+
+TEST_F(GuiStartupTest, WithoutARecorderDiskOnlyOptionsQuitAndAboutWork) {
+  answerBox(IDOK);
+  ASSERT_EQ(start(nullptr), 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(20)});
+  EXPECT_EQ(seen()[0].caption, messageText(35));
+  EXPECT_FALSE(IsWindowEnabled(treeWindow()));
+  EXPECT_FALSE(IsWindowEnabled(control(ControlCopy)));
+  EXPECT_FALSE(IsWindowEnabled(control(ControlWriteText)));
+  EXPECT_TRUE(IsWindowEnabled(control(ControlOptions)));
+  EXPECT_TRUE(IsWindowEnabled(control(ControlQuit)));
+  EXPECT_TRUE(IsWindowEnabled(control(ControlAbout)));
+  EXPECT_EQ(controlText(ControlCapacity), "");
+  EXPECT_EQ(SendMessageA(treeWindow(), TVM_GETCOUNT, 0, 0), 0);
+  // The map needs a disk: its command opens nothing.
+  clickMain(ControlCapacity);
+  EXPECT_EQ(FindWindowA("MapM_HDD", nullptr), nullptr);
+}
+
+TEST_F(GuiStartupTest, WindowKeepsItsSizeAndPlace) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+  int screenHeight = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+  int width = screenWidth < 982 ? screenWidth : 982;
+  int height = screenHeight < 680 ? screenHeight : 680;
+  RECT window;
+  GetWindowRect(mainWindow(), &window);
+  EXPECT_EQ(window.right - window.left, width);
+  EXPECT_EQ(window.bottom - window.top, height);
+  EXPECT_EQ(window.left, (screenWidth - width) / 2);
+  EXPECT_EQ(window.top, (screenHeight - height) / 2);
+  // Resizing is refused; moving is allowed.
+  SetWindowPos(mainWindow(), nullptr, 10, 20, 500, 300, SWP_NOZORDER);
+  GetWindowRect(mainWindow(), &window);
+  EXPECT_EQ(window.right - window.left, width);
+  EXPECT_EQ(window.bottom - window.top, height);
+  EXPECT_EQ(window.left, 10);
+  EXPECT_EQ(window.top, 20);
+}
+
+TEST_F(GuiStartupTest, RestoringBringsTheStandardTitleBack) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  SendMessageA(mainWindow(), WM_SIZE, SIZE_MINIMIZED, 0);
+  EXPECT_TRUE(mainWindowMinimized());
+  setMainTitle("45.3% Ravelin");
+  SendMessageA(mainWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(900, 600));
+  EXPECT_FALSE(mainWindowMinimized());
+  EXPECT_EQ(text(mainWindow()), MainWindowTitle);
+}
+
+TEST_F(GuiStartupTest, QuitEndsTheProgramAndShutdownRunsOnce) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  clickMain(ControlQuit);
+  MSG message;
+  bool quit = false;
+  pumpUntil([&] {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) quit = true;
+      DispatchMessageA(&message);
+    }
+    return quit;
+  });
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(message.wParam, 0u);
+  // The window goes with the process; its destruction reaches the shutdown again,
+  // which has nothing left to do and posts no second quit.
+  DestroyWindow(mainWindow());
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
