@@ -8,35 +8,18 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_disk.h"
 #include "catalogue/node_store.h"
 #include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
 #include "settings/messages.h"
-#include "tests/support/image_builder.h"
 
 int main(int argc, char** argv) {
   std::string path =
       argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "scan_bench.img").string();
-  image::Geometry geometry;
-  geometry.fat1Sectors = 8;
-  image::DiskImage disk(image::Series::Other, geometry);
-  int media = disk.addFolder(image::DiskImage::Root, "MEDIA");
-  int folders[4];
-  for (int f = 0; f < 4; ++f)
-    folders[f] = disk.addFolder(media, "Folder " + std::to_string(f));
-  // HDD_LG, MEDIA, the recordings' root files, the four folders and their files.
-  for (int i = 0; i < 2000; ++i) {
-    char name[16];
-    snprintf(name, sizeof name, "%04X%04X", i % 4, i);
-    disk.addFile(image::DiskImage::Root, name, "str", 524288 * 3 + i, {}, 0,
-                 image::Content::Sparse);
-  }
-  for (int i = 0; i < 13994; ++i) {
-    disk.addFile(folders[i % 4], "File " + std::to_string(i), "jpg", 1000 + i, {}, 0,
-                 image::Content::Sparse);
-  }
+  image::DiskImage disk = sixteenThousandEntries();
   if (disk.save(path) != 0) {
     fprintf(stderr, "scan_bench: cannot write %s\n", path.c_str());
     return 1;
