@@ -5,14 +5,11 @@
 #include "platform/system.h"
 #include "shell/text.h"
 
-void shortenPathForLabel(const char* path, int clientWidth, TextWidthFunction width, void* context,
+void shortenPathForLabel(const char* path, int allowed, TextWidthFunction width, void* context,
                          char* out, size_t size) {
   if (size == 0) return;
   out[0] = 0;
   if (!path || !*path) return;
-  // The widths are taken with the surface's own font, which is wider than the
-  // label's; the factor makes up for it.
-  int allowed = static_cast<int>((clientWidth + 1) * 1.25);
   size_t length = strlen(path);
   if (width(path, length, context) <= allowed) {
     copyText(out, size, path);

@@ -5,7 +5,8 @@
 
 namespace {
 
-// Measured on the label's own drawing surface, with no font selected into it.
+// Measured on the label's drawing surface in the label's own font, so that the text
+// shown always fits.
 int textWidth(const char* text, size_t length, void* context) {
   SIZE size = {};
   GetTextExtentPoint32A(static_cast<HDC>(context), text, static_cast<int>(length), &size);
@@ -19,8 +20,11 @@ void setPathLabel(HWND dialog, int control, const char* path) {
   RECT client = {};
   GetClientRect(label, &client);
   HDC dc = GetDC(label);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   char text[TargetPathSize];
   shortenPathForLabel(path, client.right, textWidth, dc, text, sizeof text);
+  if (oldFont) SelectObject(dc, oldFont);
   ReleaseDC(label, dc);
   SetWindowTextA(label, text);
 }

@@ -1,4 +1,4 @@
-// A target path in a label: whole when it fits the label's width (with its factor),
+// A target path in a label: whole when it fits the label's width,
 // otherwise the drive letter, ":\..." and the end that fits.
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ int tenPixels(const char* text, size_t length, void* calls) {
   return static_cast<int>(length) * 10;
 }
 
-std::string shortened(const char* path, int clientWidth) {
+std::string shortened(const char* path, int allowed) {
   int calls = 0;
   char out[512];
-  shortenPathForLabel(path, clientWidth, tenPixels, &calls, out, sizeof out);
+  shortenPathForLabel(path, allowed, tenPixels, &calls, out, sizeof out);
   return out;
 }
 
@@ -28,20 +28,20 @@ TEST(PathLabel, ShortensFromTheFrontToTheAllowedWidth) {
   // 23 characters, 230 pixels.
   const char* path = "D:\\Films\\Concert\\Part.2";
   struct Case {
-    int clientWidth;
+    int allowed;
     std::string shown;
   };
   const Case cases[] = {
-      {183, path},  // (183 + 1) x 1.25 = 230: fits exactly
-      // 220 allowed: 60 for "D:\...", the rest must stay under 160: 15 characters.
-      {175, "D:\\...\\Concert\\Part.2"},
-      // 125 allowed, 65 left: six characters.
-      {99, "D:\\...Part.2"},
+      {230, path},  // fits exactly
+      // 60 for "D:\...", the rest must stay under 160: 15 characters.
+      {220, "D:\\...\\Concert\\Part.2"},
+      // 65 left: six characters.
+      {125, "D:\\...Part.2"},
       // Nothing fits beside the prefix: the prefix alone.
-      {10, "D:\\..."},
+      {13, "D:\\..."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(shortened(path, c.clientWidth), c.shown) << c.clientWidth;
+    EXPECT_EQ(shortened(path, c.allowed), c.shown) << c.allowed;
 }
 
 TEST(PathLabel, EmptyPathIsAnEmptyText) {
@@ -54,7 +54,7 @@ TEST(PathLabel, CutsOnlyBetweenCharacters) {
   if (sys.separator != '/') GTEST_SKIP() << "narrow texts are UTF-8 on Linux only";
   // Cyrillic letters are two bytes each in UTF-8 and widths count bytes here: 95
   // pixels are left for the end, which would take nine bytes, half a letter among them.
-  EXPECT_EQ(shortened("D:\\Фильмы\\Концерт.vro", 123), "D:\\...рт.vro");
+  EXPECT_EQ(shortened("D:\\Фильмы\\Концерт.vro", 155), "D:\\...рт.vro");
 }
 
 }  // namespace
