@@ -75,8 +75,10 @@ int createFrame(HWND frame) {
 
   MapLegend legend;
   buildMapLegend(gMap, &legend);
-  // Widths as the close button's drawing surface measures them.
+  // Widths as the close button's drawing surface measures them, with the font the
+  // legend is drawn in, so that no legend text is cut.
   HDC dc = GetDC(button);
+  HGDIOBJ oldFont = app.dialogFont ? SelectObject(dc, app.dialogFont) : nullptr;
   int x = 4;
   for (int i = 0; i < legend.count; ++i) {
     SIZE size = {};
@@ -85,6 +87,7 @@ int createFrame(HWND frame) {
     gLegend[i] = child(frame, "static", legend.texts[i], align, 0, x, h - 24, size.cx, 18, -1);
     x += size.cx;
   }
+  if (oldFont) SelectObject(dc, oldFont);
   ReleaseDC(button, dc);
   return 0;
 }
