@@ -9,8 +9,9 @@ namespace {
 HWND gPanel = nullptr;
 constexpr int FirstLine = 201;
 
-INT_PTR CALLBACK panelProcedure(HWND, UINT message, WPARAM, LPARAM) {
-  return message == WM_INITDIALOG ? TRUE : FALSE;
+// The panel takes no focus: it only shows, and the windows keep their order.
+INT_PTR CALLBACK panelProcedure(HWND, UINT, WPARAM, LPARAM) {
+  return FALSE;
 }
 
 void show(const char* const lines[5]) {
