@@ -320,7 +320,10 @@ int formatShortDate(const LocalTime& time, char* out, size_t size) {
 
 int formatTime24(const LocalTime& time, char* out, size_t size) {
   SYSTEMTIME value = toSystemTime(time);
-  int n = GetTimeFormatA(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT,
+  // A 24-hour time carries no AM or PM: a time of 13:15 is not "13:15:00 PM", and a
+  // duration of 30 minutes is not "0:30:05 AM".
+  int n = GetTimeFormatA(LOCALE_USER_DEFAULT,
+                         LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER,
                          &value, nullptr, out, static_cast<int>(size));
   return n > 0 ? 0 : -1;
 }
