@@ -6,10 +6,6 @@
 #include "settings/settings.h"
 #include "shell/text.h"
 
-#ifndef RAVELIN_CONTACT_ADDRESS
-#define RAVELIN_CONTACT_ADDRESS "dumps@ravelin.invalid"
-#endif
-
 namespace {
 
 constexpr char Version[] = "1.12";
@@ -19,9 +15,9 @@ const AboutTexts gEnglish = {
     "About",
     "The program of copying of files from a hard disk taken out from recorder LG",
     "Written by the Ravelin developers",
-    "ravelin.invalid",
+    "www.ravelin.test",
     "e-mail:",
-    RAVELIN_CONTACT_ADDRESS,
+    "dev@ravelin.test",
     "Version",
     "Close",
 };
@@ -35,7 +31,7 @@ struct Narrow {
   }
 };
 
-Narrow gCaption, gPurpose, gAuthor, gVersionLabel, gClose, gButton;
+Narrow gCaption, gPurpose, gAuthor, gVersionLabel, gClose;
 
 }  // namespace
 
@@ -57,7 +53,7 @@ void aboutVersionLine(char* out, size_t size) {
 }
 
 const char* aboutButtonCaption() {
-  // "About" and an ellipsis, put together from their bytes.
-  static const unsigned char stored[] = {0x41, 0x62, 0x6F, 0x75, 0x74, 0xE2, 0x80, 0xA6, 0};
-  return gButton.from(reinterpret_cast<const char*>(stored));
+  // The version, put together from its bytes: "v 1.12".
+  static const char stored[] = {0x76, 0x20, 0x31, 0x2E, 0x31, 0x32, 0};
+  return stored;
 }

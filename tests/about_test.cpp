@@ -46,7 +46,7 @@ TEST_F(AboutTest, VersionLineAndButtonCaption) {
   char line[64];
   aboutVersionLine(line, sizeof line);
   EXPECT_STREQ(line, "1.12    ( Aug 18 2008 )");
-  EXPECT_EQ(narrow("About…"), aboutButtonCaption());
+  EXPECT_STREQ(aboutButtonCaption(), "v 1.12");
 }
 
 }  // namespace
