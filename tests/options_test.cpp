@@ -365,8 +365,11 @@ TEST_F(OptionsTest, ExportPanelBoxesFlipTheirFolderAndSaveAtOnce) {
     ASSERT_EQ(exportPanelClicked(box.id), 0);
     EXPECT_EQ(settings.*box.field, 1);
     EXPECT_FALSE(exportPanelTicked(box.id));
-    std::ifstream file(configPath(), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    std::vector<char> bytes;
+    {
+      std::ifstream file(configPath(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
     ASSERT_EQ(bytes.size(), 64u);
     EXPECT_EQ(bytes[offsetof(Settings, exportSkipJukebox) + (box.id - ExportPanelJukebox)], 1);
     ASSERT_EQ(exportPanelClicked(box.id), 0);

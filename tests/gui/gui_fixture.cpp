@@ -22,6 +22,7 @@
 #include "shell/selection.h"
 #include "shell/startup.h"
 #include "tests/support/drives.h"
+#include "tests/support/tree_dump.h"
 
 GuiTest* GuiTest::current_ = nullptr;
 
@@ -44,6 +45,21 @@ BOOL CALLBACK collectDialog(HWND window, LPARAM list) {
   if (IsWindowVisible(window) && className(window) == "#32770")
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
+}
+
+BOOL CALLBACK describeChild(HWND child, LPARAM out) {
+  char text[128] = {};
+  GetWindowTextA(child, text, sizeof text);
+  *reinterpret_cast<std::string*>(out) +=
+      " [" + className(child) + " " + std::to_string(GetDlgCtrlID(child)) + " " + text + "]";
+  return TRUE;
+}
+
+// The controls of a dialog, for the message about a dialog nobody answered.
+std::string describe(HWND dialog) {
+  std::string children;
+  EnumChildWindows(dialog, describeChild, reinterpret_cast<LPARAM>(&children));
+  return children;
 }
 
 std::string programFolder() {
@@ -90,8 +106,13 @@ void GuiTest::SetUp() {
   timer_ = SetTimer(nullptr, 0, 20, onTimer);
 }
 
-void GuiTest::TearDown() {
+void GuiTest::stop() {
   endProgramForTests();
+  resetEngine();
+}
+
+void GuiTest::TearDown() {
+  stop();
   KillTimer(nullptr, timer_);
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " scripted dialogs never opened";
   resetEngine();
@@ -154,9 +175,106 @@ void GuiTest::click(HWND button) {
   SendMessageA(button, BM_CLICK, 0, 0);
 }
 
+HTREEITEM GuiTest::treeItem(const std::string& nodeName) {
+  TreeItem found = findItem(nodeName);
+  EXPECT_NE(found, NoItem) << nodeName;
+  return reinterpret_cast<HTREEITEM>(found);
+}
+
+void GuiTest::doubleClick(HTREEITEM item, bool shift) {
+  HWND tree = treeWindow();
+  TreeView_EnsureVisible(tree, item);
+  TreeView_SelectItem(tree, item);
+  RECT rect = {};
+  *reinterpret_cast<HTREEITEM*>(&rect) = item;
+  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+  SendMessageA(tree, WM_LBUTTONDBLCLK, shift ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON,
+               MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+}
+
 void GuiTest::postCommand(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+namespace {
+
+// Whether the control's text fits its client area, measured in the control's font:
+// static texts may wrap into their height, other controls keep one line beside their
+// box or inside their frame.
+std::string windowText(HWND window) {
+  char text[1024] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+int gNeed = 0;
+int gRoom = 0;
+
+bool textFits(HWND control) {
+  std::string value = windowText(control);
+  if (value.empty()) return true;
+  std::string kind = className(control);
+  LONG style = GetWindowLongA(control, GWL_STYLE);
+  RECT client;
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  RECT need = {0, 0, client.right, 0};
+  bool fits;
+  if (kind == "Static") {
+    if ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_ETCHEDFRAME) {
+      fits = true;
+    } else {
+      DrawTextA(dc, value.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      fits = need.right <= client.right && need.bottom <= client.bottom;
+      gNeed = static_cast<int>(need.right);
+      gRoom = static_cast<int>(client.right);
+      if (need.bottom > client.bottom) gNeed = -static_cast<int>(need.bottom);
+    }
+  } else {
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, value.c_str(), static_cast<int>(value.size()), &size);
+    LONG type = style & BS_TYPEMASK;
+    int room = client.right;
+    if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
+        type == BS_RADIOBUTTON)
+      room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+    else if (type == BS_GROUPBOX)
+      room -= 16;
+    else
+      room -= 4;
+    fits = size.cx <= room;
+    gNeed = size.cx;
+    gRoom = room;
+  }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return fits;
+}
+
+BOOL CALLBACK collectCut(HWND child, LPARAM out) {
+  if (IsWindowVisible(child) && !textFits(child)) {
+    reinterpret_cast<std::vector<std::string>*>(out)->push_back(
+        std::to_string(GetDlgCtrlID(child)) + ": " + windowText(child) + " (" +
+        std::to_string(gNeed) + " in " + std::to_string(gRoom) + ")");
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> GuiTest::cutTexts(HWND window) {
+  std::vector<std::string> cut;
+  EnumChildWindows(window, collectCut, reinterpret_cast<LPARAM>(&cut));
+  return cut;
 }
 
 bool GuiTest::isMessageBox(HWND dialog) {
@@ -185,15 +303,83 @@ void GuiTest::answerSave(const std::string& path, Act act) {
       });
 }
 
+namespace {
+
+BOOL CALLBACK findTreeChild(HWND child, LPARAM out) {
+  if (className(child) != WC_TREEVIEWA) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
+std::wstring itemText(HWND tree, HTREEITEM item) {
+  wchar_t text[260] = {};
+  TVITEMW query = {};
+  query.mask = TVIF_HANDLE | TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text;
+  query.cchTextMax = 260;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+  return text;
+}
+
+// The child of item whose text satisfies the test, the children filled first.
+template <typename Test>
+HTREEITEM childWhere(HWND tree, HTREEITEM item, Test test) {
+  TreeView_Expand(tree, item, TVE_EXPAND);
+  for (HTREEITEM child = TreeView_GetChild(tree, item); child;
+       child = TreeView_GetNextSibling(tree, child)) {
+    if (test(itemText(tree, child))) return child;
+  }
+  return nullptr;
+}
+
+// The browse dialog's own tree, walked as a user opens it: the drive, then every
+// folder of the path.
+HTREEITEM browseItem(HWND tree, const std::string& path) {
+  std::wstring wide(path.begin(), path.end());
+  std::wstring drive = L"(" + wide.substr(0, 2) + L")";
+  HTREEITEM desktop = TreeView_GetRoot(tree);
+  HTREEITEM item = nullptr;
+  TreeView_Expand(tree, desktop, TVE_EXPAND);
+  for (HTREEITEM place = TreeView_GetChild(tree, desktop); place && !item;
+       place = TreeView_GetNextSibling(tree, place)) {
+    item = childWhere(tree, place, [&](const std::wstring& text) {
+      return text.find(drive) != std::wstring::npos;
+    });
+  }
+  size_t from = 3;
+  while (item && from < wide.size()) {
+    size_t end = wide.find(L'\\', from);
+    std::wstring name =
+        wide.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+    item = childWhere(tree, item, [&](const std::wstring& text) {
+      return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, text.c_str(), -1, name.c_str(),
+                            -1) == CSTR_EQUAL;
+    });
+    from = end == std::wstring::npos ? wide.size() : end + 1;
+  }
+  return item;
+}
+
+}  // namespace
+
 void GuiTest::answerBrowse(const std::string& folder) {
   answer(
       [](HWND dialog) {
-        // The browse dialog holds the shell's folder tree.
-        return FindWindowExA(dialog, nullptr, WC_TREEVIEWA, nullptr) != nullptr &&
-               !isMessageBox(dialog);
+        HWND tree = nullptr;
+        EnumChildWindows(dialog, findTreeChild, reinterpret_cast<LPARAM>(&tree));
+        return tree != nullptr && !isMessageBox(dialog);
       },
       [folder](HWND dialog) {
-        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+        HWND tree = nullptr;
+        EnumChildWindows(dialog, findTreeChild, reinterpret_cast<LPARAM>(&tree));
+        HTREEITEM item = browseItem(tree, folder);
+        EXPECT_NE(item, nullptr) << "no folder " << folder << " in the browse dialog";
+        if (!item) {
+          postCommand(dialog, IDCANCEL);
+          return;
+        }
+        TreeView_SelectItem(tree, item);
         postCommand(dialog, IDOK);
       });
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -28,6 +30,8 @@ class GuiTest : public ::testing::Test {
   // Drive 0 is a plain disk, drive 1 the recorder disk when given. Starts the program
   // up to its message loop; startProgram's result.
   int start(const image::DiskImage* recorder);
+  // Ends the program as its end would, ready for another start.
+  void stop();
 
   static HWND mainWindow();
   static HWND control(int id);
@@ -35,6 +39,11 @@ class GuiTest : public ::testing::Test {
   static std::string text(HWND window);
   static std::wstring wideText(HWND window);
   static std::string controlText(int id) { return text(control(id)); }
+
+  // The tree item of the node of that name (the first in tree order).
+  static HTREEITEM treeItem(const std::string& nodeName);
+  // A double click on the item, with Shift down or not, as the mouse gives it.
+  static void doubleClick(HTREEITEM item, bool shift = false);
 
   // Dispatches messages until done() holds or the time is up; done()'s last answer.
   static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
@@ -63,6 +72,9 @@ class GuiTest : public ::testing::Test {
   static std::vector<DialogSeen>& seen();
   // The texts of the message boxes answered so far.
   static std::vector<std::string> boxTexts();
+
+  // The controls of a window whose text does not fit them (each as "id: text").
+  static std::vector<std::string> cutTexts(HWND window);
 
   static bool isMessageBox(HWND dialog);
   static bool hasControl(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }

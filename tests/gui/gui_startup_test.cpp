@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "disk/directory_scan.h"
 #include "disk/trace.h"
 #include "settings/messages.h"
@@ -38,6 +40,7 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
   EXPECT_FALSE(IsWindowEnabled(control(ControlClear)));
   EXPECT_GT(SendMessageA(treeWindow(), TVM_GETCOUNT, 0, 0), 10);
+  EXPECT_EQ(cutTexts(mainWindow()), std::vector<std::string>{});
 
   HWND trace = findTraceWindow();
   ASSERT_NE(trace, nullptr);
@@ -119,19 +122,45 @@ TEST_F(GuiStartupTest, QuitEndsTheProgramAndShutdownRunsOnce) {
   clickMain(ControlQuit);
   MSG message;
   bool quit = false;
+  WPARAM code = 1;
   pumpUntil([&] {
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) quit = true;
-      DispatchMessageA(&message);
+    while (!quit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        code = message.wParam;
+      } else {
+        DispatchMessageA(&message);
+      }
     }
     return quit;
   });
   EXPECT_TRUE(quit);
-  EXPECT_EQ(message.wParam, 0u);
+  EXPECT_EQ(code, 0u);
   // The window goes with the process; its destruction reaches the shutdown again,
   // which has nothing left to do and posts no second quit.
   DestroyWindow(mainWindow());
   EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
+
+namespace {
+
+// The pass that runs under a Russian locale (RAVELIN_EXPECT_ACP=1251) shows the
+// Russian texts in the Russian ANSI code page.
+TEST_F(GuiStartupTest, RussianLocaleShowsRussianTexts) {
+  const char* expected = getenv("RAVELIN_EXPECT_ACP");
+  if (expected && *expected) {
+    ASSERT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
+  }
+  if (GetACP() != 1251) GTEST_SKIP() << "not a Russian code page";
+  image::DiskImage disk = image::demoImage(image::Series::RH200);
+  ASSERT_EQ(start(&disk), 0);
+  EXPECT_EQ(currentCatalogue(), CatalogueRussian);
+  EXPECT_EQ(wideText(control(ControlCopy)), L"Копировать");
+  EXPECT_EQ(wideText(control(ControlQuit)), L"Выход");
+  EXPECT_NE(wideText(control(ControlCapacity)).find(L"Емкость"), std::wstring::npos)
+      << text(control(ControlCapacity));
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+// The catalogue in the real tree control: every item as the engine's in-memory tree
+// holds it for the same disk, the pictures, and choosing files with the mouse and the
+// keyboard: double clicks, Insert, Shift ranges, title folders and Clear.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "catalogue/item_text.h"
+#include "catalogue/memory_tree.h"
+#include "catalogue/node_store.h"
+#include "disk/directory_scan.h"
+#include "disk/trace.h"
+#include "settings/config_file.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/selection.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/drives.h"
+#include "tests/support/tree_dump.h"
+
+namespace {
+
+struct ItemSeen {
+  int depth;
+  std::string text;
+  int image;
+  int selectedImage;
+  intptr_t param;
+  bool operator==(const ItemSeen&) const = default;
+};
+
+void PrintTo(const ItemSeen& item, std::ostream* out) {
+  *out << item.depth << " [" << item.text << "] " << item.image << "/" << item.selectedImage << " #"
+       << item.param;
+}
+
+// The items of the real control, read with its own messages.
+void readControl(HWND tree, HTREEITEM item, int depth, std::vector<ItemSeen>& items) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    char text[1300] = {};
+    TVITEMA query = {};
+    query.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+    items.push_back({depth, text, query.iImage, query.iSelectedImage, query.lParam});
+    readControl(tree, TreeView_GetChild(tree, item), depth + 1, items);
+  }
+}
+
+// The items of the in-memory tree, through the engine's own walk.
+void readMemory(TreeItem item, int depth, std::vector<ItemSeen>& items) {
+  for (; item != NoItem; item = tree().nextSibling(item)) {
+    char text[1300] = {};
+    int image = 0;
+    intptr_t param = 0;
+    tree().getItem(item, text, sizeof text, &image, &param, nullptr);
+    items.push_back({depth, text, image, image, param});
+    readMemory(tree().firstChild(item), depth + 1, items);
+  }
+}
+
+class GuiTreeTest : public GuiTest {
+ protected:
+  // The tree that the engine builds in memory for the disk, with the program's
+  // default options and nothing shown.
+  static std::vector<ItemSeen> memoryTreeOf(const image::DiskImage& disk) {
+    EXPECT_EQ(disk.save(testDrivePath(0)), 0);
+    attachTestDrives(1);
+    setBoxesView(nullptr);
+    setPleaseWaitView(nullptr);
+    setMainWindowView(nullptr);
+    setTraceView(nullptr);
+    setTreeControl(memoryTree());
+    setDefaultSettings();
+    EXPECT_EQ(scanDisk(), 0);
+    std::vector<ItemSeen> items;
+    readMemory(tree().root(), 0, items);
+    tree().deleteItem(NoItem);
+    setTreeControl(nullptr);
+    return items;
+  }
+
+  static std::vector<ItemSeen> controlItems() {
+    std::vector<ItemSeen> items;
+    readControl(treeWindow(), TreeView_GetRoot(treeWindow()), 0, items);
+    return items;
+  }
+
+  static std::string itemText(HTREEITEM item) {
+    char text[1300] = {};
+    TVITEMA query = {};
+    query.mask = TVIF_HANDLE | TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = sizeof text;
+    SendMessageA(treeWindow(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+    return text;
+  }
+
+  static bool chosen(HTREEITEM item) {
+    bool bold = (TreeView_GetItemState(treeWindow(), item, TVIS_BOLD) & TVIS_BOLD) != 0;
+    bool plus = itemText(item).rfind('+', 0) == 0;
+    EXPECT_EQ(bold, plus) << itemText(item);
+    return bold && plus;
+  }
+
+  static void pressInsert() {
+    SendMessageA(treeWindow(), WM_KEYDOWN, VK_INSERT, 0);
+    SendMessageA(treeWindow(), WM_KEYUP, VK_INSERT, 0);
+  }
+
+  static HTREEITEM caret() { return TreeView_GetSelection(treeWindow()); }
+
+  static std::string countLine(int count) {
+    return std::string(messageText(121)) + " " + std::to_string(count);
+  }
+};
+
+TEST_F(GuiTreeTest, EveryItemAsTheEngineHoldsIt) {
+  for (image::Series series : {image::Series::Other, image::Series::RH200}) {
+    SCOPED_TRACE(series == image::Series::Other ? "other series" : "RH200");
+    image::DiskImage disk = image::demoImage(series);
+    std::vector<ItemSeen> expected = memoryTreeOf(disk);
+    ASSERT_GT(expected.size(), 10u);
+    ASSERT_EQ(start(&disk), 0);
+    EXPECT_EQ(controlItems(), expected);
+    // Image and selected image are the same; the image list holds the 13 pictures.
+    HIMAGELIST images = TreeView_GetImageList(treeWindow(), TVSIL_NORMAL);
+    EXPECT_EQ(ImageList_GetImageCount(images), 13);
+    int width = 0, height = 0;
+    ImageList_GetIconSize(images, &width, &height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    stop();
+  }
+}
+
+TEST_F(GuiTreeTest, DoubleClickChoosesFilesAndOpensFolders) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HTREEITEM wedding = treeItem("Wedding.avi");
+  doubleClick(wedding);
+  EXPECT_TRUE(chosen(wedding));
+  EXPECT_EQ(controlText(ControlChosenCount), countLine(1));
+  char size[64];
+  snprintf(size, sizeof size, "%10.2lf", 4000000 / 1048576.0);
+  EXPECT_EQ(controlText(ControlChosenSize),
+            std::string("( ") + groupThousandsFraction(size, 11, 2) + " Mb )");
+  EXPECT_TRUE(IsWindowEnabled(control(ControlClear)));
+
+  // A folder opens and closes and takes no mark.
+  HTREEITEM music = treeItem("Music");
+  bool open = TreeView_GetItemState(treeWindow(), music, TVIS_EXPANDED) & TVIS_EXPANDED;
+  doubleClick(music);
+  EXPECT_NE((TreeView_GetItemState(treeWindow(), music, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, open);
+  EXPECT_EQ(itemText(music), "Music");
+  EXPECT_EQ(selection.chosenCount, 1u);
+
+  // A second double click takes the mark away again.
+  doubleClick(wedding);
+  EXPECT_FALSE(chosen(wedding));
+  EXPECT_EQ(controlText(ControlChosenCount), "");
+  EXPECT_EQ(controlText(ControlChosenSize), "");
+  EXPECT_FALSE(IsWindowEnabled(control(ControlClear)));
+}
+
+TEST_F(GuiTreeTest, TitleFolderChoosesItsPartsAndClearUndoesIt) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HTREEITEM title = treeItem("0803152100 Film night [3]");
+  doubleClick(title);
+  EXPECT_TRUE(chosen(title));
+  EXPECT_EQ(controlText(ControlChosenCount), countLine(3));
+  for (HTREEITEM part = TreeView_GetChild(treeWindow(), title); part;
+       part = TreeView_GetNextSibling(treeWindow(), part))
+    EXPECT_TRUE(chosen(part));
+  HTREEITEM concert = treeItem("0803161845 Concert.vro");
+  doubleClick(concert);
+  EXPECT_EQ(controlText(ControlChosenCount), countLine(4));
+
+  clickMain(ControlClear);
+  EXPECT_FALSE(chosen(title));
+  EXPECT_FALSE(chosen(concert));
+  for (HTREEITEM part = TreeView_GetChild(treeWindow(), title); part;
+       part = TreeView_GetNextSibling(treeWindow(), part))
+    EXPECT_FALSE(chosen(part));
+  EXPECT_EQ(controlText(ControlChosenCount), "");
+  EXPECT_FALSE(IsWindowEnabled(control(ControlClear)));
+}
+
+TEST_F(GuiTreeTest, InsertChoosesAndMovesToTheNextItem) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HTREEITEM news = treeItem("0803141930 News.vro");
+  TreeView_SelectItem(treeWindow(), news);
+  HTREEITEM next = TreeView_GetNextSibling(treeWindow(), news);
+  ASSERT_NE(next, nullptr);
+  pressInsert();
+  EXPECT_TRUE(chosen(news));
+  EXPECT_EQ(caret(), next);
+  EXPECT_EQ(controlText(ControlChosenCount), countLine(1));
+}
+
+TEST_F(GuiTreeTest, ShiftDoubleClicksChooseARange) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  // The children of MEDIA (the recordings' folder) in tree order.
+  HTREEITEM media = TreeView_GetChild(treeWindow(), TreeView_GetRoot(treeWindow()));
+  while (media && itemText(media) != "MEDIA")
+    media = TreeView_GetNextSibling(treeWindow(), media);
+  ASSERT_NE(media, nullptr);
+  std::vector<HTREEITEM> children;
+  for (HTREEITEM child = TreeView_GetChild(treeWindow(), media); child;
+       child = TreeView_GetNextSibling(treeWindow(), child))
+    children.push_back(child);
+  ASSERT_GE(children.size(), 3u);
+  HTREEITEM first = children.front();
+  HTREEITEM last = children.back();
+
+  doubleClick(last, true);
+  EXPECT_TRUE(chosen(last));
+  EXPECT_EQ(controlText(ControlGroupNotice), std::string("  ") + messageText(148) + "  ");
+  // The end in another folder is refused and the beginning stays noted.
+  answerBox(IDOK);
+  doubleClick(treeItem("Wedding.avi"), true);
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{std::string(messageText(149)) + "\n" + messageText(150)});
+  EXPECT_FALSE(chosen(treeItem("Wedding.avi")));
+  EXPECT_EQ(controlText(ControlGroupNotice), std::string("  ") + messageText(148) + "  ");
+
+  doubleClick(first, true);
+  for (HTREEITEM child : children)
+    EXPECT_TRUE(chosen(child)) << itemText(child);
+  EXPECT_EQ(controlText(ControlGroupNotice), "");
+  EXPECT_EQ(selection.chosenCount, 5u);  // News, the three parts of the title, Concert
+}
+
+}  // namespace
