@@ -30,6 +30,7 @@ bool beginsLikeFat2(const uint8_t* table) {
 }  // namespace
 
 int readFatTable(uint8_t* table, uint32_t sectors) {
+  if (diskLost()) return showError(messageText(22));
   uint64_t size = static_cast<uint64_t>(sectors) * SectorSize;
   uint32_t done = 0;
   if (size > UINT32_MAX ||
@@ -74,8 +75,10 @@ int loadFat2() {
   uint8_t* table = allocTable(disk.fat2Sectors);
   if (!table) return -1;
   disk.fat2.bytes = table;
-  bool outsideSpan =
-      disk.fat2Start < disk.fat1Start + disk.fat1Sectors || disk.fat2Start > disk.fs1DataStart;
+  // A hint where the disk cannot hold the whole table counts as a wrong one.
+  bool outsideSpan = disk.fat2Start < disk.fat1Start + disk.fat1Sectors ||
+                     disk.fat2Start > disk.fs1DataStart ||
+                     !diskHoldsTable(disk.fat2Start, disk.fat2Sectors);
   int result = 0;
   if (outsideSpan) {
     result = findFat2();
@@ -130,6 +133,7 @@ int findFat2() {
   closeSingleProgress();
   if (found < 0) return -1;
   uint32_t start = first + static_cast<uint32_t>(found);
+  if (!diskHoldsTable(start, disk.fat2Sectors)) return -1;
   if (seekDisk(static_cast<uint64_t>(start) * SectorSize) != 0 ||
       readFatTable(disk.fat2.bytes, disk.fat2Sectors) != 0)
     return -1;

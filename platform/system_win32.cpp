@@ -38,10 +38,10 @@ int drivePath(int index, char* out, size_t size) {
   return (n < 0 || static_cast<size_t>(n) >= size) ? -1 : 0;
 }
 
+// The recorder disk is only ever read: its handle cannot write, whatever goes wrong.
 OsHandle openDrive(const char* path) {
-  return fromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
+  return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
 }
 
 int seekFile(OsHandle file, uint64_t offset) {

@@ -68,15 +68,19 @@ TEST_F(FatTest, StandardFat32MediaEntryIsRefused) {
   EXPECT_EQ(recorderDisk.fat1.bytes, nullptr);
 }
 
-TEST_F(FatTest, TableCutShortByTheEndOfTheDiskIsAReadError) {
-  image::DiskImage disk;
-  disk.setImageSize((uint64_t{disk.fat1Start()} + 2) * 512);
-  disk.fat2HintDistance = 0;
+TEST_F(FatTest, HintWhereTheDiskEndsInsideTheTableStartsTheSearch) {
+  image::Geometry geometry;
+  geometry.fat2Sectors = 4;
+  geometry.gapAfterFat2 = 10;
+  image::DiskImage disk(image::Series::Other, geometry);
+  // The disk ends where FS1's data would begin; a table at the hint would run past it.
+  disk.fat2HintDistance = disk.fs1DataStart() - 2 - disk.fat1Start();
+  disk.setImageSize(uint64_t{disk.fs1DataStart()} * 512);
   open(disk);
-  EXPECT_EQ(loadFat1(), -1);
-  ASSERT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading FAT.", 0), 0u);
-  EXPECT_EQ(recorderDisk.device, NoHandle);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+  EXPECT_NE(recorderDisk.device, NoHandle);
+  EXPECT_TRUE(fake::boxes.empty());
 }
 
 TEST_F(FatTest, HintAtTheFirstSectorAfterFat1IsTried) {
