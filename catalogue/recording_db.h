@@ -70,9 +70,14 @@ int matchRecording(const char* fileName, NodeInfo* info);
 // The chain check of a root file without a match.
 void checkChain(NodeInfo* info);
 
-// What a file's FAT 1 chain can hold: ok, and the bytes.
+// What a file's FAT 1 chain can hold: ok, and the bytes. The walk looks at no more
+// clusters than a file of size bytes needs, and one more; a chain that goes on beyond
+// them without coming back to one of them holds the file (bytes then counts the clusters
+// looked at).
 struct ChainCapacity {
   bool ok;
   uint64_t bytes;
 };
-ChainCapacity chainCapacity(uint32_t firstCluster);
+ChainCapacity chainCapacity(uint32_t firstCluster, uint64_t size);
+// The same for a file of the catalogue: an empty file without a first cluster is sound.
+ChainCapacity fileCapacity(const NodeInfo& info);
