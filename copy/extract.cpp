@@ -6,8 +6,6 @@
 #include "shell/boxes.h"
 #include "shell/memory.h"
 
-OsHandle currentTarget = NoHandle;
-
 namespace {
 
 const CopyProgress* gHooks = nullptr;
@@ -23,6 +21,8 @@ bool validCluster(uint32_t cluster) {
 // Follows the chain from firstCluster for clusters clusters, writing each to the
 // current target file. 0, or -1 after the reason was told (none for an abort).
 int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
+  // Writes without system caching are whole sectors of the target's volume.
+  const int64_t unit = targetSectorSize();
   uint32_t cluster = info.firstCluster;
   int64_t remaining = static_cast<int64_t>(info.size);
   for (uint32_t i = 0; i < clusters; ++i) {
@@ -31,7 +31,7 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
     if (fatEntry(recorderDisk.fat1, cluster) == FatFree) return showError(messageText(11));
     uint32_t length = LargeClusterSize;
     if (remaining < static_cast<int64_t>(LargeClusterSize)) {
-      length = static_cast<uint32_t>((remaining + SectorSize - 1) / SectorSize * SectorSize);
+      length = static_cast<uint32_t>((remaining + unit - 1) / unit * unit);
     }
     if (readLargeCluster(fs1ClusterSector(cluster), buffer) != 0) return -1;
     uint32_t done = 0;
@@ -48,13 +48,6 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
 }
 
 }  // namespace
-
-int closeCurrentTarget() {
-  OsHandle file = currentTarget;
-  currentTarget = NoHandle;
-  if (sys.closeTarget(file) != 0) return showSystemError(messageText(83));
-  return 0;
-}
 
 void installCopyProgress(const CopyProgress* hooks) {
   gHooks = hooks;
@@ -86,7 +79,7 @@ int extractFile(const NodeInfo& info, const char* progressText, const char* targ
 
   // Cut to the exact size and stamp on an ordinary handle.
   if (closeCurrentTarget() != 0) return -1;
-  currentTarget = sys.reopenTarget(targetPath);
+  currentTarget = sys.reopenTarget(targetWritePath());
   if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
   if (sys.setFileEnd(currentTarget, info.size) != 0) return showSystemError(messageText(83));
   // A date that does not convert leaves the times as the system set them.

@@ -130,6 +130,7 @@ int findFat2() {
       break;
     }
   }
+  if (found >= 0) markFileFinished();
   closeSingleProgress();
   if (found < 0) return -1;
   uint32_t start = first + static_cast<uint32_t>(found);

@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -243,6 +244,24 @@ int deleteFile(const char* path) {
   return 0;
 }
 
+int renameFile(const char* from, const char* to, bool replace) {
+  if (replace) return rename(from, to) == 0 ? 0 : fail(errno);
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+  // A file system without the no-replace rename: the existence test comes first.
+  struct stat st;
+  if (lstat(to, &st) == 0) return fail(EEXIST);
+  return rename(from, to) == 0 ? 0 : fail(errno);
+}
+
+int fileIdentity(const char* path, FileIdentity* identity) {
+  struct stat st;
+  if (stat(path, &st) != 0) return fail(errno);
+  identity->volume = static_cast<uint64_t>(st.st_dev);
+  identity->file = static_cast<uint64_t>(st.st_ino);
+  return 0;
+}
+
 int findFile(const char* path, FileEntry* entry) {
   struct stat st;
   if (stat(path, &st) != 0) {
@@ -316,6 +335,12 @@ int clusterSize(const char* path, uint32_t* bytes) {
   unsigned long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
   if (unit == 0 || unit > UINT32_MAX) return fail(EINVAL);
   *bytes = static_cast<uint32_t>(unit);
+  return 0;
+}
+
+// Writes go through the system's cache here: any length is a whole unit.
+int sectorSize(const char*, uint32_t* bytes) {
+  *bytes = 512;
   return 0;
 }
 
@@ -574,13 +599,18 @@ void initSystem() {
   sys.setFileTimes = setFileTimes;
   sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
+  sys.renameFile = renameFile;
+  sys.fileIdentity = fileIdentity;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
   sys.freeSpace = freeSpace;
   sys.volumeFileSystem = volumeFileSystem;
   sys.clusterSize = clusterSize;
-  sys.maxPathLength = PATH_MAX - 1;  // PATH_MAX counts the terminating NUL
-  sys.maxNameLength = NAME_MAX;
+  sys.sectorSize = sectorSize;
+  // PATH_MAX counts the terminating NUL. Both limits leave room for the two bytes that a
+  // target's temporary name adds to its final name while it is written.
+  sys.maxPathLength = PATH_MAX - 1 - 2;
+  sys.maxNameLength = NAME_MAX - 2;
   sys.pathLimitsInBytes = true;
   sys.listFiles = listFiles;
   sys.allocPages = allocPages;

@@ -178,6 +178,39 @@ int deleteFile(const char* path) {
   return DeleteFileA(path) ? 0 : -1;
 }
 
+int renameFile(const char* from, const char* to, bool replace) {
+  // NTFS may give a file that takes the name of one just removed that file's creation
+  // time: the times the file had are put back after the move.
+  FILETIME times[3];
+  HANDLE file = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool timed = file != INVALID_HANDLE_VALUE && GetFileTime(file, &times[0], &times[1], &times[2]);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0)) return -1;
+  if (timed) {
+    file = CreateFileA(to, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      SetFileTime(file, &times[0], &times[1], &times[2]);
+      CloseHandle(file);
+    }
+  }
+  return 0;
+}
+
+int fileIdentity(const char* path, FileIdentity* identity) {
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL ok = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!ok) return -1;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
+}
+
 int findFile(const char* path, FileEntry* entry) {
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA(path, &data);
@@ -234,6 +267,16 @@ int clusterSize(const char* path, uint32_t* bytes) {
                          &freeClusters, &clusters))
     return -1;
   *bytes = sectorsPerCluster * bytesPerSector;
+  return 0;
+}
+
+int sectorSize(const char* path, uint32_t* bytes) {
+  std::string root = volumeRoot(path);
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector,
+                         &freeClusters, &clusters))
+    return -1;
+  *bytes = bytesPerSector;
   return 0;
 }
 
@@ -386,11 +429,14 @@ void initSystem() {
   sys.setFileTimes = setFileTimes;
   sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
+  sys.renameFile = renameFile;
+  sys.fileIdentity = fileIdentity;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
   sys.freeSpace = freeSpace;
   sys.volumeFileSystem = volumeFileSystem;
   sys.clusterSize = clusterSize;
+  sys.sectorSize = sectorSize;
   sys.maxPathLength = 255;  // the program's own limit for a target file's full path
   sys.maxNameLength = 0;
   sys.pathLimitsInBytes = false;
