@@ -240,8 +240,10 @@ TEST_F(TargetChecksTest, ExistingTargetIsNotReplacedUnlessGivenUp) {
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].text.rfind("Error at opening a file for record.\n" + path_ + "\n\n", 0),
             0u);
-  std::ifstream in(path_, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  {
+    std::ifstream in(path_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  }
   // Given up, it is replaced.
   setTargetReplaces(true);
   ASSERT_EQ(openTargetFile(path_.c_str()), 0);
