@@ -131,12 +131,15 @@ FILETIME unixToFileTime(int64_t seconds) {
   return value;
 }
 
+// Local time to UTC by the time-zone rules of the date itself (its summer or winter
+// time), not by the offset in force today.
 int localFileTime(const LocalTime& local, FILETIME* utc) {
   SYSTEMTIME value = toSystemTime(local);
-  FILETIME localTimeValue;
-  if (!SystemTimeToFileTime(&value, &localTimeValue)) return -1;
-  if (!LocalFileTimeToFileTime(&localTimeValue, utc)) return -1;
-  return 0;
+  FILETIME checked;
+  if (!SystemTimeToFileTime(&value, &checked)) return -1;  // not a calendar date
+  SYSTEMTIME universal;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &value, &universal)) return -1;
+  return SystemTimeToFileTime(&universal, utc) ? 0 : -1;
 }
 
 int setFileTimes(OsHandle file, const LocalTime& local) {
@@ -154,10 +157,10 @@ int localToUtc(const LocalTime& local, int64_t* utcSeconds) {
 
 int utcToLocal(int64_t utcSeconds, LocalTime* local) {
   FILETIME utc = unixToFileTime(utcSeconds);
-  FILETIME localValue;
+  SYSTEMTIME universal;
   SYSTEMTIME value;
-  if (!FileTimeToLocalFileTime(&utc, &localValue)) return -1;
-  if (!FileTimeToSystemTime(&localValue, &value)) return -1;
+  if (!FileTimeToSystemTime(&utc, &universal)) return -1;
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &value)) return -1;
   local->year = value.wYear;
   local->month = value.wMonth;
   local->dayOfWeek = value.wDayOfWeek;
