@@ -152,6 +152,8 @@ bool clearBelow(TreeItem parent) {
     CatalogueNode& node = nodeOf(read);
     if (node.info.kind != KindFolder && node.chosenMark == 1)
       markItem(child, read, false, TreeStateBold);
+    // A title folder's parts are all cleared with it: none is left to count.
+    if (isTitle(node)) node.chosenParts = 0;
     if (!clearBelow(child)) return false;
   }
   return true;

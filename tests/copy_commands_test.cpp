@@ -336,6 +336,20 @@ TEST_F(TitleCopyTest, PartsChosenThroughTheTitleLandInItsFolder) {
   EXPECT_EQ(itemState(title_) & TreeStateBold, 0u);
 }
 
+TEST_F(TitleCopyTest, ClearedTitleChosenAgainLeavesTheListWithItsLastPart) {
+  build();
+  choose(title_);
+  clearChosen();
+  EXPECT_EQ(node(title_).chosenParts, 0);
+  choose(title_);
+  EXPECT_EQ(node(title_).chosenParts, 3);
+  fake::targets.folders.push_back(target_);
+  ASSERT_EQ(copyCommand(), 0);
+  EXPECT_EQ(node(title_).chosenMark, 0);
+  EXPECT_EQ(node(title_).chosenParts, 0);
+  EXPECT_EQ(itemState(title_) & TreeStateBold, 0u);
+}
+
 TEST_F(TitleCopyTest, APartChosenAloneLandsInTheTitleFolderAndLeavesTheCountAtZero) {
   build();
   choose(partItems_[1]);

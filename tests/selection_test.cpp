@@ -158,7 +158,7 @@ TEST_F(SelectionTest, ClearUnmarksEverythingAndKeepsAPendingBeginning) {
     EXPECT_TRUE(unchosen(item));
   EXPECT_EQ(selection.chosenCount, 0u);
   EXPECT_EQ(selection.chosenBytes, 0);
-  EXPECT_EQ(node(title_).chosenParts, 2);
+  EXPECT_EQ(node(title_).chosenParts, 0);
   EXPECT_TRUE(selection.groupPending);
   EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
   EXPECT_EQ(status(ControlChosenCount), "");
