@@ -12,6 +12,7 @@
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/main_window.h"
+#include "shell/saturated.h"
 #include "shell/selection.h"
 #include "shell/text.h"
 
@@ -64,8 +65,10 @@ int makeTargetFolder(const char* folder) {
 }
 
 void addFileToJob(const CatalogueNode& node) {
-  copyJob.progressClusters += static_cast<uint32_t>(ceilDiv(node.info.size, LargeClusterSize));
-  copyJob.targetClusters += ceilDiv(node.info.size, copyJob.targetClusterSize);
+  copyJob.progressClusters =
+      addSaturated32(copyJob.progressClusters, ceilDiv(node.info.size, LargeClusterSize));
+  copyJob.targetClusters =
+      addSaturated(copyJob.targetClusters, ceilDiv(node.info.size, copyJob.targetClusterSize));
   copyJob.fileCount += 1;
 }
 
@@ -95,7 +98,7 @@ int copyTreeFile(const CatalogueNode& node, char* path) {
     copySummary.filesSkipped += 1;
   } else {
     copySummary.filesCopied += 1;
-    copySummary.bytesCopied += node.info.size;
+    copySummary.bytesCopied = addSaturated(copySummary.bytesCopied, node.info.size);
   }
   return 0;
 }
@@ -119,7 +122,7 @@ int chooseSetTarget(char* chosen, char* base) {
 }
 
 uint64_t requiredSpace() {
-  return copyJob.targetClusters * copyJob.targetClusterSize;
+  return multiplySaturated(copyJob.targetClusters, copyJob.targetClusterSize);
 }
 
 }  // namespace

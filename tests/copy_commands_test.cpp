@@ -329,7 +329,7 @@ TEST_F(TitleCopyTest, PartsChosenThroughTheTitleLandInItsFolder) {
   }
   EXPECT_TRUE(holdsPattern(join(target_, "Other.vro"), 20, 5000));
   EXPECT_EQ(selection.chosenCount, 0u);
-  EXPECT_EQ(selection.chosenBytes, 0);
+  EXPECT_EQ(selection.chosenBytes, 0u);
   EXPECT_EQ(node(title_).chosenMark, 0);
   EXPECT_EQ(node(title_).chosenParts, 0);
   EXPECT_EQ(itemText(title_), "  News [3]");
