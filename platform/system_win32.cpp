@@ -283,6 +283,12 @@ int sectorSize(const char* path, uint32_t* bytes) {
   return 0;
 }
 
+// Whether name's extension (after its last dot) is extension, without regard to case.
+bool hasExtension(const char* name, const char* extension) {
+  const char* dot = strrchr(name, '.');
+  return dot && dot != name && lstrcmpiA(dot + 1, extension) == 0;
+}
+
 int listFiles(const char* folder, const char* extension,
               void (*found)(const char* name, void* context), void* context) {
   std::string pattern = std::string(folder) + "\\*." + extension;
@@ -290,7 +296,11 @@ int listFiles(const char* folder, const char* extension,
   HANDLE search = FindFirstFileA(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return -1;
   do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found(data.cFileName, context);
+    // The pattern also matches longer extensions through their short names.
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        hasExtension(data.cFileName, extension)) {
+      found(data.cFileName, context);
+    }
   } while (FindNextFileA(search, &data));
   FindClose(search);
   return 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/system.h"
@@ -161,6 +162,15 @@ TEST_F(LanguagesTest, RowsListTheBuiltInLanguagesThenTheFiles) {
   snprintf(languageFile, sizeof languageFile, "%s", "francais.lng");
   EXPECT_EQ(currentLanguageRow(rows), -1);
   EXPECT_EQ(fake::boxes.back().text, "Unknown error of work with the list.\n(code -44)");
+}
+
+TEST_F(LanguagesTest, OnlyFilesWhoseExtensionIsLngAreLanguages) {
+  for (const char* name : {"deutsch.lng", "draft.lngx", "copy.lng.bak", "lng", "old.lng~"})
+    write(name, std::string(Padding));
+  std::filesystem::create_directory(gFolder + "/folder.lng");
+  std::vector<std::string> rows = languageRows();
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end()),
+            std::vector<std::string>{"deutsch.lng"});
 }
 
 TEST_F(LanguagesTest, LaterEntriesWinAndParsingEndsAtANul) {
