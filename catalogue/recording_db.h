@@ -15,7 +15,7 @@ inline constexpr int MaxTitles = 256;
 inline constexpr size_t EntryFileNameSize = 27 * 4 + 1;
 inline constexpr size_t EntryBaseNameSize = 11 + 33 * 4 + 1;
 inline constexpr size_t EntryQualitySize = 8;
-inline constexpr size_t EntrySourceSize = 8;
+inline constexpr size_t EntrySourceSize = 6 * 4 + 1;  // six channel bytes
 
 struct RecordingStart {
   uint16_t year;

@@ -104,6 +104,10 @@ struct System {
   // UTF-8 elsewhere).
   int (*wideToNarrow)(const uint16_t* units, int count, char* out, int size);
   int (*fromUtf8)(const char* utf8, char* out, size_t size);
+  // Bytes stored in the Windows ANSI code page (the channel names of MME.DB) as a narrow
+  // text: unchanged on Windows, where the PC's code page shows them; decoded as
+  // Windows-1252 elsewhere. A NUL ends them. -1 when out cannot hold the text.
+  int (*codePageToNarrow)(const char* bytes, size_t count, char* out, size_t size);
   const char* (*charNext)(const char* text);
 
   // The error of the last failed call above, and its text.

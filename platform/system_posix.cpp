@@ -528,6 +528,27 @@ int fromUtf8(const char* utf8, char* out, size_t size) {
   return copyOut(utf8, out, size);
 }
 
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined are 0 here.
+const uint16_t Windows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
+  int length = 0;
+  for (size_t i = 0; i < count && bytes[i]; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    uint32_t c = byte;
+    if (byte >= 0x80 && byte < 0xA0) c = Windows1252High[byte - 0x80];
+    // An undefined byte stands for no character: it is shown as a control character is.
+    if (c == 0) c = '_';
+    length = putUtf8(c, out, length, static_cast<int>(size) - 1);
+    if (length < 0) return fail(ENAMETOOLONG);
+  }
+  out[length] = 0;
+  return 0;
+}
+
 const char* charNext(const char* text) {
   if (*text == 0) return text;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -627,6 +648,7 @@ void initSystem() {
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
   sys.fromUtf8 = fromUtf8;
+  sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
   sys.lastError = lastError;
   sys.isNotReady = isNotReady;

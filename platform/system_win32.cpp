@@ -397,6 +397,14 @@ int fromUtf8(const char* utf8, char* out, size_t size) {
   return n > 0 ? 0 : -1;
 }
 
+int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
+  size_t length = strnlen(bytes, count);
+  if (length >= size) return -1;
+  memcpy(out, bytes, length);
+  out[length] = 0;
+  return 0;
+}
+
 const char* charNext(const char* text) {
   if (*text == 0) return text;
   if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != 0) return text + 2;
@@ -468,6 +476,7 @@ void initSystem() {
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
   sys.fromUtf8 = fromUtf8;
+  sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
   sys.lastError = lastError;
   sys.isNotReady = isNotReady;
