@@ -352,15 +352,19 @@ int loadDatabaseFile(const uint8_t* record) {
   auto* image = static_cast<uint8_t*>(allocPages(uint64_t{clusters} * SmallClusterSize));
   if (!image) return -1;
   int result = readDatabaseFile(firstCluster, size, image, clusters);
-  if (result == 0) {
-    result = parseDatabase(image, size);
-    if (result != 0) releaseRecordingDatabase();
-  }
+  if (result == 0) result = parseRecordingDatabase(image, size);
   freePages(image);
   return result;
 }
 
 }  // namespace
+
+int parseRecordingDatabase(const uint8_t* image, uint64_t size) {
+  releaseRecordingDatabase();
+  int result = parseDatabase(image, size);
+  if (result != 0) releaseRecordingDatabase();
+  return result;
+}
 
 void releaseRecordingDatabase() {
   freePages(recordingTable.entries);

@@ -59,6 +59,9 @@ extern int dbLayout;
 int loadRecordingDatabase();
 // Releases both tables and loads again (after an option that decides the tables).
 int reloadRecordingDatabase();
+// Parses the file image of MME.DB (size bytes) into both tables; a file that does not
+// parse leaves no tables. 0, or -1 after an error box.
+int parseRecordingDatabase(const uint8_t* image, uint64_t size);
 // Releases both tables.
 void releaseRecordingDatabase();
 // Forgets that the once-per-run boxes were shown (a new run, in tests).

@@ -22,6 +22,8 @@ LINUX_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev nlohm
   libpng-dev)
 # What the Windows builds and their test run add.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64)
+# What the fuzz build adds: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Configures and builds one preset; the compiler's output is shown only on failure.
 build_preset() {
@@ -35,4 +37,29 @@ build_preset() {
   tail -60 "$output"
   rm -f "$output"
   return 1
+}
+
+# The fuzz targets of the fuzz preset, each with its seeds in fuzz/corpus/NAME.
+FUZZ_TARGETS=(disk mmedb language config)
+
+# Runs one fuzz target for the given seconds from its committed seeds; the inputs it
+# finds go to build/fuzz/work. A crash, an input that takes more than 10 s or any
+# sanitizer report fails it, and the input is kept in build/fuzz/artifacts.
+run_fuzz_target() {
+  local name=$1
+  local seconds=$2
+  local work=build/fuzz/work/$name
+  local artifacts=build/fuzz/artifacts
+  mkdir -p "$work" "$artifacts"
+  local output
+  output=$(mktemp)
+  "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$artifacts/$name-" "$work" "fuzz/corpus/$name" >"$output" 2>&1
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    grep -E -A40 'ERROR: |runtime error|ALARM|Test unit written' "$output" | head -60
+  fi
+  grep -E '^Done [0-9]+ runs' "$output"
+  rm -f "$output"
+  return "$status"
 }
