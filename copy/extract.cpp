@@ -1,5 +1,7 @@
 #include "copy/extract.h"
 
+#include <algorithm>
+
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "settings/messages.h"
@@ -10,7 +12,7 @@ namespace {
 
 const CopyProgress* gHooks = nullptr;
 
-constexpr uintptr_t BufferAlignment = 4096;
+constexpr uintptr_t PageAlignment = 4096;
 
 bool validCluster(uint32_t cluster) {
   const RecorderDisk& disk = recorderDisk;
@@ -58,12 +60,12 @@ const CopyProgress* installedCopyProgress() {
 }
 
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
-  // The buffer starts at a page boundary, as writes without system caching need and
-  // as the system copies fastest.
-  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + BufferAlignment));
+  // The buffer starts at a page boundary, as the system copies fastest, and at a sector
+  // boundary of the target's volume, as writes without system caching need.
+  uintptr_t alignment = std::max<uintptr_t>(PageAlignment, targetSectorSize());
+  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + alignment));
   if (!block) return -1;
-  auto* buffer = block + (BufferAlignment - reinterpret_cast<uintptr_t>(block) % BufferAlignment) %
-                             BufferAlignment;
+  auto* buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
   uint64_t count = info.size / LargeClusterSize + (info.size % LargeClusterSize != 0);
   if (count > UINT32_MAX) {
     // No chain of a 32-bit table holds that many clusters; a count cut to 32 bits
