@@ -535,6 +535,7 @@ const uint16_t Windows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
+  if (size == 0) return fail(ENAMETOOLONG);
   int length = 0;
   for (size_t i = 0; i < count && bytes[i]; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
