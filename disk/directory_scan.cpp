@@ -44,6 +44,8 @@ const PleaseWaitView* gPleaseWait = nullptr;
 // second record (its own ancestor, or a folder seen elsewhere) is not read again, so a
 // scan reads no more than the disk holds.
 std::vector<bool> gReadDirectories;
+// Set once this scan has told the user that the disk is lost: nothing more is read.
+bool gLossTold = false;
 
 bool startsWithUnits(const uint8_t* record, const char* ascii) {
   for (int i = 0; ascii[i]; ++i) {
@@ -265,6 +267,7 @@ int scanDirectories() {
   if (!recorderDisk.fat1.bytes || takeNodeStore() != 0) return -1;
   gMediaCluster = NoCluster;
   gReadDirectories.assign(recorderDisk.fs1ClusterCount, false);
+  gLossTold = false;
   tree().deleteItem(NoItem);
   emptyNodeStore();
   resetSelection();
@@ -293,7 +296,7 @@ int scanDirectories() {
 
 int scanDirectory(uint32_t cluster, int level) {
   // A disk lost by a failed read has been reported; the rest of the scan reads nothing.
-  if (diskLost()) return -1;
+  if (diskLost() && gLossTold) return -1;
   char line[96];
   snprintf(line, sizeof line, "Load Dir (claster %d, sector %d)", static_cast<int>(cluster),
            static_cast<int>(fs1ClusterSector(cluster)));
@@ -307,6 +310,8 @@ int scanDirectory(uint32_t cluster, int level) {
   if (cluster < gReadDirectories.size()) gReadDirectories[cluster] = true;
   int result = readDirectoryCluster(buffer, cluster, level);
   freePages(buffer);
+  // The read that found the disk lost (or that lost it) has told the user.
+  if (diskLost()) gLossTold = true;
   return result;
 }
 
