@@ -157,6 +157,33 @@ TEST_F(FatTest, AbortedSearchEndsLikeAFailedOne) {
   EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
 }
 
+// Reads of the drive, counted.
+int gReads = 0;
+int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int countedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  ++gReads;
+  return gRealRead(file, buffer, size, done);
+}
+
+TEST_F(FatTest, SearchEndsWhereTheDiskEndsAndReadsManySectorsAtATime) {
+  image::DiskImage disk = diskWithGaps(0, 0);
+  disk.writeFat2(false);
+  disk.fat2HintDistance = 0;
+  // FS1's data area is said to begin far beyond the disk's end.
+  disk.patch(63 * 512 + 52, le32(2000000));
+  disk.setImageSize(20000 * 512);
+  open(disk);
+  gReads = 0;
+  gRealRead = sys.readFile;
+  sys.readFile = countedRead;
+  EXPECT_EQ(loadFat2(), -1);
+  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_NE(recorderDisk.device, NoHandle);
+  EXPECT_LT(gReads, 20000 / 128 + 100);
+  // Every sector the disk holds was a candidate.
+  EXPECT_EQ(fake::progress.pumps, 20000 - static_cast<int>(disk.fat1Start()) - 4);
+}
+
 TEST_F(FatTest, TableDirectlyBeforeTheDataAreaIsFound) {
   image::DiskImage disk = diskWithGaps(6, 0);
   disk.fat2HintDistance = 0;
