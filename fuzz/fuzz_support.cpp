@@ -45,14 +45,30 @@ void resetEngine() {
   selectCatalogue(CatalogueEnglish);
 }
 
-std::string fuzzFolder() {
-  static std::string folder =
+namespace {
+
+// The folder's path lives to the very end, for the removal at exit.
+const std::string& folderPath() {
+  static const std::string* path = new std::string(
       (std::filesystem::temp_directory_path() / ("ravelin-fuzz-" + std::to_string(getpid())))
-          .string();
+          .string());
+  return *path;
+}
+
+void removeFolder() {
   std::error_code error;
-  std::filesystem::remove_all(folder, error);
-  std::filesystem::create_directories(folder, error);
-  return folder;
+  std::filesystem::remove_all(folderPath(), error);
+}
+
+}  // namespace
+
+std::string fuzzFolder() {
+  static const bool removedAtExit = atexit(removeFolder) == 0;
+  (void)removedAtExit;
+  std::error_code error;
+  std::filesystem::remove_all(folderPath(), error);
+  std::filesystem::create_directories(folderPath(), error);
+  return folderPath();
 }
 
 int writeBytes(const std::string& path, const uint8_t* bytes, size_t size) {

@@ -12,7 +12,7 @@
 // The system table and the engine's program-wide records as at start-up.
 void resetEngine();
 
-// A folder for the target's files, made once and emptied on every call.
+// A folder for the target's files, emptied on every call and removed at the end.
 std::string fuzzFolder();
 
 // Writes the bytes to a file. 0 on success.
