@@ -95,15 +95,14 @@ Timing engineCopy(const NodeInfo& info, const std::string& out) {
   settle(out);
   double cpu = cpuSeconds(RUSAGE_SELF);
   Clock::time_point start = Clock::now();
-  currentTarget = sys.createNewTarget(out.c_str());
-  if (currentTarget == NoHandle) {
+  if (openTargetFile(out.c_str()) != 0) {
     fprintf(stderr, "cannot create %s\n", out.c_str());
     exit(1);
   }
   installCopyProgress(&singleProgressHooks);
   int result = extractFile(info, messageText(24), out.c_str());
+  if (finishTarget(result == 0) != 0) result = -1;
   singleProgressHooks.endFile();
-  if (closeCurrentTarget() != 0) result = -1;
   Timing timing = {secondsSince(start), cpuSeconds(RUSAGE_SELF) - cpu};
   if (result != 0) {
     fprintf(stderr, "the engine's copy failed\n");

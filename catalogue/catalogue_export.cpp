@@ -6,6 +6,7 @@
 #include "catalogue/node_store.h"
 #include "catalogue/tree_control.h"
 #include "copy/target_checks.h"
+#include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "settings/messages.h"
 #include "settings/settings.h"
@@ -25,7 +26,11 @@ struct Export {
   bool writing = false;  // the write switch
 };
 
-bool isExportedFolder(const char* name) {
+// Whether an item at depth 1 is written. The four top folders follow their boxes. On
+// the other series the root folder MEDIA's own files and folders stand at depth 1
+// beside the MEDIA of the recordings, and follow MEDIA's box; anything else at depth 1
+// (a folder of another name, or a file after one) is not written.
+bool isExportedAtTop(const char* name, bool folder, bool writing) {
   struct {
     const char* name;
     uint8_t skip;
@@ -33,10 +38,13 @@ bool isExportedFolder(const char* name) {
                        {"MEDIA", settings.exportSkipMedia},
                        {"PHOTO", settings.exportSkipPhoto},
                        {"VIDEO", settings.exportSkipVideo}};
-  for (const auto& folder : folders) {
-    if (strcmp(name, folder.name) == 0) return folder.skip == 0;
+  if (folder) {
+    for (const auto& top : folders) {
+      if (strcmp(name, top.name) == 0) return top.skip == 0;
+    }
   }
-  return false;
+  if (recorderDisk.series == SeriesOther) return settings.exportSkipMedia == 0;
+  return folder ? false : writing;
 }
 
 int writeLine(Export& out, LineKind kind, int depth, const char* text) {
@@ -57,7 +65,7 @@ int writeLine(Export& out, LineKind kind, int depth, const char* text) {
 }
 
 int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
-  if (depth == 1) out.writing = isExportedFolder(name);
+  if (depth == 1) out.writing = isExportedAtTop(name, true, out.writing);
   if (writeLine(out, FolderLine, depth, name) != 0) return -1;
   for (TreeItem child = tree().firstChild(item); child != NoItem;
        child = tree().nextSibling(child)) {
@@ -68,6 +76,9 @@ int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
       return showError(messageText(33));
     }
     const CatalogueNode& node = nodeStore.nodes[param];
+    if (node.depth == 1 && node.info.kind != KindFolder) {
+      out.writing = isExportedAtTop(node.name, false, out.writing);
+    }
     int result = node.info.kind == KindFolder ? writeFolder(out, child, node.depth, node.name)
                                               : writeLine(out, FileLine, node.depth, text);
     if (result != 0) return -1;

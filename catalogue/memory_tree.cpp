@@ -1,5 +1,6 @@
 #include "catalogue/memory_tree.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,19 +8,27 @@
 
 namespace {
 
+// The children of one item, in tree order. The first `sorted` of them are in the order
+// of compareTreeTexts, so that a sorted insert finds its place among them by binary
+// search; children inserted last out of order stay behind them and are walked.
+struct Children {
+  std::vector<TreeItem> order;
+  size_t sorted = 0;
+};
+
 struct Item {
   std::string text;
   int image = 0;
   intptr_t param = 0;
   unsigned state = 0;
   TreeItem parent = NoItem;
-  TreeItem firstChild = NoItem;
   TreeItem nextSibling = NoItem;
+  Children children;
   bool alive = false;
 };
 
 std::vector<Item> gItems;  // TreeItem n is gItems[n - 1]
-TreeItem gFirstRoot = NoItem;
+Children gTopLevel;
 TreeItem gCaret = NoItem;
 int gQueriesLeft = -1;  // -1: never refuse
 
@@ -29,6 +38,10 @@ Item* itemOf(TreeItem handle) {
   return item->alive ? item : nullptr;
 }
 
+Item& at(TreeItem handle) {
+  return gItems[static_cast<size_t>(handle) - 1];
+}
+
 bool refuse() {
   if (gQueriesLeft < 0) return false;
   if (gQueriesLeft == 0) return true;
@@ -36,8 +49,55 @@ bool refuse() {
   return false;
 }
 
-TreeItem& firstOf(TreeItem parent) {
-  return parent == NoItem ? gFirstRoot : gItems[static_cast<size_t>(parent) - 1].firstChild;
+Children& childrenOf(TreeItem parent) {
+  return parent == NoItem ? gTopLevel : at(parent).children;
+}
+
+int compareItems(TreeItem a, TreeItem b) {
+  return compareTreeTexts(at(a).text.c_str(), at(b).text.c_str());
+}
+
+// The tree-view's rule: a sorted item goes before the first sibling that compares
+// greater, or last when none does.
+size_t sortedPlace(const Children& list, const char* text) {
+  auto prefixEnd = list.order.begin() + static_cast<std::ptrdiff_t>(list.sorted);
+  auto greater = std::upper_bound(list.order.begin(), prefixEnd, text,
+                                  [](const char* value, TreeItem sibling) {
+                                    return compareTreeTexts(value, at(sibling).text.c_str()) < 0;
+                                  });
+  if (greater != prefixEnd) return static_cast<size_t>(greater - list.order.begin());
+  for (size_t i = list.sorted; i < list.order.size(); ++i) {
+    if (compareTreeTexts(at(list.order[i]).text.c_str(), text) > 0) return i;
+  }
+  return list.order.size();
+}
+
+// Takes in the siblings after the ordered ones that are in order with them.
+void extendSorted(Children& list) {
+  if (list.sorted == 0 && !list.order.empty()) list.sorted = 1;
+  while (list.sorted < list.order.size() &&
+         compareItems(list.order[list.sorted - 1], list.order[list.sorted]) <= 0) {
+    ++list.sorted;
+  }
+}
+
+void linkAt(Children& list, size_t position, TreeItem handle) {
+  list.order.insert(list.order.begin() + static_cast<std::ptrdiff_t>(position), handle);
+  at(handle).nextSibling = position + 1 < list.order.size() ? list.order[position + 1] : NoItem;
+  if (position > 0) at(list.order[position - 1]).nextSibling = handle;
+  // Between two ordered neighbours the order holds; anywhere else extendSorted decides.
+  if (position < list.sorted) ++list.sorted;
+  extendSorted(list);
+}
+
+void unlink(Children& list, TreeItem handle) {
+  auto found = std::find(list.order.begin(), list.order.end(), handle);
+  if (found == list.order.end()) return;
+  auto position = static_cast<size_t>(found - list.order.begin());
+  if (position > 0) at(list.order[position - 1]).nextSibling = at(handle).nextSibling;
+  list.order.erase(found);
+  if (position < list.sorted) --list.sorted;
+  extendSorted(list);
 }
 
 TreeItem insert(TreeItem parent, TreeInsertPlace place, const char* text, int image,
@@ -49,28 +109,22 @@ TreeItem insert(TreeItem parent, TreeInsertPlace place, const char* text, int im
   item.param = param;
   item.parent = parent;
   item.alive = true;
-  gItems.push_back(item);
+  gItems.push_back(std::move(item));
   auto handle = static_cast<TreeItem>(gItems.size());
-  // Find the sibling to insert after: the last one, or the last not greater.
-  TreeItem* link = &firstOf(parent);
-  while (*link != NoItem) {
-    Item& sibling = gItems[static_cast<size_t>(*link) - 1];
-    if (place == InsertSorted && compareTreeTexts(sibling.text.c_str(), text) > 0) break;
-    link = &sibling.nextSibling;
-  }
-  gItems.back().nextSibling = *link;
-  *link = handle;
+  Children& list = childrenOf(parent);
+  size_t position = place == InsertSorted ? sortedPlace(list, text) : list.order.size();
+  linkAt(list, position, handle);
   return handle;
 }
 
 void killTree(TreeItem handle) {
   Item* item = itemOf(handle);
   if (!item) return;
-  for (TreeItem child = item->firstChild; child != NoItem;) {
-    TreeItem next = gItems[static_cast<size_t>(child) - 1].nextSibling;
+  std::vector<TreeItem> children = std::move(item->children.order);
+  item->children = Children{};
+  for (TreeItem child : children)
     killTree(child);
-    child = next;
-  }
+  item = &at(handle);
   item->alive = false;
   if (gCaret == handle) gCaret = NoItem;
 }
@@ -78,27 +132,24 @@ void killTree(TreeItem handle) {
 int deleteItem(TreeItem handle) {
   if (handle == NoItem) {
     gItems.clear();
-    gFirstRoot = NoItem;
+    gTopLevel = Children{};
     gCaret = NoItem;
     return 0;
   }
   Item* item = itemOf(handle);
   if (!item) return -1;
-  TreeItem* link = &firstOf(item->parent);
-  while (*link != handle)
-    link = &gItems[static_cast<size_t>(*link) - 1].nextSibling;
-  *link = item->nextSibling;
+  unlink(childrenOf(item->parent), handle);
   killTree(handle);
   return 0;
 }
 
 TreeItem root() {
-  return gFirstRoot;
+  return gTopLevel.order.empty() ? NoItem : gTopLevel.order.front();
 }
 
 TreeItem firstChild(TreeItem handle) {
   Item* item = itemOf(handle);
-  return item ? item->firstChild : NoItem;
+  return item && !item->children.order.empty() ? item->children.order.front() : NoItem;
 }
 
 TreeItem nextSibling(TreeItem handle) {
@@ -130,10 +181,30 @@ int getItem(TreeItem handle, char* text, size_t size, int* image, intptr_t* para
   return 0;
 }
 
+// A changed text may break the order of the siblings: the ordered ones then end before
+// the changed item, unless it still sits between its neighbours.
+void reorderAround(TreeItem handle) {
+  Children& list = childrenOf(at(handle).parent);
+  auto found = std::find(list.order.begin(), list.order.end(), handle);
+  auto position = static_cast<size_t>(found - list.order.begin());
+  if (position >= list.sorted) {
+    extendSorted(list);
+    return;
+  }
+  bool fits = (position == 0 || compareItems(list.order[position - 1], handle) <= 0) &&
+              (position + 1 >= list.sorted || compareItems(handle, list.order[position + 1]) <= 0);
+  if (fits) return;
+  list.sorted = position;
+  extendSorted(list);
+}
+
 int setItem(TreeItem handle, const char* text, unsigned state, unsigned mask) {
   Item* item = itemOf(handle);
   if (!item || refuse()) return -1;
-  if (text) item->text = text;
+  if (text) {
+    item->text = text;
+    reorderAround(handle);
+  }
   item->state = (item->state & ~mask) | (state & mask);
   return 0;
 }

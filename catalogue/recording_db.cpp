@@ -196,20 +196,16 @@ const char* qualityText(int layout, uint8_t code) {
   return QualityTexts[row][code > 4 ? 4 : code];
 }
 
-// The channel name: six stored bytes, blanks at the end of bytes 2 to 5 removed. The
-// bytes may be anything, so only printable ASCII is kept.
+// The channel name: six stored bytes in the recorder's code page, blanks at the end of
+// bytes 2 to 5 removed, shown as the PC shows that code page.
 void channelText(const uint8_t* stored, char* out, size_t size) {
   char channel[7];
   memcpy(channel, stored, 6);
   channel[6] = 0;
   for (int i = 5; i >= 2 && channel[i] == ' '; --i)
     channel[i] = 0;
-  for (char* p = channel; *p; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c > 0x7E) *p = '_';
-  }
-  replaceControlCharacters(channel);
-  copyText(out, size, channel);
+  if (sys.codePageToNarrow(channel, sizeof channel, out, size) != 0) out[0] = 0;
+  replaceControlCharacters(out);
 }
 
 // What one recording record's header says, shared by all its parts.
@@ -356,15 +352,19 @@ int loadDatabaseFile(const uint8_t* record) {
   auto* image = static_cast<uint8_t*>(allocPages(uint64_t{clusters} * SmallClusterSize));
   if (!image) return -1;
   int result = readDatabaseFile(firstCluster, size, image, clusters);
-  if (result == 0) {
-    result = parseDatabase(image, size);
-    if (result != 0) releaseRecordingDatabase();
-  }
+  if (result == 0) result = parseRecordingDatabase(image, size);
   freePages(image);
   return result;
 }
 
 }  // namespace
+
+int parseRecordingDatabase(const uint8_t* image, uint64_t size) {
+  releaseRecordingDatabase();
+  int result = parseDatabase(image, size);
+  if (result != 0) releaseRecordingDatabase();
+  return result;
+}
 
 void releaseRecordingDatabase() {
   freePages(recordingTable.entries);

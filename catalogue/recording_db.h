@@ -15,7 +15,7 @@ inline constexpr int MaxTitles = 256;
 inline constexpr size_t EntryFileNameSize = 27 * 4 + 1;
 inline constexpr size_t EntryBaseNameSize = 11 + 33 * 4 + 1;
 inline constexpr size_t EntryQualitySize = 8;
-inline constexpr size_t EntrySourceSize = 8;
+inline constexpr size_t EntrySourceSize = 6 * 4 + 1;  // six channel bytes
 
 struct RecordingStart {
   uint16_t year;
@@ -59,6 +59,9 @@ extern int dbLayout;
 int loadRecordingDatabase();
 // Releases both tables and loads again (after an option that decides the tables).
 int reloadRecordingDatabase();
+// Parses the file image of MME.DB (size bytes) into both tables; a file that does not
+// parse leaves no tables. 0, or -1 after an error box.
+int parseRecordingDatabase(const uint8_t* image, uint64_t size);
 // Releases both tables.
 void releaseRecordingDatabase();
 // Forgets that the once-per-run boxes were shown (a new run, in tests).
@@ -70,9 +73,14 @@ int matchRecording(const char* fileName, NodeInfo* info);
 // The chain check of a root file without a match.
 void checkChain(NodeInfo* info);
 
-// What a file's FAT 1 chain can hold: ok, and the bytes.
+// What a file's FAT 1 chain can hold: ok, and the bytes. The walk looks at no more
+// clusters than a file of size bytes needs, and one more; a chain that goes on beyond
+// them without coming back to one of them holds the file (bytes then counts the clusters
+// looked at).
 struct ChainCapacity {
   bool ok;
   uint64_t bytes;
 };
-ChainCapacity chainCapacity(uint32_t firstCluster);
+ChainCapacity chainCapacity(uint32_t firstCluster, uint64_t size);
+// The same for a file of the catalogue: an empty file without a first cluster is sound.
+ChainCapacity fileCapacity(const NodeInfo& info);

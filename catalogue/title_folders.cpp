@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int RootChildrenLooked = 4;
 constexpr size_t TreeTextSize = 256 * 4;
 
 // What one pass over MEDIA's children is filling.
@@ -28,9 +27,11 @@ bool hasTitleRecord(const CatalogueNode& node) {
   return title != NoEntry && title < titleTable.count;
 }
 
+// MEDIA among all the root's children: on the other series the root folder MEDIA's
+// own entries stand beside it, and any number of them may sort before it.
 TreeItem findMedia() {
   TreeItem child = tree().firstChild(tree().root());
-  for (int i = 0; i < RootChildrenLooked && child != NoItem; ++i) {
+  while (child != NoItem) {
     char text[TreeTextSize];
     if (tree().getItem(child, text, sizeof text, nullptr, nullptr, nullptr) != 0) {
       showError(messageText(33));

@@ -12,6 +12,7 @@
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/main_window.h"
+#include "shell/saturated.h"
 #include "shell/selection.h"
 #include "shell/text.h"
 
@@ -63,14 +64,11 @@ int makeTargetFolder(const char* folder) {
   return 0;
 }
 
-// Deletes the target of a file that failed, so that no partial file stays behind.
-void removeFailedTarget(const char* path) {
-  if (path[0] && sys.deleteFile(path) != 0) showSystemError(messageText(56), path);
-}
-
 void addFileToJob(const CatalogueNode& node) {
-  copyJob.progressClusters += static_cast<uint32_t>(ceilDiv(node.info.size, LargeClusterSize));
-  copyJob.targetClusters += ceilDiv(node.info.size, copyJob.targetClusterSize);
+  copyJob.progressClusters =
+      addSaturated32(copyJob.progressClusters, ceilDiv(node.info.size, LargeClusterSize));
+  copyJob.targetClusters =
+      addSaturated(copyJob.targetClusters, ceilDiv(node.info.size, copyJob.targetClusterSize));
   copyJob.fileCount += 1;
 }
 
@@ -89,19 +87,18 @@ int copyTreeFile(const CatalogueNode& node, char* path) {
     skipFileProgress(node.info.size);
   } else {
     result = extractFile(node.info, text, path);
+    // A file that is not whole leaves nothing behind; a whole one takes its name.
+    if (finishTarget(result == 0) != 0) result = -1;
+    if (result == 0) markFileFinished();
   }
   const CopyProgress* hooks = installedCopyProgress();
   if (hooks) hooks->endFile();
-  if (closeCurrentTarget() != 0) result = -1;
-  if (result != 0) {
-    removeFailedTarget(path);
-    return -1;
-  }
+  if (result != 0) return -1;
   if (prepared == -2) {
     copySummary.filesSkipped += 1;
   } else {
     copySummary.filesCopied += 1;
-    copySummary.bytesCopied += node.info.size;
+    copySummary.bytesCopied = addSaturated(copySummary.bytesCopied, node.info.size);
   }
   return 0;
 }
@@ -125,7 +122,7 @@ int chooseSetTarget(char* chosen, char* base) {
 }
 
 uint64_t requiredSpace() {
-  return copyJob.targetClusters * copyJob.targetClusterSize;
+  return multiplySaturated(copyJob.targetClusters, copyJob.targetClusterSize);
 }
 
 }  // namespace
@@ -184,19 +181,18 @@ int copySingleFile(int index) {
   appendText(path, sizeof path, safe);
 
   setCurrentNode(&node);
+  resetWrittenTargets();
   int prepared = prepareSingleTarget(path, node.info.size);
   copyText(lastSingleTarget, TargetPathSize, path);
   if (prepared != 0) return -1;
   repaintMainWindow();
   installCopyProgress(&singleProgressHooks);
   int result = extractFile(node.info, messageText(24), path);
+  if (finishTarget(result == 0) != 0) result = -1;
+  if (result == 0) markFileFinished();
   singleProgressHooks.endFile();
-  if (closeCurrentTarget() != 0) result = -1;
   installCopyProgress(nullptr);
-  if (result != 0) {
-    removeFailedTarget(path);
-    return -1;
-  }
+  if (result != 0) return -1;
   copySummary.filesCopied = 1;
   copySummary.bytesCopied = node.info.size;
   return 0;
@@ -204,6 +200,7 @@ int copySingleFile(int index) {
 
 int copyFolder(TreeItem item, const char* folderName) {
   copySummary = CopySummary{};
+  resetWrittenTargets();
   while (true) {
     char chosen[TargetPathSize];
     char base[TargetPathSize];
@@ -216,6 +213,7 @@ int copyFolder(TreeItem item, const char* folderName) {
     formatText(title, sizeof title, "%s:  %s", messageText(91), folderName);
     openDoubleProgress(copyJob.progressClusters, title);
     int result = copyFolderFiles(item, base, folderName);
+    if (result == 0) markCopyFinished();
     closeDoubleProgress();
     installCopyProgress(nullptr);
     return result;
@@ -266,6 +264,7 @@ int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderNam
 
 int copyChosenFiles() {
   copySummary = CopySummary{};
+  resetWrittenTargets();
   while (true) {
     char chosen[TargetPathSize];
     char base[TargetPathSize];
@@ -276,6 +275,7 @@ int copyChosenFiles() {
     if (space < 0) break;
     openDoubleProgress(copyJob.progressClusters, messageText(122));
     int result = copyChosenList(base);
+    if (result == 0) markCopyFinished();
     closeDoubleProgress();
     installCopyProgress(nullptr);
     return result;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalogue/item_text.h"
+#include "copy/copy_commands.h"
 #include "copy/progress.h"
 #include "copy/target_checks.h"
 #include "settings/messages.h"
@@ -31,9 +32,18 @@ void dateRow(const LocalTime& time, char* out, size_t outSize) {
   formatText(out, outSize, "%s   %s", date, clock);
 }
 
-int deleteExisting(char* path) {
-  if (sys.deleteFile(path) != 0) return showSystemError(messageText(56), path);
+// The user gave up the existing file: the copy replaces it once it is whole. A folder
+// of that name cannot be replaced by a file.
+int replaceExisting(const char* path) {
+  if (lastFoundEntry.isFolder) return showError(messageText(56), path);
+  setTargetReplaces(true);
   return 0;
+}
+
+// The numbered name of Rename auto, within the path limit. 0, or -1 after message 95.
+int numberedTarget(char* path) {
+  if (autoRenameTarget(path) != 0) return -1;
+  return checkPathLength(path);
 }
 
 void setModeFromAnswer(int answer) {
@@ -86,10 +96,13 @@ void existingDetails(ExistingDetails* details) {
 }
 
 int resolveExistingSingle(char* path) {
+  setTargetReplaces(false);
   if (!fileExists(path)) return 0;
+  // A file this copy has written is never overwritten: the next one takes a number.
+  if (writtenByThisCommand(path)) return numberedTarget(path);
   int answer = gView ? gView->replaceFile(path) : ReplaceCancel;
   if (answer == ReplaceOtherName) return 1;
-  if (answer == ReplaceTheFile) return deleteExisting(path);
+  if (answer == ReplaceTheFile) return replaceExisting(path);
   path[0] = 0;
   return -1;
 }
@@ -124,7 +137,10 @@ int autoRenameTarget(char* path) {
 }
 
 int resolveExistingInTree(char* path) {
+  setTargetReplaces(false);
   if (!fileExists(path)) return 0;
+  // A file this copy has written is never overwritten: the next one takes a number.
+  if (writtenByThisCommand(path)) return numberedTarget(path);
   int answer = ExistingCancel;
   if (existingMode == ModeAsk) {
     ExistingDetails details;
@@ -145,13 +161,13 @@ int resolveExistingInTree(char* path) {
       answer = ExistingSkip;
       break;
     case ModeRenameAuto:
-      return autoRenameTarget(path);
+      return numberedTarget(path);
     default:
       break;
   }
   switch (answer) {
     case ExistingOverwrite:
-      return deleteExisting(path);
+      return replaceExisting(path);
     case ExistingCancel:
       path[0] = 0;
       return -1;

@@ -74,11 +74,14 @@ void setExistingFilesView(const ExistingFilesView* view);
 // The node being copied: its NodeInfo describes the new file.
 void setCurrentNode(const CatalogueNode* node);
 
-// Single-file copy: 0 the path is free, 1 choose another name, -1 stop (path emptied
-// when the user cancelled).
+// Single-file copy, and every path from a save-file dialog: 0 the path is free or its
+// file is to be replaced once the copy is whole, 1 choose another name, -1 stop (path
+// emptied when the user cancelled).
 int resolveExistingSingle(char* path);
-// Folder or group copy: 0 the path is free (maybe a new numbered path), 1 choose a name
-// in the save-file dialog, -2 skip this file (path emptied), -1 stop.
+// Folder or group copy: 0 the path is free (maybe a new numbered path) or its file is
+// to be replaced, 1 choose a name in the save-file dialog, -2 skip this file (path
+// emptied), -1 stop. A file the running command has written is never replaced: the
+// path then becomes its numbered variant without a question.
 int resolveExistingInTree(char* path);
 // The sticky mode goes back to asking.
 void resetExistingMode();

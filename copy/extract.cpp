@@ -1,18 +1,18 @@
 #include "copy/extract.h"
 
+#include <algorithm>
+
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/memory.h"
 
-OsHandle currentTarget = NoHandle;
-
 namespace {
 
 const CopyProgress* gHooks = nullptr;
 
-constexpr uintptr_t BufferAlignment = 4096;
+constexpr uintptr_t PageAlignment = 4096;
 
 bool validCluster(uint32_t cluster) {
   const RecorderDisk& disk = recorderDisk;
@@ -23,6 +23,8 @@ bool validCluster(uint32_t cluster) {
 // Follows the chain from firstCluster for clusters clusters, writing each to the
 // current target file. 0, or -1 after the reason was told (none for an abort).
 int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
+  // Writes without system caching are whole sectors of the target's volume.
+  const int64_t unit = targetSectorSize();
   uint32_t cluster = info.firstCluster;
   int64_t remaining = static_cast<int64_t>(info.size);
   for (uint32_t i = 0; i < clusters; ++i) {
@@ -31,7 +33,7 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
     if (fatEntry(recorderDisk.fat1, cluster) == FatFree) return showError(messageText(11));
     uint32_t length = LargeClusterSize;
     if (remaining < static_cast<int64_t>(LargeClusterSize)) {
-      length = static_cast<uint32_t>((remaining + SectorSize - 1) / SectorSize * SectorSize);
+      length = static_cast<uint32_t>((remaining + unit - 1) / unit * unit);
     }
     if (readLargeCluster(fs1ClusterSector(cluster), buffer) != 0) return -1;
     uint32_t done = 0;
@@ -49,13 +51,6 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
 
 }  // namespace
 
-int closeCurrentTarget() {
-  OsHandle file = currentTarget;
-  currentTarget = NoHandle;
-  if (sys.closeTarget(file) != 0) return showSystemError(messageText(83));
-  return 0;
-}
-
 void installCopyProgress(const CopyProgress* hooks) {
   gHooks = hooks;
 }
@@ -65,12 +60,12 @@ const CopyProgress* installedCopyProgress() {
 }
 
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
-  // The buffer starts at a page boundary, as writes without system caching need and
-  // as the system copies fastest.
-  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + BufferAlignment));
+  // The buffer starts at a page boundary, as the system copies fastest, and at a sector
+  // boundary of the target's volume, as writes without system caching need.
+  uintptr_t alignment = std::max<uintptr_t>(PageAlignment, targetSectorSize());
+  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + alignment));
   if (!block) return -1;
-  auto* buffer = block + (BufferAlignment - reinterpret_cast<uintptr_t>(block) % BufferAlignment) %
-                             BufferAlignment;
+  auto* buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
   uint64_t count = info.size / LargeClusterSize + (info.size % LargeClusterSize != 0);
   if (count > UINT32_MAX) {
     // No chain of a 32-bit table holds that many clusters; a count cut to 32 bits
@@ -86,7 +81,7 @@ int extractFile(const NodeInfo& info, const char* progressText, const char* targ
 
   // Cut to the exact size and stamp on an ordinary handle.
   if (closeCurrentTarget() != 0) return -1;
-  currentTarget = sys.reopenTarget(targetPath);
+  currentTarget = sys.reopenTarget(targetWritePath());
   if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
   if (sys.setFileEnd(currentTarget, info.size) != 0) return showSystemError(messageText(83));
   // A date that does not convert leaves the times as the system set them.

@@ -20,6 +20,7 @@ struct Bar {
   int remainingControl = 0;
   bool carriesTitle = false;
   bool active = false;
+  bool finished = false;
   int left = 0;
   int right = 0;
   uint32_t total = 0;
@@ -56,6 +57,7 @@ void setText(int control, const char* text) {
 void setUpBar(Bar& bar, int id, uint32_t total) {
   bar.id = id;
   bar.active = true;
+  bar.finished = false;
   bar.left = 0;
   bar.right = 0;
   if (gView) gView->barExtent(id, &bar.left, &bar.right);
@@ -118,10 +120,10 @@ void updateTimes(const Bar& bar, uint32_t start, uint32_t* lastUpdate, bool with
   p.bytesSinceSample = 0;
 }
 
-// Releases a bar's drawing state and shows it as complete.
+// Releases a bar's drawing state; a bar whose work came out whole shows it complete.
 void finishBar(Bar& bar) {
   if (!bar.active) return;
-  setText(bar.percentControl, "100.0");
+  if (bar.finished) setText(bar.percentControl, "100.0");
   bar.active = false;
 }
 
@@ -142,10 +144,12 @@ int openDialog(bool isDouble) {
   return 0;
 }
 
-void closeDialog() {
+// A minimised main window shows 100% when the work came out whole, and its own title
+// when it stopped short.
+void closeDialog(const Bar& titleBar) {
   if (gView) gView->close();
   gProgress.open = false;
-  if (mainWindowMinimized()) setMainTitle("100% Ravelin");
+  if (mainWindowMinimized()) setMainTitle(titleBar.finished ? "100% Ravelin" : MainWindowTitle);
 }
 
 // Dispatches pending messages and tells whether the user has confirmed an Abort.
@@ -242,7 +246,7 @@ void closeSingleProgress() {
   Progress& p = gProgress;
   if (!p.open) return;
   finishBar(p.file);
-  closeDialog();
+  closeDialog(p.file);
 }
 
 void openDoubleProgress(uint32_t clusters, const char* title) {
@@ -306,7 +310,15 @@ void closeDoubleProgress() {
   Progress& p = gProgress;
   if (!p.open) return;
   finishBar(p.job);
-  closeDialog();
+  closeDialog(p.job);
+}
+
+void markFileFinished() {
+  gProgress.file.finished = true;
+}
+
+void markCopyFinished() {
+  gProgress.job.finished = true;
 }
 
 void addToJobStart(uint32_t milliseconds) {

@@ -65,6 +65,11 @@ void finishFileInDouble();
 void closeDoubleProgress();
 void skipFileProgress(uint64_t size);
 
+// The file, or the whole copy, came out whole: only then does closing show "100.0"
+// and, when the main window is minimised, "100% Ravelin".
+void markFileFinished();
+void markCopyFinished();
+
 // Adds time spent waiting for the user to the start of the whole copy.
 void addToJobStart(uint32_t milliseconds);
 

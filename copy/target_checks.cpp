@@ -1,7 +1,9 @@
 #include "copy/target_checks.h"
 
 #include <cstring>
+#include <string>
 
+#include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "copy/extract.h"
 #include "settings/messages.h"
@@ -57,15 +59,12 @@ int chooseSaveFile(char* path) {
   char name[TargetPathSize];
   copyText(name, sizeof name, path + split);
 
-  char filter[512];
+  // Two pairs of texts, each ending with its NUL, and the NUL that ends the list,
+  // however long the texts of messages 43 and 44 are.
   const char* extension = extensionOf(path);
-  formatText(filter, sizeof filter, "%s *%s|*%s|%s (*.*)|*.*|", messageText(43), extension,
-             extension, messageText(44));
-  for (char* p = filter; *p; ++p) {
-    if (*p == '|') *p = 0;
-  }
-
-  SaveFileRequest request = {messageText(42), folder, name, filter, &saveDialogExtras};
+  std::string filter = std::string(messageText(43)) + " *" + extension + '\0' + "*" + extension +
+                       '\0' + messageText(44) + " (*.*)" + '\0' + "*.*" + '\0';
+  SaveFileRequest request = {messageText(42), folder, name, filter.c_str(), &saveDialogExtras};
   char chosen[TargetPathSize] = {};
   if (gView && gView->saveFile(request, chosen, sizeof chosen) == 0 && chosen[0]) {
     copyText(path, TargetPathSize, chosen);
@@ -91,12 +90,6 @@ int fileExists(const char* path) {
   if (sys.findFile(path, &entry) != 1) return 0;
   lastFoundEntry = entry;
   return 1;
-}
-
-int openTargetFile(const char* path) {
-  currentTarget = sys.createNewTarget(path);
-  if (currentTarget == NoHandle) return showSystemError(messageText(82), path);
-  return 0;
 }
 
 namespace {
@@ -131,6 +124,7 @@ int checkSpaceForSet(const char* path, uint64_t required) {
 int prepareSingleTarget(char* path, uint64_t size) {
   while (true) {
     if (chooseSaveFile(path) != 0) return -1;
+    if (checkPathLength(path) != 0) return -1;
     int existing = resolveExistingSingle(path);
     if (existing < 0) return -1;
     if (existing == 1) continue;
@@ -143,8 +137,15 @@ int prepareSingleTarget(char* path, uint64_t size) {
 
 int prepareTreeTarget(char* path, uint64_t size) {
   for (bool first = true;; first = false) {
-    if (!first && chooseSaveFile(path) != 0) return -1;
-    int existing = resolveExistingInTree(path);
+    int existing = 0;
+    if (first) {
+      existing = resolveExistingInTree(path);
+    } else {
+      // A path the user typed is asked about whatever answer holds for the copy.
+      if (chooseSaveFile(path) != 0) return -1;
+      if (checkPathLength(path) != 0) return -1;
+      existing = resolveExistingSingle(path);
+    }
     if (existing == -2) return -2;
     if (existing < 0) return -1;
     if (existing == 1) continue;

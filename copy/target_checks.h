@@ -7,10 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "copy/target_file.h"
 #include "platform/system.h"
-
-// Buffers of target paths: the longest path any platform takes, in its longest form.
-inline constexpr size_t TargetPathSize = 4096;
 
 // Files of more than this many bytes do not fit on a FAT32 volume.
 inline constexpr uint64_t Fat32MaxFileSize = 0xFFFFFFFDull;
@@ -78,14 +76,13 @@ int chooseSaveFile(char* path);
 int chooseTargetFolder(const char* title, char* out);
 // 1 when a file or folder of that path exists (its entry kept in lastFoundEntry), 0 if not.
 int fileExists(const char* path);
-// Creates the target as the current target file: 0, or -1 after message 82.
-int openTargetFile(const char* path);
 // One file: 0 go on, 1 the user wants another path, -1 stop.
 int checkTargetSpace(const char* path, uint64_t size);
 // A folder or group copy: 0 go on, 1 the user wants another place, -1 stop.
 int checkSpaceForSet(const char* path, uint64_t required);
 // 0 with the current target file open; -1 stop. Both may change path;
-// prepareTreeTarget also returns -2: skip this file.
+// prepareTreeTarget also returns -2: skip this file. A path from the save-file dialog
+// is checked against the path limit and, when it exists, always asked about.
 int prepareSingleTarget(char* path, uint64_t size);
 int prepareTreeTarget(char* path, uint64_t size);
 

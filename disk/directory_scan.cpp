@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
@@ -39,10 +40,12 @@ TopFolder gTopFolders[MaxTopFolders];
 int gTopFolderCount = 0;
 const PleaseWaitView* gPleaseWait = nullptr;
 
-// Clusters of the directories being read, from the root down, so that a folder that
-// names one of its own ancestors is not read again and again.
-uint32_t gOpenDirectories[MaxDepth + 2];
-int gOpenCount = 0;
+// The directory clusters read in this scan. Each is read once: a folder named by a
+// second record (its own ancestor, or a folder seen elsewhere) is not read again, so a
+// scan reads no more than the disk holds.
+std::vector<bool> gReadDirectories;
+// Set once this scan has told the user that the disk is lost: nothing more is read.
+bool gLossTold = false;
 
 bool startsWithUnits(const uint8_t* record, const char* ascii) {
   for (int i = 0; ascii[i]; ++i) {
@@ -135,11 +138,8 @@ int depthOf(int level, uint32_t position) {
   return level - 1;
 }
 
-bool isOpenDirectory(uint32_t cluster) {
-  for (int i = 0; i < gOpenCount; ++i) {
-    if (gOpenDirectories[i] == cluster) return true;
-  }
-  return false;
+bool isReadDirectory(uint32_t cluster) {
+  return cluster < gReadDirectories.size() && gReadDirectories[cluster];
 }
 
 int parseDirectoryCluster(uint8_t* cluster, int level) {
@@ -183,7 +183,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
     memcpy(&info, record + 90, sizeof info);
     if (addNode(name, extension, &info, depthOf(level, i)) != 0) return -1;
     if (level >= 2 && folder) {
-      if (isOpenDirectory(firstCluster)) return showError(messageText(96));
+      if (isReadDirectory(firstCluster)) return showError(messageText(96));
       if (scanDirectory(firstCluster, level + 1) != 0) return -1;
       scanLevel = level;
     }
@@ -270,7 +270,8 @@ int scanDirectories() {
   // Directories are read only from a disk whose FAT 1 is loaded.
   if (!recorderDisk.fat1.bytes || takeNodeStore() != 0) return -1;
   gMediaCluster = NoCluster;
-  gOpenCount = 0;
+  gReadDirectories.assign(recorderDisk.fs1ClusterCount, false);
+  gLossTold = false;
   tree().deleteItem(NoItem);
   emptyNodeStore();
   resetSelection();
@@ -298,6 +299,8 @@ int scanDirectories() {
 }
 
 int scanDirectory(uint32_t cluster, int level) {
+  // A disk lost by a failed read has been reported; the rest of the scan reads nothing.
+  if (diskLost() && gLossTold) return -1;
   char line[96];
   snprintf(line, sizeof line, "Load Dir (claster %d, sector %d)", static_cast<int>(cluster),
            static_cast<int>(fs1ClusterSector(cluster)));
@@ -308,10 +311,11 @@ int scanDirectory(uint32_t cluster, int level) {
   }
   auto* buffer = static_cast<uint8_t*>(allocPages(LargeClusterSize));
   if (!buffer) return -1;
-  gOpenDirectories[gOpenCount++] = cluster;
+  if (cluster < gReadDirectories.size()) gReadDirectories[cluster] = true;
   int result = readDirectoryCluster(buffer, cluster, level);
-  --gOpenCount;
   freePages(buffer);
+  // The read that found the disk lost (or that lost it) has told the user.
+  if (diskLost()) gLossTold = true;
   return result;
 }
 

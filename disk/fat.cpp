@@ -1,6 +1,7 @@
 #include "disk/fat.h"
 #include "disk/byte_order.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "copy/progress.h"
@@ -27,9 +28,31 @@ bool beginsLikeFat2(const uint8_t* table) {
   return readLe32(table) == FatMediaMark && readLe32(table + 4) == 0;
 }
 
+// Sectors the search for FAT 2 reads at a time.
+constexpr uint32_t SearchChunkSectors = 128;
+
+// How many of count candidate places from first the disk can hold a whole table of
+// tableSectors at. The disk's end is found by probing, so the search reads nothing
+// beyond it, however far away FS1's data area is said to begin.
+int64_t candidatesOnTheDisk(uint32_t first, int64_t count, uint32_t tableSectors) {
+  auto holds = [&](int64_t k) {
+    return diskHoldsTable(static_cast<uint32_t>(first + k), tableSectors);
+  };
+  if (count <= 0 || !holds(0)) return 0;
+  if (holds(count - 1)) return count;
+  int64_t low = 0;           // holds
+  int64_t high = count - 1;  // does not
+  while (high - low > 1) {
+    int64_t middle = low + (high - low) / 2;
+    (holds(middle) ? low : high) = middle;
+  }
+  return low + 1;
+}
+
 }  // namespace
 
 int readFatTable(uint8_t* table, uint32_t sectors) {
+  if (diskLost()) return showError(messageText(22));
   uint64_t size = static_cast<uint64_t>(sectors) * SectorSize;
   uint32_t done = 0;
   if (size > UINT32_MAX ||
@@ -74,8 +97,10 @@ int loadFat2() {
   uint8_t* table = allocTable(disk.fat2Sectors);
   if (!table) return -1;
   disk.fat2.bytes = table;
-  bool outsideSpan =
-      disk.fat2Start < disk.fat1Start + disk.fat1Sectors || disk.fat2Start > disk.fs1DataStart;
+  // A hint where the disk cannot hold the whole table counts as a wrong one.
+  bool outsideSpan = disk.fat2Start < disk.fat1Start + disk.fat1Sectors ||
+                     disk.fat2Start > disk.fs1DataStart ||
+                     !diskHoldsTable(disk.fat2Start, disk.fat2Sectors);
   int result = 0;
   if (outsideSpan) {
     result = findFat2();
@@ -102,31 +127,39 @@ int findFat2() {
   snprintf(line, sizeof line, "Not found FAT2 in sector %d", static_cast<int>(disk.fat2Start));
   traceLine(line);
   uint32_t first = disk.fat1Start + disk.fat1Sectors;
-  // Every place where the whole table still ends before FS1's data area.
+  // Every place where the whole table still ends before FS1's data area and on the disk.
   int64_t count = static_cast<int64_t>(disk.fs1DataStart) - disk.fat1Start - disk.fat1Sectors -
                   disk.fat2Sectors + 1;
+  count = candidatesOnTheDisk(first, count, disk.fat2Sectors);
   if (seekDisk(static_cast<uint64_t>(first) * SectorSize) != 0) return -1;
   uint32_t steps = count > 0 ? static_cast<uint32_t>(count) : 0;
   openSingleProgress(steps, messageText(21));
   int64_t found = -1;
-  uint8_t sector[SectorSize];
-  for (int64_t k = 0; k < count; ++k) {
+  uint8_t chunk[SearchChunkSectors * SectorSize];
+  for (int64_t k = 0; k < count && found < 0;) {
+    // The candidates are read many sectors at a time and looked at one by one.
+    auto sectors = static_cast<uint32_t>(std::min<int64_t>(SearchChunkSectors, count - k));
     uint32_t done = 0;
-    if (sys.readFile(disk.device, sector, SectorSize, &done) != 0 || done != SectorSize) {
+    if (sys.readFile(disk.device, chunk, sectors * SectorSize, &done) != 0 ||
+        done != sectors * SectorSize) {
       showSystemError(messageText(22));
       closeIfOpen(&disk.device);
       closeSingleProgress();
       return -1;
     }
-    if (singleClusterWritten(SectorSize) < 0) {
-      closeSingleProgress();
-      return -1;
+    for (uint32_t i = 0; i < sectors; ++i) {
+      if (singleClusterWritten(SectorSize) < 0) {
+        closeSingleProgress();
+        return -1;
+      }
+      if (beginsLikeFat2(chunk + i * SectorSize)) {
+        found = k + i;
+        break;
+      }
     }
-    if (beginsLikeFat2(sector)) {
-      found = k;
-      break;
-    }
+    k += sectors;
   }
+  if (found >= 0) markFileFinished();
   closeSingleProgress();
   if (found < 0) return -1;
   uint32_t start = first + static_cast<uint32_t>(found);

@@ -31,6 +31,7 @@ int readBytes(void* buffer, uint32_t size) {
 }
 
 int readCluster(uint32_t sector, void* buffer, uint32_t size) {
+  if (diskLost()) return showError(messageText(10));
   if (seekDisk(static_cast<uint64_t>(sector) * SectorSize) != 0) return -1;
   if (readBytes(buffer, size) != 0) {
     showSystemError(messageText(10));
@@ -56,7 +57,53 @@ void traceExtraSectors(uint8_t* buffer) {
   }
 }
 
+// The largest tables that 32-bit sector numbers can use: FAT 1 for clusters of 1024
+// sectors, FAT 2 for clusters of 8 sectors from FS2's data start on.
+constexpr uint64_t SectorSpace = uint64_t{1} << 32;
+constexpr uint64_t MaxFat1Sectors = SectorSpace / LargeClusterSectors / 128;
+
+uint64_t maxFat2Sectors(uint64_t fs2DataStart) {
+  uint64_t clusters = (SectorSpace - fs2DataStart) / SmallClusterSectors + 1;
+  return (clusters + 127) / 128;
+}
+
+// Whether the device can give the sector: a read that tells nothing to the user and
+// leaves the device open.
+bool diskHoldsSector(uint64_t sector) {
+  uint8_t buffer[SectorSize];
+  uint32_t done = 0;
+  return sys.seekFile(recorderDisk.device, sector * SectorSize) == 0 &&
+         sys.readFile(recorderDisk.device, buffer, SectorSize, &done) == 0 && done == SectorSize;
+}
+
+// The geometry of the boot sectors names tables that this disk can hold: FAT 1 ends
+// before FS1's data, neither table is larger than its file system can address, and
+// the disk reaches the end of FAT 1 and the earliest end of FAT 2.
+bool tablesFitTheDisk(const uint8_t* sector63, const uint8_t* sector64) {
+  const RecorderDisk& disk = recorderDisk;
+  uint64_t fat1Start = 63 + uint64_t{readLe16(sector63 + 14)};
+  uint64_t fs1DataStart = fat1Start + readLe32(sector63 + 52);
+  uint64_t fs2DataStart =
+      63 + uint64_t{readLe32(sector63 + 32)} + readLe16(sector64 + 14) + readLe32(sector64 + 52);
+  uint64_t fat1Sectors = readLe32(sector63 + 36);
+  uint64_t fat2Sectors = readLe32(sector64 + 36);
+  if (fs1DataStart >= SectorSpace || fs2DataStart >= SectorSpace) return false;
+  if (fat1Sectors == 0 || fat1Sectors > MaxFat1Sectors) return false;
+  if (fat1Start + fat1Sectors > fs1DataStart) return false;
+  if (fat2Sectors == 0 || fat2Sectors > maxFat2Sectors(fs2DataStart)) return false;
+  return disk.device != NoHandle && diskHoldsSector(fat1Start + fat1Sectors - 1) &&
+         diskHoldsSector(fat1Start + fat1Sectors + fat2Sectors - 1);
+}
+
 }  // namespace
+
+bool diskLost() {
+  return recorderDisk.device == NoHandle;
+}
+
+bool diskHoldsTable(uint32_t start, uint32_t sectors) {
+  return !diskLost() && sectors > 0 && diskHoldsSector(uint64_t{start} + sectors - 1);
+}
 
 void closeIfOpen(OsHandle* handle) {
   if (*handle != NoHandle) sys.closeHandle(*handle);
@@ -71,6 +118,7 @@ void resetRecorderDisk() {
 }
 
 int seekDisk(uint64_t offset) {
+  if (diskLost()) return showError(messageText(41));
   if (sys.seekFile(recorderDisk.device, offset) != 0) return showSystemError(messageText(41));
   return 0;
 }
@@ -88,6 +136,7 @@ int readSectorZero(void* buffer) {
 }
 
 int readSector(void* buffer) {
+  if (diskLost()) return showError(messageText(9));
   if (readBytes(buffer, SectorSize) == 0) return 0;
   showSystemError(messageText(9));
   closeIfOpen(&recorderDisk.device);
@@ -142,6 +191,11 @@ int findRecorderDisk() {
     traceLine("Sector 64");
     traceHexDump(sector64, SectorSize);
     if (!isRecorderBootSector(sector64)) {
+      closeIfOpen(&disk.device);
+      continue;
+    }
+    if (!tablesFitTheDisk(sector63, sector64)) {
+      traceLine("The allocation tables do not fit the disk");
       closeIfOpen(&disk.device);
       continue;
     }

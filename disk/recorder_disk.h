@@ -62,7 +62,8 @@ void resetRecorderDisk();
 // Finds the recorder disk among the drives. 0 when it is open with its geometry set.
 int findRecorderDisk();
 
-// Positioned reads of the open device. A failed read closes it.
+// Positioned reads of the open device. A failed read closes it; once it is closed,
+// nothing more is read and every read fails with its message.
 int seekDisk(uint64_t offset);
 int readSectorZero(void* buffer);
 int readSector(void* buffer);
@@ -70,6 +71,12 @@ int readLargeCluster(uint32_t sector, void* buffer);
 int readSmallCluster(uint32_t sector, void* buffer);
 
 void closeIfOpen(OsHandle* handle);
+
+// True when no recorder disk is open (none was found, or a failed read closed it).
+bool diskLost();
+// Whether the disk reaches the last sector of a table of sectors from start; tells the
+// user nothing and leaves the device open.
+bool diskHoldsTable(uint32_t start, uint32_t sectors);
 
 // Turns a name of count UTF-16 big-endian units, as stored on the disk, into a narrow
 // text of at most count characters (swapping the stored units in place). out must

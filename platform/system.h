@@ -23,6 +23,12 @@ struct LocalTime {
   uint16_t milliseconds = 0;
 };
 
+// What tells one file from another on its volume, whatever names lead to it.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+};
+
 // What a directory search tells about a file or folder that exists.
 struct FileEntry {
   uint64_t size = 0;
@@ -56,11 +62,17 @@ struct System {
   // Closes a target file; -1 when the system reports that written data did not get through.
   int (*closeTarget)(OsHandle file);
   int (*deleteFile)(const char* path);
+  // Gives the file at from the name to, in one step; an existing file at to is replaced
+  // only when replace is set (otherwise the call fails). The file keeps its times.
+  int (*renameFile)(const char* from, const char* to, bool replace);
+  int (*fileIdentity)(const char* path, FileIdentity* identity);
   int (*findFile)(const char* path, FileEntry* entry);  // 1 found, 0 not
   int (*createFolder)(const char* path);
   int (*freeSpace)(const char* path, uint64_t* availableToUser, uint64_t* totalFree);
   int (*volumeFileSystem)(const char* path, char* name, size_t size);
   int (*clusterSize)(const char* path, uint32_t* bytes);
+  // Bytes per sector of the volume: the unit of writes without system caching.
+  int (*sectorSize)(const char* path, uint32_t* bytes);
   // The longest path of a target file and the longest name within it, counted in
   // characters, or in bytes where pathLimitsInBytes is set; 0 sets no limit.
   uint32_t maxPathLength;
@@ -92,6 +104,10 @@ struct System {
   // UTF-8 elsewhere).
   int (*wideToNarrow)(const uint16_t* units, int count, char* out, int size);
   int (*fromUtf8)(const char* utf8, char* out, size_t size);
+  // Bytes stored in the Windows ANSI code page (the channel names of MME.DB) as a narrow
+  // text: unchanged on Windows, where the PC's code page shows them; decoded as
+  // Windows-1252 elsewhere. A NUL ends them. -1 when out cannot hold the text.
+  int (*codePageToNarrow)(const char* bytes, size_t count, char* out, size_t size);
   const char* (*charNext)(const char* text);
 
   // The error of the last failed call above, and its text.

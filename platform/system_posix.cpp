@@ -8,6 +8,7 @@
 #include <langinfo.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -243,6 +244,24 @@ int deleteFile(const char* path) {
   return 0;
 }
 
+int renameFile(const char* from, const char* to, bool replace) {
+  if (replace) return rename(from, to) == 0 ? 0 : fail(errno);
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+  // A file system without the no-replace rename: the existence test comes first.
+  struct stat st;
+  if (lstat(to, &st) == 0) return fail(EEXIST);
+  return rename(from, to) == 0 ? 0 : fail(errno);
+}
+
+int fileIdentity(const char* path, FileIdentity* identity) {
+  struct stat st;
+  if (stat(path, &st) != 0) return fail(errno);
+  identity->volume = static_cast<uint64_t>(st.st_dev);
+  identity->file = static_cast<uint64_t>(st.st_ino);
+  return 0;
+}
+
 int findFile(const char* path, FileEntry* entry) {
   struct stat st;
   if (stat(path, &st) != 0) {
@@ -316,6 +335,12 @@ int clusterSize(const char* path, uint32_t* bytes) {
   unsigned long unit = st.f_frsize ? st.f_frsize : st.f_bsize;
   if (unit == 0 || unit > UINT32_MAX) return fail(EINVAL);
   *bytes = static_cast<uint32_t>(unit);
+  return 0;
+}
+
+// Writes go through the system's cache here: any length is a whole unit.
+int sectorSize(const char*, uint32_t* bytes) {
+  *bytes = 512;
   return 0;
 }
 
@@ -503,6 +528,28 @@ int fromUtf8(const char* utf8, char* out, size_t size) {
   return copyOut(utf8, out, size);
 }
 
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined are 0 here.
+const uint16_t Windows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
+  if (size == 0) return fail(ENAMETOOLONG);
+  int length = 0;
+  for (size_t i = 0; i < count && bytes[i]; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    uint32_t c = byte;
+    if (byte >= 0x80 && byte < 0xA0) c = Windows1252High[byte - 0x80];
+    // An undefined byte stands for no character: it is shown as a control character is.
+    if (c == 0) c = '_';
+    length = putUtf8(c, out, length, static_cast<int>(size) - 1);
+    if (length < 0) return fail(ENAMETOOLONG);
+  }
+  out[length] = 0;
+  return 0;
+}
+
 const char* charNext(const char* text) {
   if (*text == 0) return text;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -574,13 +621,18 @@ void initSystem() {
   sys.setFileTimes = setFileTimes;
   sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
+  sys.renameFile = renameFile;
+  sys.fileIdentity = fileIdentity;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
   sys.freeSpace = freeSpace;
   sys.volumeFileSystem = volumeFileSystem;
   sys.clusterSize = clusterSize;
-  sys.maxPathLength = PATH_MAX - 1;  // PATH_MAX counts the terminating NUL
-  sys.maxNameLength = NAME_MAX;
+  sys.sectorSize = sectorSize;
+  // PATH_MAX counts the terminating NUL. Both limits leave room for the two bytes that a
+  // target's temporary name adds to its final name while it is written.
+  sys.maxPathLength = PATH_MAX - 1 - 2;
+  sys.maxNameLength = NAME_MAX - 2;
   sys.pathLimitsInBytes = true;
   sys.listFiles = listFiles;
   sys.allocPages = allocPages;
@@ -597,6 +649,7 @@ void initSystem() {
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
   sys.fromUtf8 = fromUtf8;
+  sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
   sys.lastError = lastError;
   sys.isNotReady = isNotReady;

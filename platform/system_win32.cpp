@@ -38,10 +38,10 @@ int drivePath(int index, char* out, size_t size) {
   return (n < 0 || static_cast<size_t>(n) >= size) ? -1 : 0;
 }
 
+// The recorder disk is only ever read: its handle cannot write, whatever goes wrong.
 OsHandle openDrive(const char* path) {
-  return fromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
+  return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
 }
 
 int seekFile(OsHandle file, uint64_t offset) {
@@ -131,12 +131,15 @@ FILETIME unixToFileTime(int64_t seconds) {
   return value;
 }
 
+// Local time to UTC by the time-zone rules of the date itself (its summer or winter
+// time), not by the offset in force today.
 int localFileTime(const LocalTime& local, FILETIME* utc) {
   SYSTEMTIME value = toSystemTime(local);
-  FILETIME localTimeValue;
-  if (!SystemTimeToFileTime(&value, &localTimeValue)) return -1;
-  if (!LocalFileTimeToFileTime(&localTimeValue, utc)) return -1;
-  return 0;
+  FILETIME checked;
+  if (!SystemTimeToFileTime(&value, &checked)) return -1;  // not a calendar date
+  SYSTEMTIME universal;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &value, &universal)) return -1;
+  return SystemTimeToFileTime(&universal, utc) ? 0 : -1;
 }
 
 int setFileTimes(OsHandle file, const LocalTime& local) {
@@ -154,10 +157,10 @@ int localToUtc(const LocalTime& local, int64_t* utcSeconds) {
 
 int utcToLocal(int64_t utcSeconds, LocalTime* local) {
   FILETIME utc = unixToFileTime(utcSeconds);
-  FILETIME localValue;
+  SYSTEMTIME universal;
   SYSTEMTIME value;
-  if (!FileTimeToLocalFileTime(&utc, &localValue)) return -1;
-  if (!FileTimeToSystemTime(&localValue, &value)) return -1;
+  if (!FileTimeToSystemTime(&utc, &universal)) return -1;
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &universal, &value)) return -1;
   local->year = value.wYear;
   local->month = value.wMonth;
   local->dayOfWeek = value.wDayOfWeek;
@@ -176,6 +179,39 @@ int closeTarget(OsHandle file) {
 
 int deleteFile(const char* path) {
   return DeleteFileA(path) ? 0 : -1;
+}
+
+int renameFile(const char* from, const char* to, bool replace) {
+  // NTFS may give a file that takes the name of one just removed that file's creation
+  // time: the times the file had are put back after the move.
+  FILETIME times[3];
+  HANDLE file = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool timed = file != INVALID_HANDLE_VALUE && GetFileTime(file, &times[0], &times[1], &times[2]);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0)) return -1;
+  if (timed) {
+    file = CreateFileA(to, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      SetFileTime(file, &times[0], &times[1], &times[2]);
+      CloseHandle(file);
+    }
+  }
+  return 0;
+}
+
+int fileIdentity(const char* path, FileIdentity* identity) {
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  BOOL ok = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!ok) return -1;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
 }
 
 int findFile(const char* path, FileEntry* entry) {
@@ -237,6 +273,22 @@ int clusterSize(const char* path, uint32_t* bytes) {
   return 0;
 }
 
+int sectorSize(const char* path, uint32_t* bytes) {
+  std::string root = volumeRoot(path);
+  DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
+  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector,
+                         &freeClusters, &clusters))
+    return -1;
+  *bytes = bytesPerSector;
+  return 0;
+}
+
+// Whether name's extension (after its last dot) is extension, without regard to case.
+bool hasExtension(const char* name, const char* extension) {
+  const char* dot = strrchr(name, '.');
+  return dot && dot != name && lstrcmpiA(dot + 1, extension) == 0;
+}
+
 int listFiles(const char* folder, const char* extension,
               void (*found)(const char* name, void* context), void* context) {
   std::string pattern = std::string(folder) + "\\*." + extension;
@@ -244,7 +296,11 @@ int listFiles(const char* folder, const char* extension,
   HANDLE search = FindFirstFileA(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return -1;
   do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found(data.cFileName, context);
+    // The pattern also matches longer extensions through their short names.
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        hasExtension(data.cFileName, extension)) {
+      found(data.cFileName, context);
+    }
   } while (FindNextFileA(search, &data));
   FindClose(search);
   return 0;
@@ -344,6 +400,14 @@ int fromUtf8(const char* utf8, char* out, size_t size) {
   return n > 0 ? 0 : -1;
 }
 
+int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
+  size_t length = strnlen(bytes, count);
+  if (length >= size) return -1;
+  memcpy(out, bytes, length);
+  out[length] = 0;
+  return 0;
+}
+
 const char* charNext(const char* text) {
   if (*text == 0) return text;
   if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != 0) return text + 2;
@@ -389,11 +453,14 @@ void initSystem() {
   sys.setFileTimes = setFileTimes;
   sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
+  sys.renameFile = renameFile;
+  sys.fileIdentity = fileIdentity;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
   sys.freeSpace = freeSpace;
   sys.volumeFileSystem = volumeFileSystem;
   sys.clusterSize = clusterSize;
+  sys.sectorSize = sectorSize;
   sys.maxPathLength = 255;  // the program's own limit for a target file's full path
   sys.maxNameLength = 0;
   sys.pathLimitsInBytes = false;
@@ -412,6 +479,7 @@ void initSystem() {
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
   sys.fromUtf8 = fromUtf8;
+  sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
   sys.lastError = lastError;
   sys.isNotReady = isNotReady;

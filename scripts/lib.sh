@@ -70,6 +70,8 @@ make_wine_prefix() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
+# What the fuzz build adds: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Configures and builds one preset; the compiler's output is shown only on failure.
 build_preset() {
@@ -83,4 +85,29 @@ build_preset() {
   tail -60 "$output"
   rm -f "$output"
   return 1
+}
+
+# The fuzz targets of the fuzz preset, each with its seeds in fuzz/corpus/NAME.
+FUZZ_TARGETS=(disk mmedb language config)
+
+# Runs one fuzz target for the given seconds from its committed seeds; the inputs it
+# finds go to build/fuzz/work. A crash, an input that takes more than 10 s or any
+# sanitizer report fails it, and the input is kept in build/fuzz/artifacts.
+run_fuzz_target() {
+  local name=$1
+  local seconds=$2
+  local work=build/fuzz/work/$name
+  local artifacts=build/fuzz/artifacts
+  mkdir -p "$work" "$artifacts"
+  local output
+  output=$(mktemp)
+  "build/fuzz/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$artifacts/$name-" "$work" "fuzz/corpus/$name" >"$output" 2>&1
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    grep -E -A40 'ERROR: |runtime error|ALARM|Test unit written' "$output" | head -60
+  fi
+  grep -E '^Done [0-9]+ runs' "$output"
+  rm -f "$output"
+  return "$status"
 }

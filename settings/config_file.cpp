@@ -28,16 +28,26 @@ void putSignature() {
   memcpy(settings.signature, SettingsSignature, sizeof SettingsSignature);
 }
 
+// A language file's name is a name and extension only: no separator, not "." or "..".
+// It is joined to the language folder, so anything else would name another file.
+bool isPlainName(const char* name) {
+  if (name[0] == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+  for (const char* p = name; *p; ++p) {
+    if (*p == '/' || *p == sys.separator) return false;
+  }
+  return true;
+}
+
 // Reads the language file's name that follows the record. A name must end with a NUL
-// within the 260 bytes of languageFile; a tail without one is refused and the
-// language goes back to the locale default, while the other options are kept.
+// within the 260 bytes of languageFile and be a plain name; any other tail is refused
+// and the language goes back to the locale default, while the other options are kept.
 int readLanguageTail(OsHandle file, const char* path, uint64_t size) {
   char tail[LanguageFileSize];
   uint64_t rest = size - RecordSize;
   uint32_t wanted = rest < LanguageFileSize ? static_cast<uint32_t>(rest) : LanguageFileSize;
   if (wanted > 0 && !readExactly(file, tail, wanted)) return showSystemError(path, messageText(87));
   const void* end = wanted > 0 ? memchr(tail, 0, wanted) : nullptr;
-  if (!end) {
+  if (!end || !isPlainName(tail)) {
     settings.language = localeDefaultIsRussian() ? 0 : 1;
     showError(path, messageText(87));
     return 0;

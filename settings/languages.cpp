@@ -1,6 +1,6 @@
 #include "settings/languages.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,14 +50,44 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
-// The message index at the start of a line: a decimal number cut toward zero, 0 when
-// the line starts with no number, -1 when it is not a usable index.
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The message index at the start of a line: a decimal number (white space before it,
+// a sign, digits with a fraction and an exponent; no other form) cut toward zero; 0
+// when the line starts with no such number, -1 when it is not a usable index. The
+// digits are counted, not converted, so the locale's decimal point does not matter.
 int lineIndex(const char* line) {
-  char* end = nullptr;
-  double value = strtod(line, &end);
-  if (end == line) return 0;
-  if (!std::isfinite(value) || value <= -1.0 || value >= MessageCount) return -1;
-  return static_cast<int>(value);
+  const char* p = line;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    ++p;
+  bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::string digits;  // the number's digits without its point
+  long point = 0;      // how many of them stand before the point
+  for (; isDigit(*p); ++p, ++point)
+    digits += *p;
+  if (*p == '.') {
+    for (++p; isDigit(*p); ++p)
+      digits += *p;
+  }
+  if (digits.empty()) return 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    bool down = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    long exponent = 0;
+    for (; isDigit(*q); ++q)
+      exponent = std::min(exponent * 10 + (*q - '0'), 100000L);
+    point += down ? -exponent : exponent;
+  }
+  long whole = 0;
+  for (long i = 0; i < point; ++i) {
+    whole = whole * 10 + (i < static_cast<long>(digits.size()) ? digits[i] - '0' : 0);
+    if (whole >= MessageCount) return -1;
+  }
+  return negative && whole > 0 ? -1 : static_cast<int>(whole);
 }
 
 void parse(char* text, const char* end, const char* name) {

@@ -7,6 +7,7 @@
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/main_window.h"
+#include "shell/saturated.h"
 #include "shell/text.h"
 
 SelectionList selection;
@@ -42,12 +43,28 @@ bool isTitle(const CatalogueNode& node) {
 
 void countIn(const CatalogueNode& node) {
   selection.chosenCount += 1;
-  selection.chosenBytes += static_cast<int64_t>(node.info.size);
+  selection.chosenBytes = addSaturated(selection.chosenBytes, node.info.size);
 }
 
+// The chosen files' bytes counted afresh (after a sum that stopped at its largest value).
+uint64_t chosenBytesOfStore() {
+  uint64_t bytes = 0;
+  for (uint32_t i = 0; i < nodeStore.count; ++i) {
+    const CatalogueNode& node = nodeStore.nodes[i];
+    if (node.chosenMark != 0 && !isTitle(node)) bytes = addSaturated(bytes, node.info.size);
+  }
+  return bytes;
+}
+
+// Called once the node's mark is off.
 void countOut(const CatalogueNode& node) {
   if (selection.chosenCount > 0) selection.chosenCount -= 1;
-  selection.chosenBytes -= static_cast<int64_t>(node.info.size);
+  if (selection.chosenBytes == UINT64_MAX) {
+    selection.chosenBytes = chosenBytesOfStore();
+  } else {
+    selection.chosenBytes -=
+        node.info.size < selection.chosenBytes ? node.info.size : selection.chosenBytes;
+  }
 }
 
 // Sets the mark, the mark position of the text, the bold state and the counters of
@@ -152,6 +169,8 @@ bool clearBelow(TreeItem parent) {
     CatalogueNode& node = nodeOf(read);
     if (node.info.kind != KindFolder && node.chosenMark == 1)
       markItem(child, read, false, TreeStateBold);
+    // A title folder's parts are all cleared with it: none is left to count.
+    if (isTitle(node)) node.chosenParts = 0;
     if (!clearBelow(child)) return false;
   }
   return true;

@@ -10,7 +10,7 @@
 
 struct SelectionList {
   uint32_t chosenCount = 0;
-  int64_t chosenBytes = 0;
+  uint64_t chosenBytes = 0;  // stops at UINT64_MAX: sizes come from the disk
   bool groupPending = false;
   TreeItem groupFirst = NoItem;
   TreeItem groupLast = NoItem;

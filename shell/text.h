@@ -18,10 +18,16 @@ void copyText(char* dst, size_t size, const char* src, size_t maxChars = SIZE_MA
 // Cuts text after maxChars characters.
 void cutChars(char* text, size_t maxChars);
 
+// The format checks of GCC's printf (mingw's printf is another); clang knows only one.
+#ifdef __clang__
+#define TEXT_FORMAT_CHECK(string, first) __attribute__((format(printf, string, first)))
+#else
+#define TEXT_FORMAT_CHECK(string, first) __attribute__((format(gnu_printf, string, first)))
+#endif
+
 // snprintf into dst; a text that does not fit is cut at the last whole character.
 // Returns the length written.
-int formatText(char* dst, size_t size, const char* format, ...)
-    __attribute__((format(gnu_printf, 3, 4)));
+int formatText(char* dst, size_t size, const char* format, ...) TEXT_FORMAT_CHECK(3, 4);
 
 // Appends src to the text in dst (size bytes), cut at the last whole character.
 void appendText(char* dst, size_t size, const char* src);

@@ -87,31 +87,36 @@ TEST_F(CatalogueExportTest, UncheckedFolderIsLeftOutWithItsContents) {
   EXPECT_EQ(written(), "[MEDIA]\r\n  " + fileText("0000FILM.str") + "\r\n[VIDEO]\r\n");
 }
 
-TEST_F(CatalogueExportTest, FilesAtDepthOneFollowTheLastTopFolderBeforeThem) {
-  DiskImage disk(Series::Other);
-  int media = disk.addFolder(DiskImage::Root, "MEDIA");
-  disk.addFile(media, "Clip", "avi", 10);
-  int music = disk.addFolder(media, "Music");
-  disk.addFile(music, "Song", "mp3", 10);
-  disk.addFile(media, "Last", "avi", 10);
-  disk.addFile(DiskImage::Root, "0000FILM", "str", 1000);
-  settings.sortOrder = 1;
-  scan(disk);
-  // In disk order: MEDIA (written), Clip after it (written), Music, a depth-1 folder of
-  // another name (not written, nor anything after it).
-  ASSERT_EQ(writeCatalogueTo(path_.c_str()), 0);
-  EXPECT_EQ(written(),
-            "[MEDIA]\r\n  " + fileText("0000FILM.str") + "\r\n" + fileText("Clip.avi") + "\r\n");
-}
-
-TEST_F(CatalogueExportTest, FilesAtDepthOneBeforeAnyTopFolderAreNotWritten) {
+TEST_F(CatalogueExportTest, MediaFoldersOwnFilesAndFoldersFollowItsBoxOnTheOtherSeries) {
   DiskImage disk(Series::Other);
   int media = disk.addFolder(DiskImage::Root, "MEDIA");
   disk.addFile(media, "Clip", "avi", 10);  // its text sorts before the folder MEDIA
+  int music = disk.addFolder(media, "Music");
+  disk.addFile(music, "Song", "mp3", 10);
+  int photo = disk.addFolder(media, "PHOTO");
+  disk.addFile(photo, "Beach", "jpg", 10);
   disk.addFile(DiskImage::Root, "0000FILM", "str", 1000);
   scan(disk);
   ASSERT_EQ(writeCatalogueTo(path_.c_str()), 0);
-  EXPECT_EQ(written(), "[MEDIA]\r\n  " + fileText("0000FILM.str") + "\r\n");
+  EXPECT_EQ(written(), fileText("Clip.avi") + "\r\n[MEDIA]\r\n  " + fileText("0000FILM.str") +
+                           "\r\n[Music]\r\n  " + fileText("Song.mp3") + "\r\n[PHOTO]\r\n  " +
+                           fileText("Beach.jpg") + "\r\n");
+  // Without MEDIA's box, only the folder of the PHOTO box is left.
+  settings.exportSkipMedia = 1;
+  ASSERT_EQ(writeCatalogueTo(path_.c_str()), 0);
+  EXPECT_EQ(written(), "[PHOTO]\r\n  " + fileText("Beach.jpg") + "\r\n");
+}
+
+TEST_F(CatalogueExportTest, TopFolderOfAnotherNameIsNotWrittenNorTheFilesAfterIt) {
+  DiskImage disk(Series::RH200);
+  int jukebox = disk.addFolder(DiskImage::Root, "JUKEBOX");
+  disk.addFile(jukebox, "Song", "mp3", 10);
+  int other = disk.addFolder(DiskImage::Root, "OTHER");
+  disk.addFile(other, "Note", "txt", 10);
+  scan(disk);
+  ASSERT_NE(findItem("Note.txt"), NoItem);
+  ASSERT_EQ(writeCatalogueTo(path_.c_str()), 0);
+  EXPECT_EQ(written(), "[JUKEBOX]\r\n  " + fileText("Song.mp3") + "\r\n[MEDIA]\r\n");
 }
 
 TEST_F(CatalogueExportTest, TitleFolderIsOneLineWithoutItsParts) {

@@ -43,26 +43,35 @@ TEST_F(ChainCheckTest, WhatChainsHold) {
   disk.setFat1(loop + 2, loop + 1);
   uint32_t self = disk.allocateChain(1);
   disk.setFat1(self, self);
+  uint32_t longLoop = disk.allocateChain(6);
+  disk.setFat1(longLoop + 5, longLoop + 3);
   open(disk);
+  const uint64_t any = UINT64_MAX;  // a size no chain holds: the whole chain is walked
   struct {
     const char* what;
     uint32_t first;
+    uint64_t size;
     bool ok;
     uint64_t bytes;
   } const cases[] = {
-      {"one cluster", one, true, Cluster},
-      {"three clusters", three, true, 3 * Cluster},
-      {"no cluster (the end mark)", 0x0FFFFFFF, true, 0},
-      {"first cluster 0", 0, false, 0},
-      {"first cluster beyond the table", 512, false, 0},
-      {"first cluster marked free", freeFirst, false, 0},
-      {"second cluster marked free", freeSecond, false, Cluster},
-      {"third link beyond the table", beyond, false, 2 * Cluster},
-      {"loop back to the second cluster", loop, false, 3 * Cluster},
-      {"cluster naming itself", self, false, Cluster},
+      {"one cluster", one, any, true, Cluster},
+      {"three clusters", three, any, true, 3 * Cluster},
+      {"no cluster (the end mark)", 0x0FFFFFFF, any, true, 0},
+      {"first cluster 0", 0, any, false, 0},
+      {"first cluster beyond the table", 512, any, false, 0},
+      {"first cluster marked free", freeFirst, any, false, 0},
+      {"second cluster marked free", freeSecond, any, false, Cluster},
+      {"third link beyond the table", beyond, any, false, 2 * Cluster},
+      {"loop back to the second cluster", loop, any, false, 3 * Cluster},
+      {"cluster naming itself", self, any, false, Cluster},
+      {"loop of a file of one cluster", self, 1000, false, Cluster},
+      {"chain longer than the file needs", three, 1000, true, 2 * Cluster},
+      {"loop behind what the file needs", longLoop, 4 * Cluster, true, 5 * Cluster},
+      {"loop right after what the file needs", longLoop, 5 * Cluster, false, 6 * Cluster},
+      {"break behind the cluster after the file", beyond, 1000, true, 2 * Cluster},
   };
   for (const auto& c : cases) {
-    ChainCapacity capacity = chainCapacity(c.first);
+    ChainCapacity capacity = chainCapacity(c.first, c.size);
     EXPECT_EQ(capacity.ok, c.ok) << c.what;
     EXPECT_EQ(capacity.bytes, c.bytes) << c.what;
   }
@@ -144,6 +153,52 @@ TEST_F(ChainCheckTest, MatchingNeedsExactNamesAndInformativeNames) {
   EXPECT_EQ(matchRecording("0000abcd", &info), -1);
   settings.nameVariant = 1;
   EXPECT_EQ(matchRecording(mmedb::partName(2, "0000abcd").c_str(), &info), -1);
+}
+
+TEST_F(ChainCheckTest, EmptyFilesWithoutAClusterAreSound) {
+  image::DiskImage disk;
+  mmedb::Database database;
+  mmedb::Recording recording;
+  recording.parts = {{mmedb::partName(2, "0000EEEE"), 1000, 60}};
+  database.recordings = {recording};
+  mmedb::addTo(disk, database);
+  disk.addFile(image::DiskImage::Root, "0000ZERO", "str", 0);
+  disk.addFile(image::DiskImage::Root, mmedb::partName(2, "0000EEEE"), "str", 0);
+  open(disk);
+  const auto& records = disk.records(image::DiskImage::Root);
+  NodeInfo info = infoOf(records[2]);
+  ASSERT_EQ(+info.firstCluster, 0u);
+  checkChain(&info);
+  EXPECT_EQ(+info.kind, KindFile);
+  // Matched against an entry of another size, the empty file's size is only a mismatch.
+  info = infoOf(records[3]);
+  EXPECT_EQ(matchRecording(mmedb::partName(2, "0000EEEE").c_str(), &info), 0);
+  EXPECT_EQ(+info.kind, KindSizeMismatch);
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({141, 142, 143})});
+}
+
+TEST_F(ChainCheckTest, LoopsFarBehindTheFilesSizeAreNotWalked) {
+  // Chains of a thousand root files each come back to their own last cluster; their
+  // files need one cluster, so the walk stops after two and finds them sound.
+  image::Geometry geometry;
+  geometry.fat1Sectors = 64;  // 8192 clusters
+  image::DiskImage disk(image::Series::Other, geometry);
+  std::vector<uint32_t> firsts;
+  for (int i = 0; i < 1000; ++i) {
+    uint32_t first = disk.allocateChain(4);
+    disk.setFat1(first + 3, first + 3);
+    firsts.push_back(first);
+  }
+  open(disk);
+  for (uint32_t first : firsts) {
+    NodeInfo info{};
+    info.kind = KindFile;
+    info.firstCluster = first;
+    info.size = 1000;
+    checkChain(&info);
+    ASSERT_EQ(+info.kind, KindFile);
+  }
+  EXPECT_TRUE(fake::boxes.empty());
 }
 
 TEST_F(ChainCheckTest, FilesWithoutEntryOnlyGetTheChainMark) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "copy/target_file.h"
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_builder.h"
@@ -212,10 +213,11 @@ TEST_F(CliCopyTest, InterruptStopsTheCopyAndLeavesNoPartialFile) {
   disk.addFile(video, "More", "avi", 1000, {}, 5);
   ASSERT_EQ(disk.save(recorder_), 0);
   std::string target = target_ + "/VIDEO/Long.avi";
+  std::string temporary = target + TemporaryNameMark + "1";
   std::string err = folder_ + "/err";
-  // Ctrl-C as soon as the target file exists.
+  // Ctrl-C as soon as the target is being written under its temporary name.
   std::string script = ravelinLine("copy --to " + target_ + " VIDEO") + " >/dev/null 2>" + err +
-                       " & pid=$!; while [ ! -e " + target +
+                       " & pid=$!; while [ ! -e " + temporary +
                        " ] && kill -0 $pid 2>/dev/null; do sleep 0.005; done; kill -INT $pid; "
                        "wait $pid; echo $?";
   CommandResult result = runCommand("sh -c " + quoted(script));
@@ -228,6 +230,7 @@ TEST_F(CliCopyTest, InterruptStopsTheCopyAndLeavesNoPartialFile) {
   } else {
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(temporary));
     EXPECT_FALSE(std::filesystem::exists(target_ + "/VIDEO/More.avi"));
   }
 }

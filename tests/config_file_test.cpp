@@ -137,6 +137,33 @@ TEST_F(ConfigFileTest, NameLongerThanTheFieldIsRefusedTheSameWay) {
   EXPECT_STREQ(languageFile, "");
 }
 
+TEST_F(ConfigFileTest, LanguageFileNameThatIsAPathIsRefusedTheSameWay) {
+  // A file of language lines one folder up: named as a path, it is never read.
+  std::filesystem::path config(gConfigPath);
+  std::string outside = (config.parent_path().parent_path() / "outside.lng").string();
+  std::ofstream(outside, std::ios::binary) << std::string(120, '/') << "\n5 \"Outside\"\n";
+  for (std::string name :
+       {std::string("../outside.lng"), std::string("..") + sys.separator + "outside.lng",
+        std::string(".."), std::string("."), std::string(""), outside}) {
+    SCOPED_TRACE(name);
+    fake::boxes.clear();
+    std::vector<uint8_t> bytes = record(2);
+    for (char c : name)
+      bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(0);
+    writeFile(bytes);
+    loadSettings();
+    EXPECT_EQ(settings.language, 1);
+    EXPECT_EQ(settings.sortOrder, 1);
+    EXPECT_STREQ(languageFile, "");
+    EXPECT_EQ(currentCatalogue(), CatalogueEnglish);
+    EXPECT_STREQ(messageText(5), "Options");
+    EXPECT_EQ(fake::boxTexts(),
+              std::vector<std::string>{gConfigPath + "\nError at reading a file."});
+  }
+  std::filesystem::remove(outside);
+}
+
 TEST_F(ConfigFileTest, SavingABuiltInLanguageWritesSixtyFourBytes) {
   settings.hideTitleFolders = 1;
   settings.reserved[3] = 9;

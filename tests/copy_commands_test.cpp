@@ -221,14 +221,15 @@ TEST_F(CopyCommandsTest, PathLimitsOfTheSystem) {
     return path + std::string(length - path.size(), 'a');
   };
   if (sys.pathLimitsInBytes) {
-    // Linux: the whole path by PATH_MAX, each name by NAME_MAX, in bytes.
-    EXPECT_EQ(checkPathLength((base + sys.separator + std::string(255, 'n')).c_str()), 0);
-    EXPECT_EQ(checkPathLength((base + sys.separator + std::string(256, 'n')).c_str()), -1);
+    // Linux: the whole path by PATH_MAX, each name by NAME_MAX, in bytes, less the two
+    // bytes a temporary name adds.
+    EXPECT_EQ(checkPathLength((base + sys.separator + std::string(253, 'n')).c_str()), 0);
+    EXPECT_EQ(checkPathLength((base + sys.separator + std::string(254, 'n')).c_str()), -1);
     std::string deep = base;
-    while (deep.size() + 201 <= 4095)
+    while (deep.size() + 201 <= 4093)
       deep += sys.separator + std::string(200, 'd');
-    deep += sys.separator + std::string(4095 - deep.size() - 1, 'f');
-    ASSERT_EQ(deep.size(), 4095u);
+    deep += sys.separator + std::string(4093 - deep.size() - 1, 'f');
+    ASSERT_EQ(deep.size(), 4093u);
     EXPECT_EQ(checkPathLength(deep.c_str()), 0);
     EXPECT_EQ(checkPathLength((deep + "g").c_str()), -1);
     // A name of 255 two-byte characters is 510 bytes: too long.
@@ -328,10 +329,24 @@ TEST_F(TitleCopyTest, PartsChosenThroughTheTitleLandInItsFolder) {
   }
   EXPECT_TRUE(holdsPattern(join(target_, "Other.vro"), 20, 5000));
   EXPECT_EQ(selection.chosenCount, 0u);
-  EXPECT_EQ(selection.chosenBytes, 0);
+  EXPECT_EQ(selection.chosenBytes, 0u);
   EXPECT_EQ(node(title_).chosenMark, 0);
   EXPECT_EQ(node(title_).chosenParts, 0);
   EXPECT_EQ(itemText(title_), "  News [3]");
+  EXPECT_EQ(itemState(title_) & TreeStateBold, 0u);
+}
+
+TEST_F(TitleCopyTest, ClearedTitleChosenAgainLeavesTheListWithItsLastPart) {
+  build();
+  choose(title_);
+  clearChosen();
+  EXPECT_EQ(node(title_).chosenParts, 0);
+  choose(title_);
+  EXPECT_EQ(node(title_).chosenParts, 3);
+  fake::targets.folders.push_back(target_);
+  ASSERT_EQ(copyCommand(), 0);
+  EXPECT_EQ(node(title_).chosenMark, 0);
+  EXPECT_EQ(node(title_).chosenParts, 0);
   EXPECT_EQ(itemState(title_) & TreeStateBold, 0u);
 }
 

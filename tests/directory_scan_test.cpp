@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
@@ -290,6 +293,57 @@ TEST_F(DirectoryScanTest, FolderNamingItsOwnAncestorIsNotReadAgain) {
   EXPECT_NE(findItem("Back"), NoItem);
   EXPECT_EQ(fake::boxes[0].text, "The structure of the directory is broken.");
   EXPECT_LT(nodeStore.count, 10u);
+}
+
+TEST_F(DirectoryScanTest, FolderNamedByMoreThanOneRecordIsReadOnce) {
+  // Each folder holds the next as a child and names every later one as well: a walk
+  // along every path would read the last folder 2^(n-2) times.
+  const int count = 8;
+  DiskImage disk(Series::Other);
+  int media = disk.addFolder(DiskImage::Root, "MEDIA");
+  std::vector<int> folders;
+  for (int i = 0; i < count; ++i)
+    folders.push_back(disk.addFolder(i == 0 ? media : folders.back(), "F" + std::to_string(i)));
+  for (int i = 0; i < count; ++i) {
+    for (int j = i + 2; j < count; ++j) {
+      Record again;
+      image::putName(again, Series::Other, image::utf16("Again" + std::to_string(j)), u"");
+      image::putKind(again, 0x30);
+      image::putFirstCluster(again, disk.clusterOf(folders[j]));
+      disk.addRecord(folders[i], again);
+    }
+  }
+  ASSERT_EQ(scan(disk), 0);
+  std::map<std::string, int> reads;
+  for (const std::string& line : traceLines()) {
+    if (line.rfind("Load Dir (claster ", 0) == 0) ++reads[line];
+  }
+  for (const auto& [line, times] : reads)
+    EXPECT_EQ(times, 1) << line;
+  EXPECT_EQ(reads.size(), count + 2u);  // the root, MEDIA and the folders
+  EXPECT_NE(findItem("F" + std::to_string(count - 1)), NoItem);
+  EXPECT_TRUE(shown(96));
+  EXPECT_LT(nodeStore.count, 40u);
+}
+
+TEST_F(DirectoryScanTest, DiskLostInTheScanIsReportedOnceAndNotReadAgain) {
+  DiskImage disk(Series::Other);
+  int media = disk.addFolder(DiskImage::Root, "MEDIA");
+  int outer = disk.addFolder(media, "Outer");
+  disk.addFolder(outer, "Inner");
+  disk.addFolder(media, "Later");
+  // The image ends after the cluster of Outer: Inner and Later cannot be read.
+  disk.setImageSize(uint64_t{disk.fs1ClusterSector(disk.clusterOf(outer) + 1)} * 512);
+  ASSERT_EQ(scan(disk), 0);
+  EXPECT_NE(findItem("Later"), NoItem);
+  std::vector<std::string> boxes = fake::boxTexts();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].rfind("Error at reading of cluster.\n\nThe system message:", 0), 0u);
+  EXPECT_EQ(boxes[1], messageLines({97, 98}));
+  EXPECT_EQ(boxes[2], messageLines({97, 98}));
+  EXPECT_FALSE(traced("Load Dir (claster " + std::to_string(disk.clusterOf(media) + 3) +
+                      ", sector " +
+                      std::to_string(disk.fs1ClusterSector(disk.clusterOf(media) + 3)) + ")"));
 }
 
 TEST_F(DirectoryScanTest, SixtyFourLevelsAreTheLimit) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
@@ -176,17 +177,100 @@ TEST_F(DiscoveryTest, UnreadableSectorSixtyFourEndsDiscoveryWithoutMessage20) {
   EXPECT_FALSE(traced(drivePath(1)));
 }
 
+// Reads of one sector fail; every other read goes through.
+uint64_t gPosition = 0;
+uint64_t gFailingSector = 0;
+int (*gRealSeek)(OsHandle, uint64_t) = nullptr;
+int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int seekRemembered(OsHandle file, uint64_t offset) {
+  gPosition = offset;
+  return gRealSeek(file, offset);
+}
+int readFailingAt(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  uint64_t at = gPosition;
+  gPosition += size;
+  if (at == gFailingSector * 512) {
+    *done = 0;
+    return -1;
+  }
+  return gRealRead(file, buffer, size, done);
+}
+
 TEST_F(DiscoveryTest, FailedTraceReadLosesTheDisk) {
-  image::DiskImage disk;
-  disk.setImageSize(69 * 512);  // sectors 70 and 71 are missing
-  saveDrive(0, disk);
+  saveDrive(0, image::DiskImage());
   attach(1);
+  gRealSeek = sys.seekFile;
+  gRealRead = sys.readFile;
+  gFailingSector = 70;
+  sys.seekFile = seekRemembered;
+  sys.readFile = readFailingAt;
   EXPECT_EQ(findRecorderDisk(), -1);
   ASSERT_EQ(fake::boxes.size(), 2u);
   EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading of sector.", 0), 0u);
   EXPECT_EQ(fake::boxes[1].text, "Hard disk from recorder LG not found.");
   EXPECT_TRUE(traced("Sector 68"));
   EXPECT_FALSE(traced("Sector 70"));
+}
+
+std::vector<uint8_t> le32(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+}
+
+TEST_F(DiscoveryTest, TablesTheDiskCannotHoldMakeNoRecorderDisk) {
+  struct Case {
+    const char* what;
+    void (*change)(image::DiskImage& disk);
+  } const cases[] = {
+      {"FAT 1 of 4,000,000 sectors",
+       [](image::DiskImage& disk) { disk.patch(63 * 512 + 36, le32(4000000)); }},
+      {"FAT 1 of 32,769 sectors",
+       [](image::DiskImage& disk) { disk.patch(63 * 512 + 36, le32(32769)); }},
+      {"FAT 1 of no sector", [](image::DiskImage& disk) { disk.patch(63 * 512 + 36, le32(0)); }},
+      {"FAT 2 of 4,000,000 sectors",
+       [](image::DiskImage& disk) { disk.patch(64 * 512 + 36, le32(4000000)); }},
+      {"FAT 2 of no sector", [](image::DiskImage& disk) { disk.patch(64 * 512 + 36, le32(0)); }},
+      {"FAT 1 running into FS1's data",
+       [](image::DiskImage& disk) { disk.patch(63 * 512 + 52, le32(2)); }},
+      {"FS1's data beyond what sector numbers reach",
+       [](image::DiskImage& disk) { disk.patch(63 * 512 + 52, le32(0xFFFFFFF0u)); }},
+      {"the disk ends inside FAT 1",
+       [](image::DiskImage& disk) { disk.setImageSize((uint64_t{disk.fat1Start()} + 2) * 512); }},
+      {"the disk ends before FAT 2 could end",
+       [](image::DiskImage& disk) { disk.setImageSize(uint64_t{disk.fat2Start()} * 512); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::clear();
+    image::DiskImage disk;
+    c.change(disk);
+    saveDrive(0, disk);
+    attach(1);
+    EXPECT_EQ(findRecorderDisk(), -1);
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Hard disk from recorder LG not found."});
+    EXPECT_EQ(recorderDisk.device, NoHandle);
+  }
+  // The largest FAT 1 that sector numbers can use is still a recorder's.
+  image::Geometry geometry;
+  geometry.fat1Sectors = 32768;
+  saveDrive(0, image::DiskImage(image::Series::Other, geometry));
+  EXPECT_EQ(findRecorderDisk(), 0);
+}
+
+TEST_F(DiscoveryTest, DriveIsOpenedForReadingOnly) {
+  saveDrive(0, image::DiskImage());
+  attach(1);
+  OsHandle drive = sys.openDrive(drivePath(0).c_str());
+  ASSERT_NE(drive, NoHandle);
+  uint8_t sector[512];
+  uint32_t done = 0;
+  ASSERT_EQ(sys.readFile(drive, sector, sizeof sector, &done), 0);
+  ASSERT_EQ(sys.seekFile(drive, 0), 0);
+  // Writing back what is there would change nothing; the handle refuses it all the same.
+  done = 0;
+  int written = sys.writeFile(drive, sector, sizeof sector, &done);
+  EXPECT_TRUE(written != 0 || done == 0);
+  sys.closeHandle(drive);
 }
 
 TEST_F(DiscoveryTest, ClustersBeyondFourGibibytesAreRead) {
@@ -205,6 +289,17 @@ TEST_F(DiscoveryTest, ClustersBeyondFourGibibytesAreRead) {
   }
 }
 
+// The handles every seek and read was given.
+std::vector<OsHandle> gHandles;
+int seekRecorded(OsHandle file, uint64_t offset) {
+  gHandles.push_back(file);
+  return gRealSeek(file, offset);
+}
+int readRecorded(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  gHandles.push_back(file);
+  return gRealRead(file, buffer, size, done);
+}
+
 TEST_F(DiscoveryTest, ClusterReadPastTheEndClosesTheDevice) {
   saveDrive(0, image::DiskImage());
   attach(1);
@@ -214,6 +309,23 @@ TEST_F(DiscoveryTest, ClusterReadPastTheEndClosesTheDevice) {
   EXPECT_EQ(recorderDisk.device, NoHandle);
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading of cluster.", 0), 0u);
+
+  // Later reads touch no handle: each fails with its own message, without a system text.
+  gRealSeek = sys.seekFile;
+  gRealRead = sys.readFile;
+  sys.seekFile = seekRecorded;
+  sys.readFile = readRecorded;
+  fake::boxes.clear();
+  uint8_t sector[512];
+  EXPECT_EQ(readLargeCluster(100, buffer.data()), -1);
+  EXPECT_EQ(readSmallCluster(100, buffer.data()), -1);
+  EXPECT_EQ(readSector(sector), -1);
+  EXPECT_EQ(seekDisk(0), -1);
+  EXPECT_TRUE(gHandles.empty());
+  EXPECT_EQ(fake::boxTexts(),
+            (std::vector<std::string>{"Error at reading of cluster.",
+                                      "Error at reading of cluster.", "Error at reading of sector.",
+                                      "Error at positioning on a hard disk LG."}));
 }
 
 TEST(NarrowName, StoredUnitsBecomeTheNarrowName) {

@@ -120,8 +120,8 @@ TEST_F(ExistingFilesTest, ReplacingAFolderFailsWithMessage56) {
   fake::targets.savePaths = {path};
   tree().select(files_[0]);
   EXPECT_EQ(copyCommand(), -1);
-  ASSERT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text.rfind("Error at removal of a file\n" + path + "\n\n", 0), 0u);
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Error at removal of a file\n" + path});
+  EXPECT_TRUE(fake::progress.fills.empty());
 }
 
 TEST_F(ExistingFilesTest, OverwriteAndSkipAskForEveryFile) {

@@ -60,11 +60,11 @@ class ExtractTest : public CopyTest {
     target_ = join(folder(), "out.vro");
   }
 
-  // Opens the target and extracts a file of the image; closes the target after.
+  // Opens the target and extracts a file of the image; finishes the target after.
   int extract(const NodeInfo& info) {
     EXPECT_EQ(openTargetFile(target_.c_str()), 0);
     int result = extractFile(info, "Copying of a file", target_.c_str());
-    EXPECT_EQ(closeCurrentTarget(), 0);
+    EXPECT_EQ(finishTarget(result == 0), result);
     return result;
   }
 
@@ -107,6 +107,32 @@ TEST_F(ExtractTest, SizesAtClusterAndSectorEdgesAreCopiedExactly) {
     EXPECT_EQ(gHooks.written, c.writes);
     EXPECT_TRUE(holdsPattern(target_, 77, c.size));
     EXPECT_TRUE(fake::boxes.empty());
+    ASSERT_EQ(sys.deleteFile(target_.c_str()), 0);
+  }
+}
+
+int fourKiBSectors(const char*, uint32_t* bytes) {
+  *bytes = 4096;
+  return 0;
+}
+
+TEST_F(ExtractTest, LastWriteIsWholeSectorsOfTheTargetVolume) {
+  sys.sectorSize = fourKiBSectors;
+  const SizeCase cases[] = {
+      {1000, {4096}},
+      {4096, {4096}},
+      {Cluster + 1, {524288, 4096}},
+      {2 * Cluster - 100, {524288, 524288}},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    image::DiskImage disk;
+    uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", c.size, {}, 78);
+    openDisk(disk);
+    gWrites.clear();
+    EXPECT_EQ(extract(fileInfo(first, c.size, {})), 0);
+    EXPECT_EQ(gWrites, c.writes);
+    EXPECT_TRUE(holdsPattern(target_, 78, c.size));
     ASSERT_EQ(sys.deleteFile(target_.c_str()), 0);
   }
 }

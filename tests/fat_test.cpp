@@ -68,15 +68,19 @@ TEST_F(FatTest, StandardFat32MediaEntryIsRefused) {
   EXPECT_EQ(recorderDisk.fat1.bytes, nullptr);
 }
 
-TEST_F(FatTest, TableCutShortByTheEndOfTheDiskIsAReadError) {
-  image::DiskImage disk;
-  disk.setImageSize((uint64_t{disk.fat1Start()} + 2) * 512);
-  disk.fat2HintDistance = 0;
+TEST_F(FatTest, HintWhereTheDiskEndsInsideTheTableStartsTheSearch) {
+  image::Geometry geometry;
+  geometry.fat2Sectors = 4;
+  geometry.gapAfterFat2 = 10;
+  image::DiskImage disk(image::Series::Other, geometry);
+  // The disk ends where FS1's data would begin; a table at the hint would run past it.
+  disk.fat2HintDistance = disk.fs1DataStart() - 2 - disk.fat1Start();
+  disk.setImageSize(uint64_t{disk.fs1DataStart()} * 512);
   open(disk);
-  EXPECT_EQ(loadFat1(), -1);
-  ASSERT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading FAT.", 0), 0u);
-  EXPECT_EQ(recorderDisk.device, NoHandle);
+  ASSERT_EQ(loadFat2(), 0);
+  EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+  EXPECT_NE(recorderDisk.device, NoHandle);
+  EXPECT_TRUE(fake::boxes.empty());
 }
 
 TEST_F(FatTest, HintAtTheFirstSectorAfterFat1IsTried) {
@@ -151,6 +155,33 @@ TEST_F(FatTest, AbortedSearchEndsLikeAFailedOne) {
   EXPECT_GE(fake::progress.closed, 1);
   EXPECT_FALSE(progressOpen());
   EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
+}
+
+// Reads of the drive, counted.
+int gReads = 0;
+int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int countedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  ++gReads;
+  return gRealRead(file, buffer, size, done);
+}
+
+TEST_F(FatTest, SearchEndsWhereTheDiskEndsAndReadsManySectorsAtATime) {
+  image::DiskImage disk = diskWithGaps(0, 0);
+  disk.writeFat2(false);
+  disk.fat2HintDistance = 0;
+  // FS1's data area is said to begin far beyond the disk's end.
+  disk.patch(63 * 512 + 52, le32(2000000));
+  disk.setImageSize(20000 * 512);
+  open(disk);
+  gReads = 0;
+  gRealRead = sys.readFile;
+  sys.readFile = countedRead;
+  EXPECT_EQ(loadFat2(), -1);
+  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_NE(recorderDisk.device, NoHandle);
+  EXPECT_LT(gReads, 20000 / 128 + 100);
+  // Every sector the disk holds was a candidate.
+  EXPECT_EQ(fake::progress.pumps, 20000 - static_cast<int>(disk.fat1Start()) - 4);
 }
 
 TEST_F(FatTest, TableDirectlyBeforeTheDataAreaIsFound) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/system.h"
@@ -85,16 +86,43 @@ TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
   ASSERT_EQ(load("lines.lng"), 0);
   EXPECT_STREQ(messageText(164), "last");
   EXPECT_STREQ(messageText(12), "say \"hello\" twice");
-  EXPECT_STREQ(messageText(0), "no number");
+  // "nan" is no decimal number: its line counts as index 0, after the other one.
+  EXPECT_STREQ(messageText(0), "not a number");
   EXPECT_STREQ(messageText(7), "cut toward zero");
   EXPECT_STREQ(messageText(30), "");
-  ASSERT_EQ(fake::boxes.size(), 4u);
+  ASSERT_EQ(fake::boxes.size(), 3u);
   EXPECT_EQ(fake::boxes[0].text, "lines.lng\n165 \"beyond\"\nThe incorrect identifier of a line.");
   EXPECT_EQ(fake::boxes[1].text,
             "lines.lng\n\r\nThe text limited by double inverted commas is not found.");
-  EXPECT_EQ(fake::boxes[2].text,
-            "lines.lng\nnan \"not a number\"\nThe incorrect identifier of a line.");
-  EXPECT_EQ(fake::boxes[3].text, "lines.lng\n1e999 \"huge\"\nThe incorrect identifier of a line.");
+  EXPECT_EQ(fake::boxes[2].text, "lines.lng\n1e999 \"huge\"\nThe incorrect identifier of a line.");
+}
+
+TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
+  write("forms.lng", std::string(Padding) +
+                         "0x06 \"hexadecimal is index 0\"\n"
+                         "2.3e1 \"twenty-three\"\n"
+                         " \t+7 \"plus\"\n"
+                         "8. \"point\"\n"
+                         ".95e1 \"nine\"\n"
+                         "-0.5 \"zero\"\n"
+                         "-1 \"minus one\"\n"
+                         "1640e-1 \"last\"\n");
+  ASSERT_EQ(load("forms.lng"), 0);
+  EXPECT_STREQ(messageText(6), builtinTable(false)[6].text);
+  EXPECT_STREQ(messageText(23), "twenty-three");
+  EXPECT_STREQ(messageText(7), "plus");
+  EXPECT_STREQ(messageText(8), "point");
+  EXPECT_STREQ(messageText(9), "nine");
+  EXPECT_STREQ(messageText(0), "zero");
+  EXPECT_STREQ(messageText(164), "last");
+  EXPECT_EQ(
+      fake::boxTexts(),
+      std::vector<std::string>{"forms.lng\n-1 \"minus one\"\nThe incorrect identifier of a line."});
+  // Before the line of "-0.5", index 0 had the hexadecimal line's text.
+  write("hex.lng", std::string(Padding) + "0x06 \"hexadecimal is index 0\"\n");
+  ASSERT_EQ(load("hex.lng"), 0);
+  EXPECT_STREQ(messageText(0), "hexadecimal is index 0");
+  EXPECT_STREQ(messageText(6), builtinTable(false)[6].text);
 }
 
 TEST_F(LanguagesTest, FileOf119BytesIsRefusedBeforeTheOldOneIsReleased) {
@@ -134,6 +162,15 @@ TEST_F(LanguagesTest, RowsListTheBuiltInLanguagesThenTheFiles) {
   snprintf(languageFile, sizeof languageFile, "%s", "francais.lng");
   EXPECT_EQ(currentLanguageRow(rows), -1);
   EXPECT_EQ(fake::boxes.back().text, "Unknown error of work with the list.\n(code -44)");
+}
+
+TEST_F(LanguagesTest, OnlyFilesWhoseExtensionIsLngAreLanguages) {
+  for (const char* name : {"deutsch.lng", "draft.lngx", "copy.lng.bak", "lng", "old.lng~"})
+    write(name, std::string(Padding));
+  std::filesystem::create_directory(gFolder + "/folder.lng");
+  std::vector<std::string> rows = languageRows();
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end()),
+            std::vector<std::string>{"deutsch.lng"});
 }
 
 TEST_F(LanguagesTest, LaterEntriesWinAndParsingEndsAtANul) {

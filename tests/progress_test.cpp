@@ -9,6 +9,8 @@
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/progress.h"
+#include "disk/fat.h"
+#include "disk/recorder_disk.h"
 #include "shell/main_window.h"
 #include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
@@ -140,6 +142,7 @@ TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   EXPECT_EQ(doubleClusterWritten(Cluster), 0);
   EXPECT_EQ(fake::mainWindow.title, "12.5% Ravelin");
   EXPECT_EQ(doubleClusterWritten(Cluster), 0);
+  markFileFinished();
   finishFileInDouble();
   EXPECT_EQ(fillsOf(BarFile), (std::vector<int>{300, 599}));
   EXPECT_EQ(fake::progressText(ProgressFilePercent), "100.0");
@@ -159,13 +162,48 @@ TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   startFileInDouble(2, "Copying of a file:   3  ( 3 )");
   doubleClusterWritten(Cluster);
   doubleClusterWritten(Cluster);
+  markFileFinished();
   finishFileInDouble();
   selection.chosenCount = 2;
+  markCopyFinished();
   closeDoubleProgress();
   EXPECT_EQ(fake::progressText(ProgressJobPercent), "100.0");
   EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
   EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
   EXPECT_EQ(fake::progress.closed, 1);
+}
+
+TEST_F(ProgressTest, CopyThatStopsShortNeverShowsAHundredPercent) {
+  image::DiskImage disk;
+  uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 4 * Cluster);
+  saveDrive(0, disk);
+  attach(1);
+  ASSERT_EQ(findRecorderDisk(), 0);
+  ASSERT_EQ(loadFat1(), 0);
+  std::string target = folder();
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem media = addFolder(root, "MEDIA");
+  TreeItem file = addFile(media, "Film.vro", first, 4 * Cluster);
+  fake::mainWindow.minimized = true;
+  struct Case {
+    const char* what;
+    TreeItem item;
+  } const cases[] = {{"single file", file}, {"folder", media}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::progress = fake::ProgressLog{};
+    fake::progress.abortAtPump = 2;
+    fake::targets.savePaths = {join(target, "Film.vro")};
+    fake::targets.folders = {target};
+    fake::mainWindow.title.clear();
+    tree().select(c.item);
+    EXPECT_EQ(copyCommand(), -1);
+    EXPECT_TRUE(textsOf(ProgressFilePercent).empty() ||
+                textsOf(ProgressFilePercent).back() != "100.0");
+    for (const std::string& text : textsOf(ProgressJobPercent))
+      EXPECT_NE(text, "100.0");
+    EXPECT_EQ(fake::mainWindow.title, MainWindowTitle);
+  }
 }
 
 TEST_F(ProgressTest, FolderOfEmptyFilesOpensAndClosesWithoutFilling) {

@@ -74,7 +74,7 @@ TEST_F(SelectionTest, DoubleClickChoosesAndUnchoosesAFile) {
   EXPECT_TRUE(click(a_));
   EXPECT_TRUE(unchosen(a_));
   EXPECT_EQ(selection.chosenCount, 0u);
-  EXPECT_EQ(selection.chosenBytes, 0);
+  EXPECT_EQ(selection.chosenBytes, 0u);
   EXPECT_EQ(status(ControlChosenCount), "");
   EXPECT_EQ(status(ControlChosenSize), "");
   EXPECT_FALSE(fake::mainWindow.enabled[ControlClear]);
@@ -157,12 +157,27 @@ TEST_F(SelectionTest, ClearUnmarksEverythingAndKeepsAPendingBeginning) {
   for (TreeItem item : {a_, c_, title_, p1_, p2_, x_})
     EXPECT_TRUE(unchosen(item));
   EXPECT_EQ(selection.chosenCount, 0u);
-  EXPECT_EQ(selection.chosenBytes, 0);
-  EXPECT_EQ(node(title_).chosenParts, 2);
+  EXPECT_EQ(selection.chosenBytes, 0u);
+  EXPECT_EQ(node(title_).chosenParts, 0);
   EXPECT_TRUE(selection.groupPending);
   EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
   EXPECT_EQ(status(ControlChosenCount), "");
   EXPECT_FALSE(fake::mainWindow.enabled[ControlClear]);
+}
+
+TEST_F(SelectionTest, SizesNearTheLargestSumStopThereAndCountBackExactly) {
+  const uint64_t huge = 0xA000000000000000ull;
+  node(b_).info.size = huge;
+  node(c_).info.size = huge;
+  click(a_);
+  click(b_);
+  click(c_);
+  EXPECT_EQ(selection.chosenBytes, UINT64_MAX);
+  EXPECT_EQ(status(ControlChosenSize).find('-'), std::string::npos);
+  click(b_);
+  EXPECT_EQ(selection.chosenBytes, huge + 1234567);
+  click(c_);
+  EXPECT_EQ(selection.chosenBytes, 1234567u);
 }
 
 TEST_F(SelectionTest, InsertTogglesAndMovesToTheNextSibling) {

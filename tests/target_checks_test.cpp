@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "copy/extract.h"
 #include "copy/target_checks.h"
 #include "platform/system.h"
+#include "settings/messages.h"
 #include "tests/support/copy_fixture.h"
 
 namespace {
@@ -179,7 +181,7 @@ TEST_F(TargetChecksTest, BigFileForAFat32FolderGoesToAnotherVolumeOnYes) {
   ASSERT_EQ(fake::targets.saveRequests.size(), 1u);
   EXPECT_EQ(fake::targets.saveRequests[0].name, "Film.vro");
   EXPECT_NE(currentTarget, NoHandle);
-  EXPECT_EQ(closeCurrentTarget(), 0);
+  EXPECT_EQ(finishTarget(true), 0);
   EXPECT_TRUE(exists(join(other, "Big.vro")));
   EXPECT_FALSE(exists(path_));
 }
@@ -205,6 +207,22 @@ TEST_F(TargetChecksTest, SaveDialogOffersTheExtensionAndAllFiles) {
             (std::vector<std::string>{"Files *", "*", "All files (*.*)", "*.*"}));
 }
 
+TEST_F(TargetChecksTest, FilterOfLongTextsEndsWithItsEmptyText) {
+  std::string files(600, 'F');
+  std::string all(600, 'A');
+  copyDefaultToLoaded();
+  loadedTable()[43].text = files.c_str();
+  loadedTable()[44].text = all.c_str();
+  selectCatalogue(CatalogueLoaded);
+  char path[TargetPathSize];
+  snprintf(path, sizeof path, "%s", path_.c_str());
+  chooseSaveFile(path);
+  selectCatalogue(CatalogueEnglish);
+  ASSERT_EQ(fake::targets.saveRequests.size(), 1u);
+  EXPECT_EQ(fake::targets.saveRequests[0].filter,
+            (std::vector<std::string>{files + " *.vro", "*.vro", all + " (*.*)", "*.*"}));
+}
+
 TEST_F(TargetChecksTest, BrowseOpensOnTheFolderChosenLast) {
   char out[TargetPathSize];
   fake::targets.folders = {folder(), ""};
@@ -214,14 +232,27 @@ TEST_F(TargetChecksTest, BrowseOpensOnTheFolderChosenLast) {
   EXPECT_EQ(std::string(lastChosenFolder), folder());
 }
 
-TEST_F(TargetChecksTest, ExistingTargetCannotBeCreated) {
+TEST_F(TargetChecksTest, ExistingTargetIsNotReplacedUnlessGivenUp) {
+  { std::ofstream(path_, std::ios::binary) << "old"; }
   ASSERT_EQ(openTargetFile(path_.c_str()), 0);
-  ASSERT_EQ(closeCurrentTarget(), 0);
-  EXPECT_EQ(openTargetFile(path_.c_str()), -1);
+  EXPECT_EQ(finishTarget(true), -1);
   EXPECT_EQ(currentTarget, NoHandle);
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].text.rfind("Error at opening a file for record.\n" + path_ + "\n\n", 0),
             0u);
+  {
+    std::ifstream in(path_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  }
+  // Given up, it is replaced.
+  setTargetReplaces(true);
+  ASSERT_EQ(openTargetFile(path_.c_str()), 0);
+  EXPECT_EQ(finishTarget(true), 0);
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()),
+                    {}),
+      1);
 }
 
 TEST_F(TargetChecksTest, ExistenceTestKeepsWhatItFound) {

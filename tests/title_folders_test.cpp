@@ -160,18 +160,18 @@ TEST_F(TitleFoldersTest, NoTitleFoldersWhenTheyAreNotWanted) {
   }
 }
 
-TEST_F(TitleFoldersTest, MediaAfterTheFirstFourRootChildrenGetsNoTitles) {
+TEST_F(TitleFoldersTest, MediaAfterManyRootChildrenStillGetsItsTitles) {
   mmedb::Database database;
   database.recordings = {recording("Film", "AAAA", 3)};
   DiskImage disk = diskWith(database, Series::Other);
   int media = disk.addFolder(DiskImage::Root, "MEDIA");
-  // Four files whose texts sort before the folder MEDIA stand beside it at depth 1.
-  for (const char* name : {"a", "b", "c", "d"})
+  // Files whose texts sort before the folder MEDIA stand beside it at depth 1.
+  for (const char* name : {"a", "b", "c", "d", "e", "f"})
     disk.addFile(media, name, "avi", 10);
   ASSERT_EQ(scan(disk), 0);
-  EXPECT_TRUE(titleNodes().empty());
-  ASSERT_EQ(scan(diskWith(database, Series::Other)), 0);
-  EXPECT_EQ(titleNodes().size(), 1u);
+  std::vector<uint32_t> titles = titleNodes();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(childNames(findItem(nodeStore.nodes[titles[0]].name)).size(), 3u);
 }
 
 TEST_F(TitleFoldersTest, TitleLineShowsTheRecordingsStartWhateverTheDateOption) {

@@ -1,0 +1,209 @@
+// The whole disk: the input overwrites the key sectors of a valid recorder disk made by
+// the image builder (boot sectors 63, 64 and 0, both allocation tables, the first
+// records of the root and of the folder MEDIA, the FS2 root and the clusters of MME.DB),
+// after a first byte of options. Then the program's whole read of a disk: discovery,
+// both tables, the database, the scan with every item text, the title folders, the
+// choice of every file, the occupancy map, the catalogue export and the extraction of
+// every file of up to 2 MiB into a folder of the target's own.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue_export.h"
+#include "catalogue/node_store.h"
+#include "catalogue/tree_control.h"
+#include "copy/extract.h"
+#include "disk/directory_scan.h"
+#include "disk/occupancy_map.h"
+#include "disk/recorder_disk.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/system.h"
+#include "platform/system_posix.h"
+#include "settings/settings.h"
+#include "shell/selection.h"
+#include "tests/support/image_builder.h"
+#include "tests/support/mmedb_builder.h"
+
+namespace {
+
+constexpr uint64_t SectorBytes = 512;
+constexpr uint64_t LargestExtracted = 2u << 20;
+
+// A part of the disk that the input overwrites, in order.
+struct Region {
+  uint64_t offset;
+  uint64_t size;
+};
+
+std::string gImage;
+std::vector<Region> gRegions;
+std::vector<uint8_t> gSeed;  // the regions as the valid disk holds them
+
+// The input laid over the regions: what the drive reads instead of the image.
+const uint8_t* gInput = nullptr;
+size_t gInputSize = 0;
+OsHandle gDrive = NoHandle;
+uint64_t gPosition = 0;
+
+OsHandle (*gOpenDrive)(const char*) = nullptr;
+int (*gSeek)(OsHandle, uint64_t) = nullptr;
+int (*gRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+
+OsHandle openDrive(const char* path) {
+  gDrive = gOpenDrive(path);
+  gPosition = 0;
+  return gDrive;
+}
+
+int seekDrive(OsHandle file, uint64_t offset) {
+  int result = gSeek(file, offset);
+  if (file == gDrive && result == 0) gPosition = offset;
+  return result;
+}
+
+int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  int result = gRead(file, buffer, size, done);
+  if (file != gDrive || result != 0) return result;
+  // Every byte of the input that falls into what was read replaces the image's byte.
+  uint64_t from = gPosition;
+  uint64_t to = gPosition + *done;
+  gPosition = to;
+  size_t taken = 0;
+  for (const Region& region : gRegions) {
+    if (taken >= gInputSize) break;
+    uint64_t length = std::min<uint64_t>(region.size, gInputSize - taken);
+    uint64_t start = std::max(from, region.offset);
+    uint64_t end = std::min(to, region.offset + length);
+    if (start < end) {
+      memcpy(static_cast<uint8_t*>(buffer) + (start - from),
+             gInput + taken + (start - region.offset), end - start);
+    }
+    taken += length;
+  }
+  return 0;
+}
+
+// The regions of the image and their content.
+void findRegions(const image::DiskImage& disk, uint32_t mediaCluster, uint32_t databaseCluster,
+                 uint64_t databaseSize) {
+  gRegions = {
+      {63 * SectorBytes, SectorBytes},
+      {64 * SectorBytes, SectorBytes},
+      {0, SectorBytes},
+      {disk.fat1Start() * SectorBytes, disk.geometry().fat1Sectors * SectorBytes},
+      {disk.fat2Start() * SectorBytes, disk.geometry().fat2Sectors * SectorBytes},
+      {disk.fs1ClusterSector(1) * SectorBytes, 64 * 128},
+      {disk.fs1ClusterSector(mediaCluster) * SectorBytes, 16 * 128},
+      {disk.fs2ClusterSector(1) * SectorBytes, 8 * SectorBytes},
+      {disk.fs2ClusterSector(databaseCluster) * SectorBytes, (databaseSize + 4095) / 4096 * 4096},
+  };
+  FILE* file = fopen(gImage.c_str(), "rb");
+  gSeed.assign(1, 0);  // the options byte
+  for (const Region& region : gRegions) {
+    std::vector<uint8_t> bytes(region.size);
+    fseeko(file, static_cast<off_t>(region.offset), SEEK_SET);
+    size_t got = fread(bytes.data(), 1, bytes.size(), file);
+    bytes.resize(got);
+    gSeed.insert(gSeed.end(), bytes.begin(), bytes.end());
+  }
+  fclose(file);
+}
+
+void applyOptions(uint8_t options) {
+  settings.sortOrder = options & 1;
+  settings.nameVariant = (options >> 1) & 1;
+  settings.recorderType = (options >> 2) & 1;
+  settings.hideTitleFolders = (options >> 3) & 1;
+  settings.dateSource = (options >> 4) & 1;
+  settings.showIdxFiles = (options >> 5) & 1;
+  settings.keepPartNumberInFront = (options >> 6) & 1;
+  settings.sizeUnit = (options >> 7) & 1 ? 3 : 0;
+}
+
+// Chooses every file and title folder of the tree, as double clicks do, then clears.
+void chooseEveryFile() {
+  std::vector<TreeItem> stack = {tree().root()};
+  while (!stack.empty()) {
+    TreeItem item = stack.back();
+    stack.pop_back();
+    for (TreeItem child = tree().firstChild(item); child != NoItem;
+         child = tree().nextSibling(child)) {
+      stack.push_back(child);
+      tree().select(child);
+      chooseByDoubleClick(false);
+    }
+  }
+  clearChosen();
+}
+
+void extractEveryFile(const std::string& folder) {
+  for (uint32_t i = 0; i < nodeStore.count && !diskLost(); ++i) {
+    const CatalogueNode& node = nodeStore.nodes[i];
+    uint16_t kind = node.info.kind;
+    if (kind == KindFolder || kind == KindTitle || node.info.size > LargestExtracted) continue;
+    std::string path = folder + "/" + std::to_string(i);
+    if (openTargetFile(path.c_str()) != 0) continue;
+    int result = extractFile(node.info, "", path.c_str());
+    finishTarget(result == 0);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  image::DiskImage disk = image::demoImage(image::Series::Other, 2);
+  uint32_t mediaCluster = disk.clusterOf(1);
+  mmedb::Database database = mmedb::demoDatabase(2);
+  uint64_t databaseSize = mmedb::build(database).size();
+  uint32_t databaseCluster = image::firstClusterOf(disk.fs2Records().front());
+  gImage = (std::filesystem::temp_directory_path() /
+            ("ravelin-fuzz-disk-" + std::to_string(getpid()) + ".img"))
+               .string();
+  if (disk.save(gImage) != 0) abort();
+  atexit([] {
+    std::error_code error;
+    std::filesystem::remove(gImage, error);
+  });
+  findRegions(disk, mediaCluster, databaseCluster, databaseSize);
+  std::vector<uint8_t> series(gSeed);
+  series[0] = 0x09;  // unsorted, without title folders
+  writeSeedsIfAsked("disk", {gSeed, series, {0x02}});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  resetEngine();
+  std::string folder = fuzzFolder();
+  posixSetDrives({gImage});
+  gOpenDrive = sys.openDrive;
+  gSeek = sys.seekFile;
+  gRead = sys.readFile;
+  sys.openDrive = openDrive;
+  sys.seekFile = seekDrive;
+  sys.readFile = readDrive;
+  gDrive = NoHandle;
+  applyOptions(size > 0 ? data[0] : 0);
+  gInput = size > 0 ? data + 1 : data;
+  gInputSize = size > 0 ? size - 1 : 0;
+
+  if (scanDisk() == 0) {
+    chooseEveryFile();
+    OccupancyMap map;
+    if (countOccupancyMap(&map, 400, 300) == 0) {
+      MapLegend legend;
+      buildMapLegend(map, &legend);
+      releaseOccupancyMap(&map);
+    }
+    writeCatalogueTo((folder + "/catalogue.txt").c_str());
+    extractEveryFile(folder);
+  }
+  resetRecorderDisk();
+  return 0;
+}

@@ -1,0 +1,23 @@
+// What every fuzz target shares: a fresh engine state without views (boxes answer No,
+// dialogs are cancelled), a folder of its own for the files it writes, and the writing
+// of a target's seed inputs (RAVELIN_FUZZ_SEEDS=FOLDER makes a target write them and
+// end, so that fuzz/corpus can be made again).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The system table and the engine's program-wide records as at start-up.
+void resetEngine();
+
+// A folder for the target's files, emptied on every call and removed at the end.
+std::string fuzzFolder();
+
+// Writes the bytes to a file. 0 on success.
+int writeBytes(const std::string& path, const uint8_t* bytes, size_t size);
+
+// When RAVELIN_FUZZ_SEEDS names a folder: writes each seed there as name-N and ends the
+// program. Called from LLVMFuzzerInitialize.
+void writeSeedsIfAsked(const char* name, const std::vector<std::vector<uint8_t>>& seeds);
