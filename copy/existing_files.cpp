@@ -114,7 +114,7 @@ int isExistingOlder() {
   return lastFoundEntry.lastWriteUtc < fresh ? ExistingOverwrite : ExistingSkip;
 }
 
-int autoRenameTarget(char* path) {
+int numberedPath(const char* path, unsigned long n, char* out, size_t size) {
   char stem[TargetPathSize];
   copyText(stem, sizeof stem, path);
   size_t folder = folderPartLength(stem);
@@ -124,10 +124,14 @@ int autoRenameTarget(char* path) {
     copyText(extension, sizeof extension, dot);
     *dot = 0;
   }
+  int length = snprintf(out, size, "%s.%03lu%s", stem, n, extension);
+  return length < 0 || static_cast<size_t>(length) >= size ? -1 : 0;
+}
+
+int autoRenameTarget(char* path) {
   char numbered[TargetPathSize];
   for (unsigned long n = 1;; ++n) {
-    int length = snprintf(numbered, sizeof numbered, "%s.%03lu%s", stem, n, extension);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof numbered) {
+    if (numberedPath(path, n, numbered, sizeof numbered) != 0) {
       return showError(path, "", messageText(95));
     }
     if (!fileExists(numbered)) break;

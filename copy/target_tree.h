@@ -1,0 +1,58 @@
+// The tree a copy of the whole disk writes, held in memory for a mounted disk: the
+// items below the root HDD_LG as a folder copy of the root writes them into an empty
+// folder. Safe names; a folder without items is not written; folders whose names come
+// out equal are one folder; a file whose name is taken takes the copy's numbered name
+// (a folder whose name a file took, too). Every file has the size the copy gives it
+// and the time the copy stamps on it; its bytes are read through the cluster index of
+// each of its nodes. With joined titles a title folder is one file (title_join.h).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "disk/cluster_index.h"
+
+struct TargetEntry {
+  std::string name;
+  int parent = -1;  // -1 for the top
+  bool isFolder = false;
+  std::vector<int> children;  // a folder's entries in the order the copy writes them
+  std::vector<int> nodes;     // a file's nodes, their bytes one after the other
+  uint64_t size = 0;
+  bool dated = false;       // false: the date does not convert, or a folder
+  int64_t modifiedUtc = 0;  // seconds since 1970 UTC, as the copy stamps the file
+};
+
+struct TargetTree {
+  std::vector<TargetEntry> entries;                  // entries[0] is the top folder
+  std::map<std::pair<int, std::string>, int> named;  // (folder, name) -> entry
+};
+
+// Builds the tree from the tree control after the scan. 0, or -1 after message 33
+// when the tree refuses an item.
+int buildTargetTree(bool joinTitles, TargetTree* tree);
+
+// The entry of folder named name, or -1.
+int findTargetChild(const TargetTree& tree, int folder, const std::string& name);
+// The entry at a path of names joined with '/' from the top ("/" or "" is the top), or -1.
+int findTargetPath(const TargetTree& tree, const std::string& path);
+
+// A file of the tree opened for reading: the cluster index of each node and where its
+// bytes begin in the file.
+struct TargetFileIndex {
+  uint64_t size = 0;
+  std::vector<ClusterIndex> pieces;
+  std::vector<uint64_t> starts;
+};
+
+// Follows the chains of the file's nodes once. The entry must be a file.
+void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index);
+
+// Reads up to count bytes from offset; done receives the bytes read, fewer than count
+// only at the end of the file. One of IndexedRead: a read that touches a byte the
+// chains do not give, or that the device refuses, fails as a whole.
+int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
+                   uint32_t* done);
