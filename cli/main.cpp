@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
   setlocale(LC_ALL, "");
   initSystem();
 
-  CLI::App app{"Ravelin: copies recordings off the hard disk of an LG video recorder."};
+  CLI::App app{"Ravelin: copies recordings off the hard disk of an LG video recorder.", "ravelin"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("ravelin ") + RAVELIN_VERSION);
   std::vector<std::string> disks;
   std::string config;
   std::vector<std::string> sets;

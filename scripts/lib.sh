@@ -17,9 +17,10 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
 
-# The packages the Linux build needs.
+# The packages the Linux build needs (FUSE 3 for ravelin mount; help2man for its man
+# page; man-db, dpkg-dev and file to read the page and make the Debian package).
 LINUX_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev nlohmann-json3-dev
-  libpng-dev)
+  libpng-dev libfuse3-dev fuse3 help2man man-db dpkg-dev file)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
 # architecture: need_i386 first).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 xvfb locales)
