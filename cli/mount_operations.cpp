@@ -20,6 +20,13 @@ MountedDisk gDisk;
 // The tree never changes while it is mounted: the kernel may keep what it was told.
 constexpr double KeepSeconds = 24 * 3600;
 
+// Files of this size or more (recordings) are read without the kernel's page cache:
+// every read of a program comes to the mount as it is, so a large read is one large
+// request instead of pieces of the cache's 128 KiB read-ahead. The kernel then maps
+// such a file privately only (a shared map is refused with ENODEV). Smaller files
+// (pictures, music) keep the cache, which serves small and repeated reads and maps.
+constexpr uint64_t DirectReadSize = uint64_t{16} << 20;
+
 int entryAt(const char* path) {
   return path ? findTargetPath(*gDisk.tree, path) : -1;
 }
@@ -100,6 +107,7 @@ int openFile(const char* path, fuse_file_info* info) {
   indexTargetFile(*gDisk.tree, index, file);
   info->fh = reinterpret_cast<uint64_t>(file);
   info->keep_cache = 1;
+  info->direct_io = file->size >= DirectReadSize ? 1 : 0;
   return 0;
 }
 

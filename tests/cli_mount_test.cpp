@@ -122,8 +122,8 @@ std::map<std::string, Entry> walk(const std::string& root) {
 }
 
 // MEDIA { VIDEO { names that come out equal, two folders that do, an empty folder in a
-// folder, a file of six clusters } } and a recording of two parts whose title holds a
-// separator and a colon.
+// folder, files of six and of forty clusters } } and a recording of two parts whose
+// title holds a separator and a colon.
 image::DiskImage awkwardImage() {
   mmedb::Database database;
   mmedb::Recording recording;
@@ -156,6 +156,8 @@ image::DiskImage awkwardImage() {
   disk.addFolder(outer, "Inner");
   disk.addFolder(video, "Empty");
   disk.addFile(video, "Long", "avi", 6 * Cluster - 7, {2010, 1, 2, 3, 4, 5}, seed++);
+  // Large enough to be read past the kernel's page cache.
+  disk.addFile(video, "Big", "avi", 40 * Cluster + 3, {2011, 2, 3, 4, 5, 6}, seed++);
   return disk;
 }
 
@@ -366,8 +368,9 @@ TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
   }
 }
 
-// pread at random offsets and lengths, past the end too, on a file of six clusters
-// and on a joined title, against the bytes the copy wrote.
+// pread at random offsets and lengths, past the end too, on files of six and of forty
+// clusters (read through the page cache and past it) and on a joined title, against the
+// bytes the copy wrote.
 TEST_F(CliMountTest, ReadsAtRandomOffsetsMatchTheCopy) {
   ASSERT_EQ(awkwardImage().save(recorder_), 0);
   std::string copied = folder_ + "/copy";
@@ -386,6 +389,7 @@ TEST_F(CliMountTest, ReadsAtRandomOffsetsMatchTheCopy) {
     std::vector<uint8_t> bytes;
   } const cases[] = {
       {point + "/VIDEO/Long.avi", fileBytes(copied + "/VIDEO/Long.avi")},
+      {point + "/VIDEO/Big.avi", fileBytes(copied + "/VIDEO/Big.avi")},
       {joinedPoint + "/MEDIA/0803152015 Late_Night_ News.vro", joined},
   };
   std::mt19937_64 random(2024);
