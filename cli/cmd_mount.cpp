@@ -59,6 +59,8 @@ int serve(const std::string& mountPoint) {
   char* argv[] = {program, option, options, nullptr};
   fuse_args args = FUSE_ARGS_INIT(3, argv);
   fuse* mount = fuse_new(&args, &mountOperations(), sizeof(fuse_operations), nullptr);
+  // The options are parsed into the mount; what the parser made of them is freed.
+  fuse_opt_free_args(&args);
   if (!mount) return -1;
   if (fuse_mount(mount, mountPoint.c_str()) != 0) {
     fuse_destroy(mount);
