@@ -31,10 +31,11 @@ TEST_F(TitleJoinTest, ThreePartsBecomeOneFileOfTheTitle) {
     EXPECT_EQ(part.partNumber, i + 1);
     total += part.info.size;
   }
-  EXPECT_EQ(joined.info.size, total);
-  EXPECT_EQ(joined.info.kind, KindFile);
+  // Fields of the packed record are copied out: the checks bind references to values.
+  EXPECT_EQ(static_cast<uint64_t>(joined.info.size), total);
+  EXPECT_EQ(static_cast<int>(joined.info.kind), KindFile);
   // The recording's start: 15 March 2008, 21:00:00.
-  EXPECT_EQ(joined.info.year, 2008);
+  EXPECT_EQ(static_cast<int>(joined.info.year), 2008);
   EXPECT_EQ(joined.info.month, 3);
   EXPECT_EQ(joined.info.day, 15);
   EXPECT_EQ(joined.info.hour, 21);
