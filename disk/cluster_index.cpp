@@ -21,14 +21,13 @@ void indexClusters(uint32_t firstCluster, uint64_t size, ClusterIndex* index) {
   index->clusters.clear();
   uint32_t limit = clusterLimit();
   uint64_t needed = size / LargeClusterSize + (size % LargeClusterSize != 0);
-  // A chain without repeats holds every cluster at most once: the index never
-  // outgrows the table, whatever size a damaged record claims.
-  std::vector<bool> seen(limit, false);
+  // A chain longer than the table has clusters can only go round a loop again: the
+  // index stops there, whatever size a damaged record claims.
+  needed = std::min<uint64_t>(needed, limit);
   uint32_t cluster = firstCluster;
   for (uint64_t i = 0; i < needed; ++i) {
-    if (cluster == 0 || cluster >= limit || seen[cluster]) break;
+    if (cluster == 0 || cluster >= limit) break;
     if (fatEntry(recorderDisk.fat1, cluster) == FatFree) break;
-    seen[cluster] = true;
     index->clusters.push_back(cluster);
     cluster = fatEntry(recorderDisk.fat1, cluster);
   }

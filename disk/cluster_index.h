@@ -14,9 +14,10 @@ struct ClusterIndex {
   std::vector<uint32_t> clusters;  // the chain's clusters for the first bytes of the file
 };
 
-// Follows the chain from firstCluster for the clusters that size bytes take, stopping
-// at the first link the copy refuses (the chain's end, a cluster outside FS1, a free
-// cluster) and at a cluster the chain reached before. Needs FAT 1 loaded.
+// Follows the chain from firstCluster for the clusters that size bytes take, as the
+// copy follows it: it stops at the first link the copy refuses (the chain's end, a
+// cluster outside FS1, a free cluster) and goes round a loop as the copy does, but
+// takes no more clusters than the table has (more can only repeat). Needs FAT 1.
 void indexClusters(uint32_t firstCluster, uint64_t size, ClusterIndex* index);
 
 // The bytes of the file that the index reaches: the file's size or less.

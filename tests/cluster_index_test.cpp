@@ -74,14 +74,13 @@ TEST_F(ClusterIndexTest, DamagedChainEndsTheIndexWhereTheCopyStops) {
   struct Case {
     const char* fault;
     int linkAt;     // the link of the file's cluster linkAt is changed
-    int64_t value;  // to this (-1: a free cluster, -2: past FS1, -3: the first cluster)
+    int64_t value;  // to this (-1: a free cluster, -2: past FS1)
     int clusters;   // clusters indexed
   } const cases[] = {
       {"whole chain", -1, 0, 4},
       {"chain ends early", 1, End, 2},
       {"link to a free cluster", 1, -1, 2},
       {"link past FS1", 0, -2, 1},
-      {"loop back to the first cluster", 2, -3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -93,7 +92,6 @@ TEST_F(ClusterIndexTest, DamagedChainEndsTheIndexWhereTheCopyStops) {
     if (c.linkAt >= 0) {
       uint32_t value = c.value == -1   ? free
                        : c.value == -2 ? disk.fs1ClusterCount() + 5
-                       : c.value == -3 ? first
                                        : static_cast<uint32_t>(c.value);
       disk.setFat1(first + c.linkAt, value);
     }
@@ -110,6 +108,27 @@ TEST_F(ClusterIndexTest, DamagedChainEndsTheIndexWhereTheCopyStops) {
     if (readable < size) read(index, readable - 4, 8, IndexedReadPastChain);
     resetRecorderDisk();
   }
+}
+
+// The copy goes round a loop and writes its clusters again; so do reads through the
+// index, up to as many clusters as the table has, whatever size the record claims.
+TEST_F(ClusterIndexTest, LoopIsFollowedAsTheCopyFollowsIt) {
+  image::DiskImage disk;  // a table of 512 clusters
+  const uint64_t size = 3 * Cluster + 100;
+  uint32_t first = disk.addFile(image::DiskImage::Root, "Film", "str", size, {}, 3);
+  disk.setFat1(first + 2, first);
+  openDisk(disk, false);
+  ClusterIndex index;
+  indexClusters(first, size, &index);
+  EXPECT_EQ(index.clusters, (std::vector<uint32_t>{first, first + 1, first + 2, first}));
+  std::vector<uint8_t> want(100);
+  image::fillPattern(3, 0, want.data(), want.size());
+  EXPECT_TRUE(read(index, 3 * Cluster, 100) == want);
+
+  indexClusters(first, uint64_t{1} << 60, &index);
+  EXPECT_EQ(index.clusters.size(), disk.fs1ClusterCount());
+  EXPECT_EQ(index.clusters.back(), first + (disk.fs1ClusterCount() - 1) % 3);
+  read(index, uint64_t{disk.fs1ClusterCount()} * Cluster, 1, IndexedReadPastChain);
 }
 
 TEST_F(ClusterIndexTest, EmptyFileOrNoFirstClusterIndexesNothing) {
