@@ -164,9 +164,9 @@ image::DiskImage awkwardImage() {
 class CliMountTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/dev/fuse", R_OK | W_OK) != 0 || system("command -v fusermount3 >/dev/null") != 0)
-      GTEST_SKIP() << "FUSE is not available here: /dev/fuse cannot be opened or fusermount3 "
-                      "is missing";
+    int fuse = open("/dev/fuse", O_RDWR);
+    if (fuse < 0) GTEST_SKIP() << "FUSE is not available here: /dev/fuse: " << strerror(errno);
+    close(fuse);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = makeTestFolder(std::string("cli-mount.") + info->name());
     recorder_ = folder_ + "/recorder.img";
