@@ -9,6 +9,8 @@
 // Memory: a sparse image of a 2 TiB disk (FAT 1 of 16 MiB) with 16,000 catalogue
 // entries and a 4 GiB recording; the mount's peak resident memory (VmHWM) once
 // mounted, after every entry was listed, and after the recording was read through.
+// (Some file systems read the holes of so large a sparse file slowly, to the mount as
+// to dd: the time of that read is the image's more than the mount's.)
 // FOLDER (default: the temporary folder) needs twice the recording's size free.
 #include <fcntl.h>
 #include <sys/wait.h>
