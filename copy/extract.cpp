@@ -132,7 +132,8 @@ int extractFile(const NodeInfo& info, const char* progressText, const char* targ
 int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
                  const char* progressText, const char* targetPath) {
   if (copyOptions.rescue) beginRescueFile();
-  if (copyOptions.manifest) beginManifestFile();
+  // A copy the manifest could not list would pass for one it checked.
+  if (copyOptions.manifest && beginManifestFile() != 0) return showError(messageText(39));
   int64_t clusters = countClusters(parts, count);
   if (clusters < 0) return -1;
   // The buffer starts at a page boundary, as the system copies fastest, and at a sector

@@ -47,9 +47,10 @@ void resetManifest() {
   gEntries.clear();
 }
 
-void beginManifestFile() {
+int beginManifestFile() {
   dropHash();
   if (gView) gHash = gView->begin();
+  return gHash ? 0 : -1;
 }
 
 void addManifestBytes(const void* bytes, size_t count) {

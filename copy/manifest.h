@@ -32,8 +32,9 @@ struct ManifestEntry {
 void resetManifest();
 
 // The bytes of the file being copied, in order. A file begun again, or never finished,
-// leaves no entry.
-void beginManifestFile();
+// leaves no entry. beginManifestFile: 0, or -1 when no hash can be made (no view, or
+// no memory for it).
+int beginManifestFile();
 void addManifestBytes(const void* bytes, size_t count);
 // The file has its final name at path.
 void finishManifestFile(const char* path);

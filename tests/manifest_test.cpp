@@ -137,6 +137,27 @@ TEST_F(ManifestTest, SkippedAndFailedCopiesAreNotListed) {
   EXPECT_EQ(manifestText(target_.c_str()), "");
 }
 
+void* noHash() {
+  return nullptr;
+}
+
+TEST_F(ManifestTest, CopyWhoseHashCannotBeMadeFails) {
+  const Sha256View failing = {noHash, updateHash, finishHash};
+  setSha256View(&failing);
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  tree().select(addFile(root, "A.vro", a, 3000));
+  std::string path = join(target_, "A.vro");
+  fake::targets.savePaths.push_back(path);
+  EXPECT_EQ(copyCommand(), -1);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text, "There is no free memory for work.");
+  EXPECT_FALSE(exists(path));
+  EXPECT_TRUE(manifestEntries().empty());
+}
+
 TEST_F(ManifestTest, PathsAreRelativeToTheTargetFolderAndEscapedAsSha256sumWrites) {
   struct Case {
     std::string path;
@@ -153,7 +174,7 @@ TEST_F(ManifestTest, PathsAreRelativeToTheTargetFolderAndEscapedAsSha256sumWrite
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     resetManifest();
-    beginManifestFile();
+    ASSERT_EQ(beginManifestFile(), 0);
     addManifestBytes("abc", 3);
     finishManifestFile(c.path.c_str());
     ASSERT_EQ(manifestEntries().size(), 1u);
