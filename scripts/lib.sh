@@ -20,6 +20,8 @@ need_packages() {
 # The packages the Linux build needs.
 LINUX_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev nlohmann-json3-dev
   libpng-dev)
+# The manifest's hash (libcrypto), and FUSE for the tests' failing disk.
+LINUX_PACKAGES+=(libssl-dev libfuse3-dev fuse3)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
 # architecture: need_i386 first).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 xvfb locales)

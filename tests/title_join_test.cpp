@@ -31,15 +31,16 @@ TEST_F(TitleJoinTest, ThreePartsBecomeOneFileOfTheTitle) {
     EXPECT_EQ(part.partNumber, i + 1);
     total += part.info.size;
   }
-  EXPECT_EQ(joined.info.size, total);
-  EXPECT_EQ(joined.info.kind, KindFile);
+  // The packed record's fields are compared as values: no reference to them is taken.
+  EXPECT_EQ(uint64_t{joined.info.size}, total);
+  EXPECT_EQ(int{joined.info.kind}, KindFile);
   // The recording's start: 15 March 2008, 21:00:00.
-  EXPECT_EQ(joined.info.year, 2008);
-  EXPECT_EQ(joined.info.month, 3);
-  EXPECT_EQ(joined.info.day, 15);
-  EXPECT_EQ(joined.info.hour, 21);
-  EXPECT_EQ(joined.info.minute, 0);
-  EXPECT_EQ(joined.info.second, 0);
+  EXPECT_EQ(int{joined.info.year}, 2008);
+  EXPECT_EQ(int{joined.info.month}, 3);
+  EXPECT_EQ(int{joined.info.day}, 15);
+  EXPECT_EQ(int{joined.info.hour}, 21);
+  EXPECT_EQ(int{joined.info.minute}, 0);
+  EXPECT_EQ(int{joined.info.second}, 0);
 }
 
 TEST_F(TitleJoinTest, OnlyTitleFoldersJoin) {
