@@ -1,7 +1,8 @@
 // copy_bench: copies one recording of more than 2 GiB off a recorder disk image with
 // the copy engine (extractFile through the real system table, with the single
-// progress dialog's hooks) and the same bytes with dd bs=512K, in the same run, and
-// prints both times and their ratio.
+// progress dialog's hooks), the same as a rescue copy (copy --rescue: the disk has no
+// bad sector, so it should take as long), and the same bytes with dd bs=512K, in the
+// same run, and prints the times and their ratios.
 //   copy_bench [FOLDER] [--rounds N] [--size BYTES]
 // FOLDER (default: the temporary folder) holds the sparse image and both copies; it
 // needs three times the size free. Before every timed copy both copies are deleted and
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "catalogue/node_store.h"
+#include "copy/copy_options.h"
 #include "copy/extract.h"
 #include "copy/progress.h"
+#include "copy/rescue.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
@@ -82,17 +85,18 @@ bool holdsPattern(const std::string& path, uint64_t seed, uint64_t size) {
   return offset == size;
 }
 
-// Both copies start from the same state: no copy on the disk, nothing left to write.
-std::string gEngineOut;
-std::string gDdOut;
-void settle(const std::string&) {
-  std::filesystem::remove(gEngineOut);
-  std::filesystem::remove(gDdOut);
+// Every copy starts from the same state: no copy on the disk, nothing left to write.
+std::vector<std::string> gOutputs;
+void settle() {
+  for (const std::string& out : gOutputs)
+    std::filesystem::remove(out);
   sync();
 }
 
-Timing engineCopy(const NodeInfo& info, const std::string& out) {
-  settle(out);
+Timing engineCopy(const NodeInfo& info, const std::string& out, bool rescue) {
+  settle();
+  copyOptions.rescue = rescue;
+  resetRescueReport();
   double cpu = cpuSeconds(RUSAGE_SELF);
   Clock::time_point start = Clock::now();
   if (openTargetFile(out.c_str()) != 0) {
@@ -102,10 +106,11 @@ Timing engineCopy(const NodeInfo& info, const std::string& out) {
   installCopyProgress(&singleProgressHooks);
   int result = extractFile(info, messageText(24), out.c_str());
   if (finishTarget(result == 0) != 0) result = -1;
+  if (rescue && result == 0 && finishRescueFile(out.c_str()) != 0) result = -1;
   singleProgressHooks.endFile();
   Timing timing = {secondsSince(start), cpuSeconds(RUSAGE_SELF) - cpu};
-  if (result != 0) {
-    fprintf(stderr, "the engine's copy failed\n");
+  if (result != 0 || !damagedCopies().empty()) {
+    fprintf(stderr, "the engine's copy failed or found holes\n");
     exit(1);
   }
   return timing;
@@ -113,7 +118,7 @@ Timing engineCopy(const NodeInfo& info, const std::string& out) {
 
 Timing ddCopy(const std::string& imagePath, uint64_t offset, uint64_t size,
               const std::string& out) {
-  settle(out);
+  settle();
   std::string command = "dd if='" + imagePath + "' of='" + out +
                         "' bs=512K iflag=skip_bytes,count_bytes skip=" + std::to_string(offset) +
                         " count=" + std::to_string(size) + " status=none";
@@ -128,7 +133,7 @@ Timing ddCopy(const std::string& imagePath, uint64_t offset, uint64_t size,
   return timing;
 }
 
-double median(std::vector<double> values) {
+double medianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
@@ -151,9 +156,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   std::string imagePath = folder + "/recorder.img";
   std::string engineOut = folder + "/ravelin.vro";
+  std::string rescueOut = folder + "/rescue.vro";
   std::string ddOut = folder + "/dd.vro";
-  gEngineOut = engineOut;
-  gDdOut = ddOut;
+  gOutputs = {engineOut, rescueOut, ddOut};
 
   // The image: one recording in FS1's root, its pattern written.
   image::Geometry geometry;
@@ -188,52 +193,59 @@ int main(int argc, char** argv) {
   uint64_t offset = uint64_t{disk.fs1ClusterSector(first)} * SectorSize;
 
   readThrough(imagePath);
-  std::vector<double> engineTimes;
-  std::vector<double> ddTimes;
-  std::vector<double> engineCpu;
-  std::vector<double> ddCpu;
+  enum Kind { Engine, Rescue, Dd, KindCount };
+  const char* const names[KindCount] = {"ravelin", "rescue", "dd"};
+  std::vector<double> times[KindCount];
+  std::vector<double> cpu[KindCount];
   for (int round = 0; round < rounds; ++round) {
-    // Each goes first in every other round.
-    Timing engine{};
-    Timing copied{};
-    if (round % 2 == 0) {
-      engine = engineCopy(info, engineOut);
-      copied = ddCopy(imagePath, offset, size, ddOut);
-    } else {
-      copied = ddCopy(imagePath, offset, size, ddOut);
-      engine = engineCopy(info, engineOut);
+    // Each kind goes first, second and third in turn.
+    printf("round %-2d        ", round + 1);
+    for (int i = 0; i < KindCount; ++i) {
+      auto kind = static_cast<Kind>((round + i) % KindCount);
+      Timing timing = kind == Dd       ? ddCopy(imagePath, offset, size, ddOut)
+                      : kind == Engine ? engineCopy(info, engineOut, false)
+                                       : engineCopy(info, rescueOut, true);
+      times[kind].push_back(timing.wall);
+      cpu[kind].push_back(timing.cpu);
     }
-    engineTimes.push_back(engine.wall);
-    ddTimes.push_back(copied.wall);
-    engineCpu.push_back(engine.cpu);
-    ddCpu.push_back(copied.cpu);
-    printf("round %-2d         ravelin %.3f s (cpu %.3f s), dd %.3f s (cpu %.3f s)\n", round + 1,
-           engine.wall, engine.cpu, copied.wall, copied.cpu);
+    for (int kind = 0; kind < KindCount; ++kind)
+      printf(" %s %.3f s (cpu %.3f s)%s", names[kind], times[kind].back(), cpu[kind].back(),
+             kind + 1 < KindCount ? "," : "\n");
     fflush(stdout);
   }
-  // One more copy, checked byte for byte against the recording.
-  engineCopy(info, engineOut);
-  if (!holdsPattern(engineOut, seed, size)) {
-    fprintf(stderr, "the copies differ from the recording\n");
-    return 1;
+  // One more copy of each engine kind, checked byte for byte against the recording.
+  for (bool rescue : {false, true}) {
+    const std::string& out = rescue ? rescueOut : engineOut;
+    engineCopy(info, out, rescue);
+    if (!holdsPattern(out, seed, size)) {
+      fprintf(stderr, "the copies differ from the recording\n");
+      return 1;
+    }
   }
-  double engine = median(engineTimes);
-  double dd = median(ddTimes);
+  double median[KindCount];
+  double best[KindCount];
+  for (int kind = 0; kind < KindCount; ++kind) {
+    median[kind] = medianOf(times[kind]);
+    best[kind] = *std::min_element(times[kind].begin(), times[kind].end());
+  }
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   printf("bytes            %llu\n", static_cast<unsigned long long>(size));
-  printf("ravelin          %.3f s median (%.0f MiB/s)\n", engine, size / engine / 1048576.0);
-  printf("dd bs=512K       %.3f s median (%.0f MiB/s)\n", dd, size / dd / 1048576.0);
-  double bestEngine = *std::min_element(engineTimes.begin(), engineTimes.end());
-  double bestDd = *std::min_element(ddTimes.begin(), ddTimes.end());
-  printf("best             ravelin %.3f s, dd %.3f s\n", bestEngine, bestDd);
-  printf("ratio            %.3f (ravelin/dd, best of %d rounds each)\n", bestEngine / bestDd,
-         rounds);
-  printf("median ratio     %.3f (wall), %.3f (processor)\n", engine / dd,
-         median(engineCpu) / median(ddCpu));
+  printf("ravelin          %.3f s median (%.0f MiB/s)\n", median[Engine],
+         size / median[Engine] / 1048576.0);
+  printf("ravelin --rescue %.3f s median (%.0f MiB/s)\n", median[Rescue],
+         size / median[Rescue] / 1048576.0);
+  printf("dd bs=512K       %.3f s median (%.0f MiB/s)\n", median[Dd],
+         size / median[Dd] / 1048576.0);
+  printf("best             ravelin %.3f s, rescue %.3f s, dd %.3f s\n", best[Engine], best[Rescue],
+         best[Dd]);
+  printf("ratio            %.3f (ravelin/dd), %.3f (rescue/ravelin), best of %d rounds each\n",
+         best[Engine] / best[Dd], best[Rescue] / best[Engine], rounds);
+  printf("median ratio     %.3f (ravelin/dd), %.3f (rescue/ravelin) wall; %.3f, %.3f processor\n",
+         median[Engine] / median[Dd], median[Rescue] / median[Engine],
+         medianOf(cpu[Engine]) / medianOf(cpu[Dd]), medianOf(cpu[Rescue]) / medianOf(cpu[Engine]));
   printf("peak memory      %ld KiB\n", usage.ru_maxrss);
-  std::filesystem::remove(engineOut);
-  std::filesystem::remove(ddOut);
+  settle();
   std::filesystem::remove(imagePath);
   return 0;
 }

@@ -2,7 +2,9 @@
 // One file is a single-file copy whose save-file dialog answers PATH; one folder or
 // title folder is a folder copy into PATH; several items are chosen through the
 // selection list and copied into PATH. The dialogs of the copy are answered here:
-// existing files by --existing or at the terminal, another place never.
+// existing files by --existing or at the terminal, another place never. --rescue,
+// --join and --manifest set the engine's copy options; the damaged copies and the
+// manifest are told and written at the end.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,10 +17,15 @@
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "cli/command_registry.h"
+#include "cli/sha256_openssl.h"
 #include "cli/tree_paths.h"
 #include "copy/copy_commands.h"
+#include "copy/copy_options.h"
 #include "copy/existing_files.h"
+#include "copy/manifest.h"
+#include "copy/rescue.h"
 #include "copy/target_checks.h"
+#include "disk/rescue_read.h"
 #include "settings/messages.h"
 #include "shell/selection.h"
 #include "shell/text.h"
@@ -28,6 +35,12 @@ namespace {
 std::string gTo;
 std::string gExisting = "ask";
 std::vector<std::string> gItems;
+bool gRescue = false;
+bool gJoin = false;
+std::string gManifest;
+
+// Exit status of a rescue copy that copied damaged files.
+constexpr int StatusDamaged = 3;
 
 bool gSingle = false;  // a single-file copy: the first save-file dialog answers PATH
 int gBrowseCalls = 0;  // the browse dialog answers PATH once
@@ -40,6 +53,16 @@ void setup(CLI::App& command) {
                   "What to do with files that exist already: ask (at a terminal; "
                   "without one the copy is cancelled), overwrite, older, skip or rename")
       ->check(CLI::IsMember({"ask", "overwrite", "older", "skip", "rename"}));
+  command.add_flag("--rescue", gRescue,
+                   "Go on past unreadable sectors: read them again one by one, fill those that "
+                   "stay unreadable with zeros, list every damaged copy and its unreadable byte "
+                   "ranges (also in NAME.bad beside it); exit status 3 when a copy is damaged");
+  command.add_flag("--join", gJoin,
+                   "Copy every title folder as one file: its parts one after the other, named "
+                   "as the title with .vro");
+  command.add_option("--manifest", gManifest,
+                     "Write the SHA-256 of every copied file to FILE as sha256sum -c reads it, "
+                     "with paths relative to the target folder");
   command.add_option("items", gItems, "Items as ravelin list --json names them")->required();
 }
 
@@ -189,9 +212,43 @@ void printSummary(int result) {
   char bytes[64];
   snprintf(bytes, sizeof bytes, "%llu", static_cast<unsigned long long>(copySummary.bytesCopied));
   unsigned skipped = copySummary.filesSkipped + (gSkippedSingle ? 1 : 0);
-  printf("%s: %u file%s copied (%s bytes), %u skipped, to %s\n", result == 0 ? "Done" : "Stopped",
+  std::string damaged;
+  if (gRescue) damaged = std::to_string(damagedCopies().size()) + " damaged, ";
+  printf("%s: %u file%s copied (%s bytes), %u skipped, %sto %s\n", result == 0 ? "Done" : "Stopped",
          copySummary.filesCopied, copySummary.filesCopied == 1 ? "" : "s", bytes, skipped,
-         gTo.c_str());
+         damaged.c_str(), gTo.c_str());
+}
+
+// Every damaged copy with its unreadable byte ranges, on stderr.
+void printDamage() {
+  if (rescueDiskStopped()) {
+    fprintf(stderr,
+            "ravelin: the recorder disk stopped answering: no sector of %u clusters in a row "
+            "could be read; the copy stopped\n",
+            RescueDeadClusterLimit);
+  }
+  const std::vector<DamagedCopy>& damaged = damagedCopies();
+  if (damaged.empty()) return;
+  fprintf(stderr, "ravelin: %zu damaged file%s, the unreadable bytes filled with zeros:\n",
+          damaged.size(), damaged.size() == 1 ? "" : "s");
+  for (const DamagedCopy& copy : damaged) {
+    unsigned long long bytes = holeBytes(copy.holes);
+    fprintf(stderr, "  %s: %llu byte%s unreadable, listed in %s%s\n", copy.path.c_str(), bytes,
+            bytes == 1 ? "" : "s", copy.path.c_str(), DamageListExtension);
+    std::string lines = holeLines(copy.holes, "\n");
+    for (size_t at = 0; at < lines.size();) {
+      size_t end = lines.find('\n', at);
+      fprintf(stderr, "    %s\n", lines.substr(at, end - at).c_str());
+      at = end + 1;
+    }
+  }
+}
+
+// The folder the manifest's paths are relative to: the single copy's folder, or PATH.
+std::string manifestBase(bool single) {
+  if (!single) return gTo;
+  std::string folder(lastSingleTarget, folderPartLength(lastSingleTarget));
+  return folder.empty() ? "." : folder;
 }
 
 int run() {
@@ -207,12 +264,18 @@ int run() {
   }
   setTargetDialogsView(&gTargets);
   setExistingFilesView(&gExistingView);
+  copyOptions.rescue = gRescue;
+  copyOptions.join = gJoin;
+  copyOptions.manifest = !gManifest.empty();
+  if (copyOptions.manifest) setSha256View(opensslSha256());
 
+  bool single = false;
   if (items.size() == 1) {
     intptr_t param = -1;
     tree().getItem(items[0], nullptr, 0, nullptr, &param, nullptr);
     uint16_t kind = nodeStore.nodes[param].info.kind;
     gSingle = kind != KindFolder && kind != KindTitle;
+    single = gSingle;
     tree().select(items[0]);
   } else {
     for (size_t i = 0; i < items.size(); ++i) {
@@ -222,7 +285,18 @@ int run() {
   int result = copyCommand();
   if (gSkippedSingle) result = 0;
   printSummary(result);
-  return result == 0 ? 0 : 1;
+  int status = result == 0 ? 0 : 1;
+  if (gRescue) {
+    printDamage();
+    if (status == 0 && !damagedCopies().empty()) status = StatusDamaged;
+  }
+  if (!gManifest.empty()) {
+    // What was copied whole is listed even when the copy stopped.
+    if (writeManifest(gManifest.c_str(), manifestBase(single).c_str()) != 0) return 1;
+    printf("Manifest: %zu file%s in %s\n", manifestEntries().size(),
+           manifestEntries().size() == 1 ? "" : "s", gManifest.c_str());
+  }
+  return status;
 }
 
 RegisterCommand gCopy({"copy", "Copy files or folders of the recorder disk to PATH", setup, run});

@@ -1,11 +1,16 @@
 #include "copy/copy_commands.h"
 
 #include <cstring>
+#include <vector>
 
+#include "catalogue/title_join.h"
 #include "catalogue/tree_control.h"
+#include "copy/copy_options.h"
 #include "copy/existing_files.h"
 #include "copy/extract.h"
+#include "copy/manifest.h"
 #include "copy/progress.h"
+#include "copy/rescue.h"
 #include "copy/safe_name.h"
 #include "copy/target_checks.h"
 #include "disk/recorder_disk.h"
@@ -18,6 +23,7 @@
 
 CopyJob copyJob;
 CopySummary copySummary;
+CopyOptions copyOptions;
 char lastSingleTarget[TargetPathSize];
 
 namespace {
@@ -72,9 +78,62 @@ void addFileToJob(const CatalogueNode& node) {
   copyJob.fileCount += 1;
 }
 
-// Steps of one file of a folder or group copy, from the target checks to the close.
+// A title folder copied as one file: a file node of the joined name, size and date,
+// and its parts in part order.
+struct JoinedCopy {
+  CatalogueNode node;
+  std::vector<NodeInfo> parts;
+};
+
+// Whether the title folder node is copied as one file; out then describes it.
+bool joinedCopyOf(int index, JoinedCopy* out) {
+  if (!copyOptions.join || index < 0 || static_cast<uint32_t>(index) >= nodeStore.count)
+    return false;
+  if (nodeStore.nodes[index].info.kind != KindTitle) return false;
+  JoinedTitle joined;
+  if (joinTitle(index, &joined) != 0) return false;
+  out->node = nodeStore.nodes[index];
+  copyText(out->node.name, sizeof out->node.name, joined.name);
+  out->node.info = joined.info;
+  out->parts.clear();
+  for (int part : joined.parts)
+    out->parts.push_back(nodeStore.nodes[part].info);
+  return true;
+}
+
+// A chosen title folder is copied as one file when every part of it is chosen;
+// otherwise its chosen parts are copied one by one.
+bool chosenJoinedCopyOf(int index, JoinedCopy* out) {
+  if (!joinedCopyOf(index, out) || nodeStore.nodes[index].chosenMark == 0) return false;
+  for (uint32_t i = 0; i < nodeStore.count; ++i) {
+    const CatalogueNode& node = nodeStore.nodes[i];
+    if (node.titleNode == index && node.info.kind != KindTitle && node.chosenMark == 0)
+      return false;
+  }
+  return true;
+}
+
+void addJoinedToJob(const JoinedCopy& joined) {
+  for (const NodeInfo& part : joined.parts)
+    copyJob.progressClusters =
+        addSaturated32(copyJob.progressClusters, ceilDiv(part.size, LargeClusterSize));
+  copyJob.targetClusters = addSaturated(copyJob.targetClusters,
+                                        ceilDiv(joined.node.info.size, copyJob.targetClusterSize));
+  copyJob.fileCount += 1;
+}
+
+// What the copy options keep of a copy that has its final name. 0, or -1 after a
+// message.
+int recordFinishedCopy(const char* path) {
+  if (copyOptions.manifest) finishManifestFile(path);
+  if (copyOptions.rescue) return finishRescueFile(path);
+  return 0;
+}
+
+// Steps of one file of a folder or group copy, from the target checks to the close;
+// joined names the parts of a title folder copied as the one file node.
 // 0 when the file was copied or skipped, -1 when the copy stops.
-int copyTreeFile(const CatalogueNode& node, char* path) {
+int copyTreeFile(const CatalogueNode& node, char* path, const JoinedCopy* joined = nullptr) {
   setCurrentNode(&node);
   int prepared = prepareTreeTarget(path, node.info.size);
   if (prepared == -1) return -1;
@@ -84,11 +143,21 @@ int copyTreeFile(const CatalogueNode& node, char* path) {
              copyJob.fileCount);
   int result = 0;
   if (prepared == -2) {
-    skipFileProgress(node.info.size);
+    if (joined) {
+      for (const NodeInfo& part : joined->parts)
+        skipFileProgress(part.size);
+    } else {
+      skipFileProgress(node.info.size);
+    }
   } else {
-    result = extractFile(node.info, text, path);
+    if (joined) {
+      result = extractParts(joined->parts.data(), joined->parts.size(), node.info, text, path);
+    } else {
+      result = extractFile(node.info, text, path);
+    }
     // A file that is not whole leaves nothing behind; a whole one takes its name.
     if (finishTarget(result == 0) != 0) result = -1;
+    if (result == 0) result = recordFinishedCopy(path);
     if (result == 0) markFileFinished();
   }
   const CopyProgress* hooks = installedCopyProgress();
@@ -101,6 +170,14 @@ int copyTreeFile(const CatalogueNode& node, char* path) {
     copySummary.bytesCopied = addSaturated(copySummary.bytesCopied, node.info.size);
   }
   return 0;
+}
+
+// The title folder as one file in folder. 0, or -1 when the copy stops.
+int copyJoinedInto(JoinedCopy& joined, const char* folder) {
+  char path[TargetPathSize];
+  if (joinSafeName(path, folder, joined.node.name) != 0) return -1;
+  if (checkPathLength(path) != 0) return -1;
+  return copyTreeFile(joined.node, path, &joined);
 }
 
 // Steps 1 to 5 shared by the folder and the group copy: the target folder, the
@@ -121,6 +198,33 @@ int chooseSetTarget(char* chosen, char* base) {
   return 0;
 }
 
+// For every node: whether it is a chosen title folder copied as one file.
+std::vector<bool> chosenJoinedTitles() {
+  std::vector<bool> joined(nodeStore.count, false);
+  if (!copyOptions.join) return joined;
+  JoinedCopy copy;
+  for (uint32_t i = 0; i < nodeStore.count; ++i)
+    joined[i] = chosenJoinedCopyOf(static_cast<int>(i), &copy);
+  return joined;
+}
+
+// A chosen title folder as one file in folder; then its parts and the title folder
+// leave the list. 0, or -1 when the copy stops.
+int copyChosenTitle(int title, const char* folder) {
+  JoinedCopy joined;
+  if (!joinedCopyOf(title, &joined)) return showError(messageText(81));
+  if (copyJoinedInto(joined, folder) != 0) return -1;
+  CatalogueNode& titleNode = nodeStore.nodes[title];
+  for (uint32_t i = 0; i < nodeStore.count; ++i) {
+    const CatalogueNode& part = nodeStore.nodes[i];
+    if (part.titleNode != title || part.info.kind == KindTitle || part.chosenMark == 0) continue;
+    if (titleNode.chosenParts > 0 && --titleNode.chosenParts == 0) unchooseCopied(title);
+    unchooseCopied(static_cast<int>(i));
+  }
+  if (titleNode.chosenMark != 0) unchooseCopied(title);
+  return 0;
+}
+
 uint64_t requiredSpace() {
   return multiplySaturated(copyJob.targetClusters, copyJob.targetClusterSize);
 }
@@ -129,6 +233,7 @@ uint64_t requiredSpace() {
 
 void resetCopyCommands() {
   lastSingleTarget[0] = 0;
+  copyOptions = CopyOptions{};
   copyJob = CopyJob{};
   copySummary = CopySummary{};
   installCopyProgress(nullptr);
@@ -159,6 +264,8 @@ int checkPathLength(const char* path) {
 
 int copyCommand() {
   resetExistingMode();
+  resetRescueReport();
+  resetManifest();
   if (selection.chosenCount > 0) return copyChosenFiles();
   TreeItem item = tree().caret();
   if (item == NoItem) return showError(messageText(32));
@@ -189,6 +296,7 @@ int copySingleFile(int index) {
   installCopyProgress(&singleProgressHooks);
   int result = extractFile(node.info, messageText(24), path);
   if (finishTarget(result == 0) != 0) result = -1;
+  if (result == 0) result = recordFinishedCopy(path);
   if (result == 0) markFileFinished();
   singleProgressHooks.endFile();
   installCopyProgress(nullptr);
@@ -225,6 +333,11 @@ int copyFolder(TreeItem item, const char* folderName) {
 int countFolderFiles(TreeItem item, const char* parentPath, const char* folderName, int level) {
   (void)parentPath;
   (void)folderName;
+  JoinedCopy joined;
+  if (copyOptions.join && joinedCopyOf(nodeOfItem(item), &joined)) {
+    addJoinedToJob(joined);
+    return 0;
+  }
   TreeItem child = tree().firstChild(item);
   if (child == NoItem) return level == 0 ? showError(messageText(92)) : 0;
   for (; child != NoItem; child = tree().nextSibling(child)) {
@@ -241,6 +354,10 @@ int countFolderFiles(TreeItem item, const char* parentPath, const char* folderNa
 }
 
 int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderName) {
+  JoinedCopy joined;
+  if (copyOptions.join && joinedCopyOf(nodeOfItem(item), &joined)) {
+    return copyJoinedInto(joined, parentPath);
+  }
   TreeItem child = tree().firstChild(item);
   if (child == NoItem) return 0;
   char folder[TargetPathSize];
@@ -285,18 +402,39 @@ int copyChosenFiles() {
 }
 
 int countChosenFiles() {
+  std::vector<bool> joined = chosenJoinedTitles();
+  uint32_t joinedParts = 0;  // chosen files copied within a joined title
+  uint32_t joinedFiles = 0;
+  JoinedCopy copy;
   for (uint32_t i = 0; i < nodeStore.count; ++i) {
     const CatalogueNode& node = nodeStore.nodes[i];
-    if (node.chosenMark != 0 && node.info.kind != KindTitle) addFileToJob(node);
+    if (node.chosenMark == 0) continue;
+    if (node.info.kind == KindTitle) {
+      if (joined[i] && joinedCopyOf(static_cast<int>(i), &copy)) {
+        addJoinedToJob(copy);
+        joinedParts += static_cast<uint32_t>(copy.parts.size());
+        joinedFiles += 1;
+      }
+    } else if (node.titleNode == 0 || node.titleNode >= nodeStore.count ||
+               !joined[node.titleNode]) {
+      addFileToJob(node);
+    }
   }
-  if (copyJob.fileCount != selection.chosenCount) return showError(messageText(81));
+  if (copyJob.fileCount - joinedFiles + joinedParts != selection.chosenCount)
+    return showError(messageText(81));
   return 0;
 }
 
 int copyChosenList(const char* targetFolder) {
+  std::vector<bool> joined = chosenJoinedTitles();
   for (uint32_t i = 0; i < nodeStore.count; ++i) {
     const CatalogueNode& node = nodeStore.nodes[i];
     if (node.chosenMark == 0 || node.info.kind == KindTitle) continue;
+    if (node.titleNode != 0 && node.titleNode < nodeStore.count && joined[node.titleNode]) {
+      // The whole title as one file, where its first part stands in the list.
+      if (copyChosenTitle(node.titleNode, targetFolder) != 0) return -1;
+      continue;
+    }
     char folder[TargetPathSize];
     copyText(folder, sizeof folder, targetFolder);
     bool inTitle = node.titleNode != 0 && node.titleNode < nodeStore.count;

@@ -2,7 +2,9 @@
 // file selected in the tree. Builds every target path from safe names, creates the
 // target folders, counts what a folder or group copy writes, and drives each file
 // through the target checks, the existing-file answers and the extraction. The
-// target of a file that failed or was aborted is deleted.
+// target of a file that failed or was aborted is deleted. With the copy options
+// (copy/copy_options.h) a title folder may become one file, and every finished copy is
+// recorded for the rescue report and the manifest; each command starts both afresh.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,15 @@
 #include "copy/extract.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "copy/copy_options.h"
+#include "copy/manifest.h"
+#include "copy/rescue.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "disk/rescue_read.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/memory.h"
@@ -20,11 +26,58 @@ bool validCluster(uint32_t cluster) {
          disk.fat1.bytes != nullptr;
 }
 
-// Follows the chain from firstCluster for clusters clusters, writing each to the
-// current target file. 0, or -1 after the reason was told (none for an abort).
-int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
-  // Writes without system caching are whole sectors of the target's volume.
-  const int64_t unit = targetSectorSize();
+uint64_t clustersOf(uint64_t size) {
+  return size / LargeClusterSize + (size % LargeClusterSize != 0);
+}
+
+// The target file as the clusters reach it. Writes without system caching are whole
+// sectors of the target's volume from a sector boundary of the buffer: the bytes of a
+// part that end inside a sector wait at the buffer's start for the next part's first
+// cluster, which is read in behind them.
+struct Output {
+  uint8_t* buffer = nullptr;  // a cluster and a sector of the target's volume
+  uint32_t unit = SectorSize;
+  uint32_t held = 0;          // bytes at the buffer's start not yet written (fewer than unit)
+  uint64_t offset = 0;        // bytes of the copy taken so far
+  uint32_t clustersLeft = 0;  // of the whole copy
+};
+
+// The cluster read to out.buffer + out.held: its first useful bytes belong to the copy.
+// Unreadable sectors of a rescue copy are holes of the copy at their offsets.
+int readCluster(Output& out, uint32_t cluster, uint32_t useful) {
+  uint8_t* at = out.buffer + out.held;
+  if (!copyOptions.rescue) return readLargeCluster(fs1ClusterSector(cluster), at);
+  static std::vector<uint32_t> unreadable;
+  uint32_t sectors = (useful + SectorSize - 1) / SectorSize;
+  if (rescueReadLargeCluster(fs1ClusterSector(cluster), sectors, at, &unreadable) != 0) return -1;
+  for (uint32_t sector : unreadable) {
+    uint32_t start = sector * SectorSize;
+    addHole(out.offset + start, std::min(SectorSize, useful - start));
+  }
+  return 0;
+}
+
+// Writes what the cluster added: on the copy's last cluster everything, rounded up to
+// whole sectors; otherwise the whole sectors, keeping the rest for the next cluster.
+int writeTaken(Output& out, uint32_t useful) {
+  uint32_t total = out.held + useful;
+  bool last = out.clustersLeft == 0;
+  uint32_t length =
+      last ? (total + out.unit - 1) / out.unit * out.unit : total / out.unit * out.unit;
+  uint32_t done = 0;
+  if (length > 0 &&
+      (sys.writeFile(currentTarget, out.buffer, length, &done) != 0 || done != length)) {
+    return showSystemError(messageText(83));
+  }
+  out.held = last ? 0 : total - length;
+  if (out.held > 0) memmove(out.buffer, out.buffer + length, out.held);
+  out.offset += useful;
+  return 0;
+}
+
+// Follows the part's chain from its first cluster for clusters clusters, adding each
+// to the target file. 0, or -1 after the reason was told (none for an abort).
+int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
   uint32_t cluster = info.firstCluster;
   int64_t remaining = static_cast<int64_t>(info.size);
   for (uint32_t i = 0; i < clusters; ++i) {
@@ -32,14 +85,15 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
     if (!validCluster(cluster)) return showError(messageText(28));
     if (fatEntry(recorderDisk.fat1, cluster) == FatFree) return showError(messageText(11));
     uint32_t length = LargeClusterSize;
+    uint32_t useful = LargeClusterSize;
     if (remaining < static_cast<int64_t>(LargeClusterSize)) {
-      length = static_cast<uint32_t>((remaining + unit - 1) / unit * unit);
+      length = static_cast<uint32_t>((remaining + out.unit - 1) / out.unit * out.unit);
+      useful = static_cast<uint32_t>(remaining);
     }
-    if (readLargeCluster(fs1ClusterSector(cluster), buffer) != 0) return -1;
-    uint32_t done = 0;
-    if (sys.writeFile(currentTarget, buffer, length, &done) != 0 || done != length) {
-      return showSystemError(messageText(83));
-    }
+    if (readCluster(out, cluster, useful) != 0) return -1;
+    if (copyOptions.manifest) addManifestBytes(out.buffer + out.held, useful);
+    out.clustersLeft -= 1;
+    if (writeTaken(out, useful) != 0) return -1;
     remaining -= length;
     cluster = fatEntry(recorderDisk.fat1, cluster);
     if (cluster != FatEndOfChain && !validCluster(cluster)) return showError(messageText(28));
@@ -47,6 +101,18 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, uint8_t* buffer) {
     if (gHooks && gHooks->clusterWritten(length) < 0) return -1;
   }
   return 0;
+}
+
+// The clusters of every part, or -1 after message 12 when their count cannot be a
+// chain's: a count cut to 32 bits would end the copy early and pass a short file as
+// whole.
+int64_t countClusters(const NodeInfo* parts, size_t count) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < count; ++i) {
+    total += clustersOf(parts[i].size);
+    if (total > UINT32_MAX) return showError(messageText(12));
+  }
+  return static_cast<int64_t>(total);
 }
 
 }  // namespace
@@ -60,22 +126,31 @@ const CopyProgress* installedCopyProgress() {
 }
 
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
+  return extractParts(&info, 1, info, progressText, targetPath);
+}
+
+int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
+                 const char* progressText, const char* targetPath) {
+  if (copyOptions.rescue) beginRescueFile();
+  // A copy the manifest could not list would pass for one it checked.
+  if (copyOptions.manifest && beginManifestFile() != 0) return showError(messageText(39));
+  int64_t clusters = countClusters(parts, count);
+  if (clusters < 0) return -1;
   // The buffer starts at a page boundary, as the system copies fastest, and at a sector
   // boundary of the target's volume, as writes without system caching need.
-  uintptr_t alignment = std::max<uintptr_t>(PageAlignment, targetSectorSize());
-  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + alignment));
+  Output out;
+  out.unit = targetSectorSize();
+  uintptr_t alignment = std::max<uintptr_t>(PageAlignment, out.unit);
+  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + out.unit + alignment));
   if (!block) return -1;
-  auto* buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
-  uint64_t count = info.size / LargeClusterSize + (info.size % LargeClusterSize != 0);
-  if (count > UINT32_MAX) {
-    // No chain of a 32-bit table holds that many clusters; a count cut to 32 bits
-    // would end the copy early and pass a short file as whole.
-    freePages(block);
-    return showError(messageText(12));
+  out.buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
+  out.clustersLeft = static_cast<uint32_t>(clusters);
+  if (clusters != 0 && gHooks) gHooks->beginFile(out.clustersLeft, progressText);
+  int result = 0;
+  for (size_t i = 0; i < count && result == 0; ++i) {
+    auto partClusters = static_cast<uint32_t>(clustersOf(parts[i].size));
+    result = writeClusters(parts[i], partClusters, out);
   }
-  auto clusters = static_cast<uint32_t>(count);
-  if (clusters != 0 && gHooks) gHooks->beginFile(clusters, progressText);
-  int result = writeClusters(info, clusters, buffer);
   freePages(block);
   if (result != 0) return -1;
 
@@ -83,8 +158,8 @@ int extractFile(const NodeInfo& info, const char* progressText, const char* targ
   if (closeCurrentTarget() != 0) return -1;
   currentTarget = sys.reopenTarget(targetWritePath());
   if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
-  if (sys.setFileEnd(currentTarget, info.size) != 0) return showSystemError(messageText(83));
+  if (sys.setFileEnd(currentTarget, whole.size) != 0) return showSystemError(messageText(83));
   // A date that does not convert leaves the times as the system set them.
-  sys.setFileTimes(currentTarget, nodeLocalTime(info));
+  sys.setFileTimes(currentTarget, nodeLocalTime(whole));
   return 0;
 }

@@ -1,9 +1,12 @@
 // Extraction of one file of the catalogue: its cluster chain followed through FAT 1,
 // every 512 KiB cluster read from the recorder disk and appended to the current target
 // file (copy/target_file.h), which is then cut to the file's exact size and stamped
-// with its date and time.
+// with its date and time. Also the parts of a title folder one after the other into
+// one target file, and what the copy options add on the way: the holes of a rescue
+// copy and the bytes of the manifest's hash (copy/copy_options.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "catalogue/node_store.h"
@@ -21,3 +24,9 @@ const CopyProgress* installedCopyProgress();
 // finishes it (finishTarget). On failure or abort (-1) the caller finishes it as not
 // whole, which deletes it.
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath);
+
+// The same for the count parts one after the other, in the given order, as one file:
+// the bytes of each part follow the last byte of the one before. whole gives the
+// copy's size and date.
+int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
+                 const char* progressText, const char* targetPath);

@@ -38,3 +38,14 @@ void setSystemIcon(HWND dialog, int control, LPCSTR icon) {
   SendDlgItemMessageA(dialog, control, STM_SETICON,
                       reinterpret_cast<WPARAM>(LoadIconA(nullptr, icon)), 0);
 }
+
+ATOM registerWindowClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = app.instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = app.backgroundBrush;
+  windowClass.lpszClassName = name;
+  return RegisterClassA(&windowClass);
+}

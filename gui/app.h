@@ -29,6 +29,10 @@ void applyDialogTexts(HWND dialog, int dialogTemplate);
 // The answer to a colour request of a red label: red text on the dialogs' background.
 INT_PTR redLabel(HDC dc);
 
+// Registers a class of the program's own windows: redrawn when resized, the arrow
+// cursor, the button-face background, no icon. The class atom, 0 on failure.
+ATOM registerWindowClass(const char* name, WNDPROC procedure);
+
 // Puts one of the system's icons into a dialog's icon control.
 void setSystemIcon(HWND dialog, int control, LPCSTR icon);
 

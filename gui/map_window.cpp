@@ -123,22 +123,11 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcA(frame, message, wParam, lParam);
 }
 
-ATOM registerClass(const char* name, WNDPROC procedure) {
-  WNDCLASSA windowClass = {};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = app.instance;
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = app.backgroundBrush;
-  windowClass.lpszClassName = name;
-  return RegisterClassA(&windowClass);
-}
-
 }  // namespace
 
 ATOM registerMapClasses() {
-  if (!registerClass(FrameClass, frameProcedure)) return 0;
-  return registerClass(PaneClass, paneProcedure);
+  if (!registerWindowClass(FrameClass, frameProcedure)) return 0;
+  return registerWindowClass(PaneClass, paneProcedure);
 }
 
 int openOccupancyMap() {

@@ -112,14 +112,7 @@ void setTraceBusy(bool busy) {
 }
 
 ATOM registerTraceClass() {
-  WNDCLASSA windowClass = {};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = traceProcedure;
-  windowClass.hInstance = app.instance;
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = app.backgroundBrush;
-  windowClass.lpszClassName = ClassName;
-  return RegisterClassA(&windowClass);
+  return registerWindowClass(ClassName, traceProcedure);
 }
 
 HWND createTraceWindow() {

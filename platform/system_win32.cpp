@@ -263,22 +263,26 @@ int volumeFileSystem(const char* path, char* name, size_t size) {
   return copyOut(fileSystem, name, size);
 }
 
-int clusterSize(const char* path, uint32_t* bytes) {
+// The geometry of the volume that holds path: sectors per cluster and bytes per sector.
+int volumeGeometry(const char* path, DWORD* sectorsPerCluster, DWORD* bytesPerSector) {
   std::string root = volumeRoot(path);
-  DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
-  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector,
-                         &freeClusters, &clusters))
-    return -1;
+  DWORD freeClusters, clusters;
+  return GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), sectorsPerCluster, bytesPerSector,
+                           &freeClusters, &clusters)
+             ? 0
+             : -1;
+}
+
+int clusterSize(const char* path, uint32_t* bytes) {
+  DWORD sectorsPerCluster, bytesPerSector;
+  if (volumeGeometry(path, &sectorsPerCluster, &bytesPerSector) != 0) return -1;
   *bytes = sectorsPerCluster * bytesPerSector;
   return 0;
 }
 
 int sectorSize(const char* path, uint32_t* bytes) {
-  std::string root = volumeRoot(path);
-  DWORD sectorsPerCluster, bytesPerSector, freeClusters, clusters;
-  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), &sectorsPerCluster, &bytesPerSector,
-                         &freeClusters, &clusters))
-    return -1;
+  DWORD sectorsPerCluster, bytesPerSector;
+  if (volumeGeometry(path, &sectorsPerCluster, &bytesPerSector) != 0) return -1;
   *bytes = bytesPerSector;
   return 0;
 }
@@ -379,8 +383,8 @@ int formatTime24(const LocalTime& time, char* out, size_t size) {
   // A 24-hour time carries no AM or PM: a time of 13:15 is not "13:15:00 PM", and a
   // duration of 30 minutes is not "0:30:05 AM".
   int n = GetTimeFormatA(LOCALE_USER_DEFAULT,
-                         LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER,
-                         &value, nullptr, out, static_cast<int>(size));
+                         LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, &value,
+                         nullptr, out, static_cast<int>(size));
   return n > 0 ? 0 : -1;
 }
 

@@ -17,10 +17,13 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
 
-# The packages the Linux build needs (FUSE 3 for ravelin mount; help2man for its man
-# page; man-db, dpkg-dev and file to read the page and make the Debian package).
+# The packages the Linux build needs.
 LINUX_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev nlohmann-json3-dev
-  libpng-dev libfuse3-dev fuse3 help2man man-db dpkg-dev file)
+  libpng-dev)
+# The manifest's hash (libcrypto), and FUSE for ravelin mount and the tests' failing disk.
+LINUX_PACKAGES+=(libssl-dev libfuse3-dev fuse3)
+# The man page (help2man), and reading it and making the Debian package.
+LINUX_PACKAGES+=(help2man man-db dpkg-dev file)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
 # architecture: need_i386 first).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 xvfb locales)

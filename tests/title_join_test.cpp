@@ -31,16 +31,16 @@ TEST_F(TitleJoinTest, ThreePartsBecomeOneFileOfTheTitle) {
     EXPECT_EQ(part.partNumber, i + 1);
     total += part.info.size;
   }
-  // Fields of the packed record are copied out: the checks bind references to values.
-  EXPECT_EQ(static_cast<uint64_t>(joined.info.size), total);
-  EXPECT_EQ(static_cast<int>(joined.info.kind), KindFile);
+  // The packed record's fields are compared as values: no reference to them is taken.
+  EXPECT_EQ(uint64_t{joined.info.size}, total);
+  EXPECT_EQ(int{joined.info.kind}, KindFile);
   // The recording's start: 15 March 2008, 21:00:00.
-  EXPECT_EQ(static_cast<int>(joined.info.year), 2008);
-  EXPECT_EQ(joined.info.month, 3);
-  EXPECT_EQ(joined.info.day, 15);
-  EXPECT_EQ(joined.info.hour, 21);
-  EXPECT_EQ(joined.info.minute, 0);
-  EXPECT_EQ(joined.info.second, 0);
+  EXPECT_EQ(int{joined.info.year}, 2008);
+  EXPECT_EQ(int{joined.info.month}, 3);
+  EXPECT_EQ(int{joined.info.day}, 15);
+  EXPECT_EQ(int{joined.info.hour}, 21);
+  EXPECT_EQ(int{joined.info.minute}, 0);
+  EXPECT_EQ(int{joined.info.second}, 0);
 }
 
 TEST_F(TitleJoinTest, OnlyTitleFoldersJoin) {

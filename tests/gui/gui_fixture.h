@@ -23,7 +23,7 @@ struct DialogSeen {
 };
 
 class GuiTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
 

@@ -1,0 +1,49 @@
+// The checksum manifest of a copy command: the SHA-256 of every file it copied, taken
+// from the bytes as they are written (nothing is read a second time), and the list
+// that `sha256sum -c` checks, with paths relative to the target folder. The hash
+// itself is the front end's (a library of its platform) behind Sha256View.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr size_t Sha256Size = 32;
+
+struct Sha256View {
+  // A new running hash; nullptr when none can be made.
+  void* (*begin)();
+  void (*update)(void* hash, const void* bytes, size_t count);
+  // Ends the hash, gives its digest and frees it.
+  void (*finish)(void* hash, uint8_t digest[Sha256Size]);
+};
+
+// The view in use; nullptr: no manifest can be made.
+void setSha256View(const Sha256View* view);
+bool manifestAvailable();
+
+struct ManifestEntry {
+  std::string path;  // the copy's full path
+  uint8_t digest[Sha256Size];
+};
+
+// Forgets the entries of an earlier command.
+void resetManifest();
+
+// The bytes of the file being copied, in order. A file begun again, or never finished,
+// leaves no entry. beginManifestFile: 0, or -1 when no hash can be made (no view, or
+// no memory for it).
+int beginManifestFile();
+void addManifestBytes(const void* bytes, size_t count);
+// The file has its final name at path.
+void finishManifestFile(const char* path);
+
+const std::vector<ManifestEntry>& manifestEntries();
+
+// The manifest's text: a line "DIGEST  PATH" for every entry, PATH relative to
+// baseFolder when the copy lies below it, with '/' between names; a path holding a
+// backslash or a line break is escaped as sha256sum writes it.
+std::string manifestText(const char* baseFolder);
+// Writes the manifest to path. 0, or -1 after a message.
+int writeManifest(const char* path, const char* baseFolder);

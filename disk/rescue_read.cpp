@@ -1,0 +1,77 @@
+#include "disk/rescue_read.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "disk/recorder_disk.h"
+#include "disk/trace.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+
+namespace {
+
+uint32_t gDeadClusters = 0;
+bool gStopped = false;
+
+// One positioned read of the device; tells the user nothing and keeps it open. The
+// bytes it moved before a failure are in done.
+bool readAt(uint64_t offset, uint8_t* buffer, uint32_t size, uint32_t* done) {
+  *done = 0;
+  if (sys.seekFile(recorderDisk.device, offset) != 0) return false;
+  return sys.readFile(recorderDisk.device, buffer, size, done) == 0 && *done == size;
+}
+
+bool readSectorWithTries(uint64_t sector, uint8_t* buffer) {
+  for (int i = 0; i < RescueSectorTries; ++i) {
+    uint32_t done = 0;
+    if (readAt(sector * SectorSize, buffer, SectorSize, &done)) return true;
+  }
+  memset(buffer, 0, SectorSize);
+  return false;
+}
+
+}  // namespace
+
+void resetRescueReads() {
+  gDeadClusters = 0;
+  gStopped = false;
+}
+
+bool rescueDiskStopped() {
+  return gStopped;
+}
+
+int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
+                           std::vector<uint32_t>* unreadable) {
+  unreadable->clear();
+  if (gStopped || diskLost()) return showError(messageText(10));
+  if (sectors == 0 || sectors > LargeClusterSectors) sectors = LargeClusterSectors;
+  // The whole cluster in one read, as an ordinary copy reads it.
+  uint32_t done = 0;
+  uint64_t first = uint64_t{sector};
+  if (readAt(first * SectorSize, buffer, LargeClusterSize, &done)) {
+    gDeadClusters = 0;
+    return 0;
+  }
+  // The sectors the failed read moved whole are good; the rest one by one.
+  uint32_t good = done / SectorSize;
+  for (uint32_t i = good; i < sectors; ++i) {
+    if (!readSectorWithTries(first + i, buffer + uint64_t{i} * SectorSize))
+      unreadable->push_back(i);
+  }
+  if (unreadable->empty()) {
+    gDeadClusters = 0;
+    return 0;
+  }
+  char line[96];
+  snprintf(line, sizeof line, "Unreadable sectors at sector %u: %u", sector,
+           static_cast<unsigned>(unreadable->size()));
+  traceLine(line);
+  if (unreadable->size() < sectors) {
+    gDeadClusters = 0;
+    return 0;
+  }
+  if (++gDeadClusters < RescueDeadClusterLimit) return 0;
+  gStopped = true;
+  return showSystemError(messageText(10));
+}

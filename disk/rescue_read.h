@@ -1,0 +1,26 @@
+// Cluster reads for rescue copies off a failing recorder disk. A cluster that cannot
+// be read whole is read again sector by sector, each sector tried a few times; the
+// sectors that stay unreadable are filled with zeros and named to the caller. A failed
+// read here never closes the device. A disk on which no sector of many clusters in a
+// row can be read has stopped answering: the reads end there with a message.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Reads of one sector before it counts as unreadable.
+inline constexpr int RescueSectorTries = 3;
+// Clusters in a row without one readable sector that end the reads.
+inline constexpr uint32_t RescueDeadClusterLimit = 32;
+
+// Reads the first sectors (1 to 1024) of the FS1 cluster that begins at sector into
+// buffer. unreadable receives the sectors (0-based within the cluster) that stayed
+// unreadable; they are zeros in buffer. 0 (with or without unreadable sectors), or -1
+// after a message when the disk is not open or has stopped answering.
+int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
+                           std::vector<uint32_t>* unreadable);
+
+// A new run of reads: no dead clusters counted, the disk not given up.
+void resetRescueReads();
+// True when the reads ended because the disk stopped answering.
+bool rescueDiskStopped();

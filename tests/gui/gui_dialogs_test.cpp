@@ -1,0 +1,156 @@
+// Where the dialogs sit (centred on the main window, each moved by its own offset),
+// the please-wait panel's texts during the scan, and the not-enough-space dialog.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "copy/target_checks.h"
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "shell/main_window.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/tree_dump.h"
+
+namespace {
+
+// Windows as they were when they were destroyed: the position and the texts.
+struct Closed {
+  RECT rect;
+  std::map<int, std::string> texts;
+};
+std::map<std::string, Closed> gClosed;  // by the id of a control that names the dialog
+
+LRESULT CALLBACK watchDestroy(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_DESTROYWND) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    const char* kind =
+        GetDlgItem(window, 300) ? "single progress"
+        : GetDlgItem(window, 205) && !GetDlgItem(window, 2) && !GetDlgItem(window, 300)
+            ? "please wait"
+            : nullptr;
+    if (kind) {
+      Closed closed;
+      GetWindowRect(window, &closed.rect);
+      for (int id = 201; id <= 205; ++id) {
+        char text[256] = {};
+        GetDlgItemTextA(window, id, text, sizeof text);
+        closed.texts[id] = text;
+      }
+      gClosed[kind] = closed;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The place of a dialog of that size centred on the main window and moved by offset.
+POINT centred(const RECT& dialog, int offset) {
+  RECT main;
+  GetWindowRect(GuiTest::mainWindow(), &main);
+  return {(main.left + main.right) / 2 - (dialog.right - dialog.left) / 2,
+          (main.top + main.bottom) / 2 - (dialog.bottom - dialog.top) / 2 + offset};
+}
+
+int (*gRealFreeSpace)(const char*, uint64_t*, uint64_t*) = nullptr;
+
+int littleFreeSpace(const char*, uint64_t* available, uint64_t* total) {
+  *available = *total = 1234567;  // less than a file of 4,000,000 bytes needs
+  return 0;
+}
+
+class GuiDialogsTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    gClosed.clear();
+    hook_ = SetWindowsHookExA(WH_CBT, watchDestroy, nullptr, GetCurrentThreadId());
+  }
+  void TearDown() override {
+    UnhookWindowsHookEx(hook_);
+    if (gRealFreeSpace) sys.freeSpace = gRealFreeSpace;
+    gRealFreeSpace = nullptr;
+    GuiTest::TearDown();
+  }
+  HHOOK hook_ = nullptr;
+};
+
+TEST_F(GuiDialogsTest, PleaseWaitPanelShowsItsLinesAboveTheMiddle) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  ASSERT_EQ(gClosed.count("please wait"), 1u);
+  const Closed& panel = gClosed["please wait"];
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(panel.texts.at(201 + i), messageText(57 + i));
+  POINT expected = centred(panel.rect, -90);
+  EXPECT_EQ(panel.rect.left, expected.x);
+  EXPECT_EQ(panel.rect.top, expected.y);
+}
+
+TEST_F(GuiDialogsTest, DialogsSitWhereTheirOffsetsPutThem) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  std::string target = folder();
+  std::ofstream(target + "\\Wedding.avi") << "older";
+  std::map<std::string, RECT> shown;
+  auto place = [&](const char* name) {
+    return [&shown, name](HWND dialog) { GetWindowRect(dialog, &shown[name]); };
+  };
+  answerDialogWith(231, 2, place("options"));
+  clickMain(ControlOptions);
+  answerDialogWith(207, 2, place("about"));
+  clickMain(ControlAbout);
+  TreeView_SelectItem(treeWindow(), treeItem("Wedding.avi"));
+  answerSave(target + "\\Wedding.avi");
+  answerDialogWith(311, 311, place("replace"));
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  struct Case {
+    const char* name;
+    int offset;
+  };
+  for (Case c : {Case{"options", 0}, Case{"about", 0}, Case{"replace", -80}}) {
+    ASSERT_EQ(shown.count(c.name), 1u) << c.name;
+    POINT expected = centred(shown[c.name], c.offset);
+    EXPECT_EQ(shown[c.name].left, expected.x) << c.name;
+    EXPECT_EQ(shown[c.name].top, expected.y) << c.name;
+  }
+  ASSERT_EQ(gClosed.count("single progress"), 1u);
+  POINT expected = centred(gClosed["single progress"].rect, 40);
+  EXPECT_EQ(gClosed["single progress"].rect.left, expected.x);
+  EXPECT_EQ(gClosed["single progress"].rect.top, expected.y);
+}
+
+TEST_F(GuiDialogsTest, NotEnoughSpaceShowsBothFiguresAndNoStopsTheCopy) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  gRealFreeSpace = sys.freeSpace;
+  sys.freeSpace = littleFreeSpace;
+  std::string target = folder();
+  TreeView_SelectItem(treeWindow(), treeItem("Wedding.avi"));
+  answerSave(target + "\\Wedding.avi");
+  std::map<int, std::string> texts;
+  std::vector<std::string> cut;
+  std::string caption;
+  answerDialogWith(SpaceAvailableValue, SpaceAnswerNo, [&](HWND dialog) {
+    caption = text(dialog);
+    cut = cutTexts(dialog);
+    for (int id : {201, 203, 204, 205, 206, 207, 208, 209})
+      texts[id] = text(GetDlgItem(dialog, id));
+  });
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(caption, messageText(36));
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_EQ(texts[201], messageText(50));
+  EXPECT_EQ(texts[209], messageText(52));
+  // Right-aligned digit groups in a field of 22.
+  EXPECT_EQ(texts[204], "             1 234 567");
+  EXPECT_EQ(texts[207], "             4 000 000");
+  EXPECT_FALSE(std::filesystem::exists(target + "\\Wedding.avi"));
+  EXPECT_TRUE(std::filesystem::is_empty(target));
+}
+
+}  // namespace

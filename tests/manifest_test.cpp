@@ -1,0 +1,187 @@
+// The checksum manifest: every copy's hash is fed exactly the copy's bytes as they are
+// written (joined titles and rescued holes included), only finished copies are listed,
+// and the list is written as sha256sum -c reads it, relative to the target folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "catalogue/tree_control.h"
+#include "copy/copy_commands.h"
+#include "copy/copy_options.h"
+#include "copy/existing_files.h"
+#include "copy/manifest.h"
+#include "platform/system.h"
+#include "tests/support/copy_fixture.h"
+#include "tests/support/failing_reads.h"
+
+namespace {
+
+constexpr uint64_t Cluster = 524288;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A hash that keeps every byte it is fed; its digest is the count of bytes and their
+// sum.
+std::vector<std::string> gHashed;
+void* beginHash() {
+  return new std::string;
+}
+void updateHash(void* hash, const void* bytes, size_t count) {
+  static_cast<std::string*>(hash)->append(static_cast<const char*>(bytes), count);
+}
+void finishHash(void* hash, uint8_t digest[Sha256Size]) {
+  auto* fed = static_cast<std::string*>(hash);
+  uint64_t sum = 0;
+  for (unsigned char c : *fed)
+    sum += c;
+  for (size_t i = 0; i < Sha256Size; ++i)
+    digest[i] = static_cast<uint8_t>(i < 8 ? fed->size() >> (8 * i) : sum >> (8 * (i % 8)));
+  gHashed.push_back(*fed);
+  delete fed;
+}
+const Sha256View gKeepingHash = {beginHash, updateHash, finishHash};
+
+std::string hexOf(const uint8_t* digest) {
+  static const char hex[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < Sha256Size; ++i) {
+    text += hex[digest[i] >> 4];
+    text += hex[digest[i] & 15];
+  }
+  return text;
+}
+
+class ManifestTest : public CopyTest {
+ protected:
+  void SetUp() override {
+    CopyTest::SetUp();
+    gHashed.clear();
+    setSha256View(&gKeepingHash);
+    copyOptions.manifest = true;
+    target_ = folder();
+  }
+  void TearDown() override {
+    resetManifest();
+    setSha256View(nullptr);
+    CopyTest::TearDown();
+  }
+
+  std::string target_;
+};
+
+TEST_F(ManifestTest, EveryCopyIsHashedFromTheBytesItWasWrittenWith) {
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", Cluster + 1000, {}, 1);
+  uint32_t b = disk.addFile(image::DiskImage::Root, "B", "vro", 0, {}, 2);
+  uint32_t c = disk.addFile(image::DiskImage::Root, "C", "vro", 700, {}, 3);
+  uint32_t d = disk.addFile(image::DiskImage::Root, "D", "vro", 2 * Cluster, {}, 4);
+  openDisk(disk);
+  faulty::install();
+  faulty::addBadSectors(disk.fs1ClusterSector(d) + 3, 1);
+  copyOptions.rescue = true;
+  copyOptions.join = true;
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem media = addFolder(root, "MEDIA");
+  addFile(media, "A.vro", a, Cluster + 1000);
+  addFile(media, "B.vro", b, 0);
+  TreeItem title = addTitle(media, "Show [2]");
+  addPart(title, "C1.vro", c, 700);
+  addPart(title, "D2.vro", d, 2 * Cluster);
+  tree().select(media);
+  fake::targets.folders.push_back(target_ + sys.separator);
+  ASSERT_EQ(copyCommand(), 0);
+
+  const char* names[] = {"MEDIA/A.vro", "MEDIA/B.vro", "MEDIA/Show.vro"};
+  const std::vector<ManifestEntry>& entries = manifestEntries();
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(gHashed.size(), 3u);
+  std::string expected;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::string path = join(join(target_, "MEDIA"), names[i] + strlen("MEDIA/"));
+    EXPECT_EQ(entries[i].path, path);
+    EXPECT_TRUE(gHashed[i] == readText(path)) << path;
+    expected += hexOf(entries[i].digest) + "  " + names[i] + "\n";
+  }
+  // The rescued copy was hashed with its hole of zeros.
+  EXPECT_EQ(gHashed[2].substr(700 + 3 * 512, 512), std::string(512, '\0'));
+  std::string manifest = join(target_, "SHA256SUMS");
+  ASSERT_EQ(writeManifest(manifest.c_str(), (target_ + sys.separator).c_str()), 0);
+  EXPECT_EQ(readText(manifest), expected);
+}
+
+TEST_F(ManifestTest, SkippedAndFailedCopiesAreNotListed) {
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
+  uint32_t b = disk.addFile(image::DiskImage::Root, "B", "vro", 3 * Cluster, {}, 2);
+  disk.setFat1(b + 1, 0x0FFFFFFF);  // B's chain ends after two of its three clusters
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem media = addFolder(root, "MEDIA");
+  addFile(media, "A.vro", a, 3000);
+  addFile(media, "B.vro", b, 3 * Cluster);
+  ASSERT_EQ(sys.createFolder(join(target_, "MEDIA").c_str()), 0);
+  std::ofstream(join(join(target_, "MEDIA"), "A.vro")) << "kept";
+  fake::existing.existingAnswers.push_back(ExistingSkip);
+  tree().select(media);
+  fake::targets.folders.push_back(target_);
+  EXPECT_EQ(copyCommand(), -1);
+  EXPECT_TRUE(fake::shown("The attribute of the end of clusters is unexpectedly found."));
+  EXPECT_TRUE(manifestEntries().empty());
+  EXPECT_EQ(manifestText(target_.c_str()), "");
+}
+
+void* noHash() {
+  return nullptr;
+}
+
+TEST_F(ManifestTest, CopyWhoseHashCannotBeMadeFails) {
+  const Sha256View failing = {noHash, updateHash, finishHash};
+  setSha256View(&failing);
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  tree().select(addFile(root, "A.vro", a, 3000));
+  std::string path = join(target_, "A.vro");
+  fake::targets.savePaths.push_back(path);
+  EXPECT_EQ(copyCommand(), -1);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text, "There is no free memory for work.");
+  EXPECT_FALSE(exists(path));
+  EXPECT_TRUE(manifestEntries().empty());
+}
+
+TEST_F(ManifestTest, PathsAreRelativeToTheTargetFolderAndEscapedAsSha256sumWrites) {
+  struct Case {
+    std::string path;
+    const char* base;
+    std::string line;  // after the digest
+  };
+  const std::string folderPath = std::string("T") + sys.separator + "Sub";
+  std::vector<Case> cases = {
+      {folderPath + sys.separator + "A.vro", "T", "  Sub/A.vro"},
+      {folderPath + sys.separator + "A.vro", "Elsewhere", "  T/Sub/A.vro"},
+      {std::string("T") + sys.separator + "Line\nbreak.vro", "T", "  Line\\nbreak.vro"},
+  };
+  if (sys.separator == '/') cases.push_back({"T/Back\\slash.vro", "T", "  Back\\\\slash.vro"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    resetManifest();
+    ASSERT_EQ(beginManifestFile(), 0);
+    addManifestBytes("abc", 3);
+    finishManifestFile(c.path.c_str());
+    ASSERT_EQ(manifestEntries().size(), 1u);
+    std::string digest = hexOf(manifestEntries()[0].digest);
+    bool escaped = c.line.find('\\') != std::string::npos;
+    EXPECT_EQ(manifestText(c.base), (escaped ? "\\" : "") + digest + c.line + "\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Reads of the recorder disk that fail at chosen sectors, through the system table: a
+// read that reaches a failing sector moves the bytes before it and fails there, as a
+// disk with a bad sector answers. Also counts the failed reads of each failing sector
+// alone.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace faulty {
+
+struct Faults {
+  std::set<uint64_t> bad;          // sectors that never read
+  std::map<uint64_t, int> flaky;   // sector: reads that fail before it reads
+  uint64_t deadFrom = UINT64_MAX;  // every sector from here on fails
+  std::map<uint64_t, int> tries;   // sector: failed reads that reached it
+};
+extern Faults faults;
+
+// Makes the reads of the open recorder disk fail as faults says (cleared here).
+// initSystem() undoes it.
+void install();
+
+// Sectors first to first + count - 1 never read.
+void addBadSectors(uint64_t first, uint64_t count);
+
+}  // namespace faulty
