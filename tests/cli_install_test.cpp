@@ -98,7 +98,8 @@ TEST(CliInstallTest, DebianPackageHoldsTheCommandAndNamesItsLibraries) {
   EXPECT_NE(info.out.find(" Package: ravelin\n"), std::string::npos) << info.out;
   std::smatch depends;
   ASSERT_TRUE(std::regex_search(info.out, depends, std::regex(" Depends: ([^\n]*)"))) << info.out;
-  for (const char* package : {"fuse3", "libfuse3-3 ", "libpng16-16 ", "libc6 ", "libstdc++6 "})
+  for (const char* package :
+       {"fuse3", "libfuse3-3 ", "libpng16-16 ", "libssl3 ", "libc6 ", "libstdc++6 "})
     EXPECT_NE(depends[1].str().find(package), std::string::npos) << package << " in " << depends[1];
 
   CommandResult contents = runCommand("dpkg-deb -c " + deb);

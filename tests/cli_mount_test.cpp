@@ -247,8 +247,8 @@ class CliMountTest : public ::testing::Test {
   }
 
   // Copies every top item of the tree that the copy takes (files, and folders with
-  // items) into target with ravelin copy.
-  void copyTopItems(const std::string& target) {
+  // items) into target with ravelin copy and the options.
+  void copyTopItems(const std::string& target, const std::string& options = "") {
     fs::create_directories(target);
     CommandResult list = ravelin("list --json");
     ASSERT_EQ(list.status, 0) << list.err;
@@ -258,7 +258,7 @@ class CliMountTest : public ::testing::Test {
       bool hasItems = i + 1 < items.size() && items[i + 1]["depth"] == 2;
       if (items[i]["kind"] == "folder" && !hasItems) continue;
       std::string path = items[i]["path"];
-      CommandResult copy = ravelin("copy --to " + target + " '" + path + "'");
+      CommandResult copy = ravelin("copy " + options + " --to " + target + " '" + path + "'");
       ASSERT_EQ(copy.status, 0) << path << "\n" << copy.err;
     }
   }
@@ -313,6 +313,8 @@ TEST_F(CliMountTest, MountHoldsWhatTheCopyWrites) {
   }
 }
 
+// With --join the mount holds what ravelin copy --join writes; the joined file is the
+// parts as the copy writes them, one after the other, dated with the recording's start.
 TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
   struct Case {
     const char* name;
@@ -331,7 +333,10 @@ TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
     ASSERT_EQ(c.disk.save(recorder_), 0);
     std::string copied = folder_ + "/copy-" + c.name;
     copyTopItems(copied);
+    std::string joinedCopy = folder_ + "/join-" + c.name;
+    copyTopItems(joinedCopy, "--join");
     std::string point = mount(std::string("joined-") + c.name, "--join");
+    expectSameTree(joinedCopy, point);
 
     // The parts as the copy wrote them, in part order (their names sort so).
     std::vector<std::string> parts;
@@ -349,21 +354,8 @@ TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
     ASSERT_EQ(stat(joined.c_str(), &st), 0) << joined;
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mtime, c.date);
-    EXPECT_EQ(static_cast<uint64_t>(st.st_size), whole.size());
     EXPECT_TRUE(fileBytes(joined) == whole);
-
-    // Everything else is as without --join.
-    fs::remove_all(copied + "/" + c.title);
-    std::map<std::string, Entry> want = walk(copied);
-    std::map<std::string, Entry> got = walk(point);
-    EXPECT_EQ(got.erase(c.joined), 1u);
-    EXPECT_EQ(got.size(), want.size());
-    for (const auto& [path, entry] : want) {
-      SCOPED_TRACE(path);
-      ASSERT_EQ(got.count(path), 1u);
-      EXPECT_EQ(got[path].modified, entry.modified);
-      EXPECT_EQ(got[path].size, entry.size);
-    }
+    EXPECT_FALSE(fs::exists(point + "/" + c.title));
     unmount(point);
   }
 }
