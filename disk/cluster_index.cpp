@@ -59,11 +59,3 @@ int readIndexed(const ClusterIndex& index, uint64_t offset, void* out, uint32_t 
   }
   return IndexedReadDone;
 }
-
-int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size) {
-  if (diskLost()) return -1;
-  uint32_t done = 0;
-  if (sys.seekFile(recorderDisk.device, offset) != 0) return -1;
-  if (sys.readFile(recorderDisk.device, buffer, size, &done) != 0 || done != size) return -1;
-  return 0;
-}

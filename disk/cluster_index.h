@@ -1,8 +1,8 @@
 // A file's FS1 clusters in file order, found once by following its chain through
 // FAT 1 as the copy follows it, so that the cluster of any byte of the file is one
 // look-up; and reads of the file's bytes through that index which tell the user
-// nothing and leave the device open, whatever fails (the caller answers for the
-// error). A file that is read many times at any place (a mounted disk) uses these;
+// nothing and leave the device open, whatever fails (readDiskQuietly; the caller
+// answers for the error). A file that is read many times at any place (a mounted disk) uses these;
 // the copy reads a file once, front to back, along the chain.
 #pragma once
 
@@ -33,7 +33,3 @@ enum IndexedRead {
 // Reads count bytes of the file from offset into out; offset + count must not pass
 // the file's size. One of IndexedRead.
 int readIndexed(const ClusterIndex& index, uint64_t offset, void* out, uint32_t count);
-
-// Reads size bytes of the recorder disk at offset: 0, or -1 with the system's error
-// kept. Tells nobody and never closes the device, so that the next read is tried again.
-int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size);

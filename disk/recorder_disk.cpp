@@ -123,6 +123,15 @@ int seekDisk(uint64_t offset) {
   return 0;
 }
 
+int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  uint32_t moved = 0;
+  if (done) *done = 0;
+  if (diskLost() || sys.seekFile(recorderDisk.device, offset) != 0) return -1;
+  int result = sys.readFile(recorderDisk.device, buffer, size, &moved);
+  if (done) *done = moved;
+  return result == 0 && moved == size ? 0 : -1;
+}
+
 int readSectorZero(void* buffer) {
   if (readBytes(buffer, SectorSize) == 0) return 0;
   uint32_t code = sys.lastError();

@@ -70,6 +70,11 @@ int readSector(void* buffer);
 int readLargeCluster(uint32_t sector, void* buffer);
 int readSmallCluster(uint32_t sector, void* buffer);
 
+// A positioned read that tells nobody and leaves the device open whatever happens, so
+// that the next read is tried again: 0, or -1 with the system's error kept. done (may be
+// null) receives the bytes moved, a failed read's too.
+int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done = nullptr);
+
 void closeIfOpen(OsHandle* handle);
 
 // True when no recorder disk is open (none was found, or a failed read closed it).

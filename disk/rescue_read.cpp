@@ -16,9 +16,7 @@ bool gStopped = false;
 // One positioned read of the device; tells the user nothing and keeps it open. The
 // bytes it moved before a failure are in done.
 bool readAt(uint64_t offset, uint8_t* buffer, uint32_t size, uint32_t* done) {
-  *done = 0;
-  if (sys.seekFile(recorderDisk.device, offset) != 0) return false;
-  return sys.readFile(recorderDisk.device, buffer, size, done) == 0 && *done == size;
+  return readDiskQuietly(offset, buffer, size, done) == 0;
 }
 
 bool readSectorWithTries(uint64_t sector, uint8_t* buffer) {
