@@ -4,6 +4,7 @@
 #include <dlgs.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -45,21 +46,6 @@ BOOL CALLBACK collectDialog(HWND window, LPARAM list) {
   if (IsWindowVisible(window) && className(window) == "#32770")
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
-}
-
-BOOL CALLBACK describeChild(HWND child, LPARAM out) {
-  char text[128] = {};
-  GetWindowTextA(child, text, sizeof text);
-  *reinterpret_cast<std::string*>(out) +=
-      " [" + className(child) + " " + std::to_string(GetDlgCtrlID(child)) + " " + text + "]";
-  return TRUE;
-}
-
-// The controls of a dialog, for the message about a dialog nobody answered.
-std::string describe(HWND dialog) {
-  std::string children;
-  EnumChildWindows(dialog, describeChild, reinterpret_cast<LPARAM>(&children));
-  return children;
 }
 
 std::string programFolder() {
@@ -186,7 +172,8 @@ void GuiTest::doubleClick(HTREEITEM item, bool shift) {
   TreeView_EnsureVisible(tree, item);
   TreeView_SelectItem(tree, item);
   RECT rect = {};
-  *reinterpret_cast<HTREEITEM*>(&rect) = item;
+  // TVM_GETITEMRECT takes the item in the rectangle it fills.
+  memcpy(&rect, &item, sizeof item);
   SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
   BYTE keys[256] = {};
   GetKeyboardState(keys);

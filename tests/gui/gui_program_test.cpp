@@ -98,7 +98,11 @@ TEST_F(GuiProgramTest, RunsOnTheRecorderDiskAndASecondCopyIsAskedFirst) {
   HWND main = waitForWindow(first, "Oxbane");
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(text(main), MainWindowTitle);
+  // The window shows before the scan has filled the tree: wait for the items.
   HWND tree = GetDlgItem(main, ControlTree);
+  DWORD start = GetTickCount();
+  while (SendMessageA(tree, TVM_GETCOUNT, 0, 0) <= 10 && GetTickCount() - start < 20000)
+    Sleep(20);
   EXPECT_GT(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 10);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, ControlCopy)));
   EXPECT_NE(text(GetDlgItem(main, ControlCapacity)).find(messageText(124)), std::string::npos);
