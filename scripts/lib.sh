@@ -1,5 +1,5 @@
-# Shared by scripts/demo and scripts/test: installs missing Debian packages and
-# builds presets.
+# Shared by the scripts: installs missing Debian packages, builds presets, and
+# prepares Wine and a virtual screen for the Windows builds.
 
 # Installs the named Debian packages that are not installed yet.
 need_packages() {
@@ -25,8 +25,48 @@ LINUX_PACKAGES+=(libssl-dev libfuse3-dev fuse3)
 # The man page (help2man), and reading it and making the Debian package.
 LINUX_PACKAGES+=(help2man man-db dpkg-dev file)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
-# architecture: need_i386 first).
+# architecture: choose_windows_run adds it). Where no 32-bit program runs, the 64-bit
+# build and 64-bit Wine take their place for the runs.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 xvfb locales)
+WINDOWS_PACKAGES_64=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb locales)
+
+# Whether this machine runs 32-bit x86 programs: some kernels and virtual machines
+# refuse them ("Exec format error"), and then 32-bit Wine cannot start. The probe is
+# the smallest such program: it only exits with status 0.
+runs_32bit_programs() {
+  local probe
+  probe=$(mktemp)
+  printf '\x7f\x45\x4c\x46\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+  chmod +x "$probe"
+  "$probe" 2>/dev/null
+  local status=$?
+  rm -f "$probe"
+  return "$status"
+}
+
+# Chooses the Windows build that runs under Wine here and sets WINDOWS_RUN to its
+# preset: win32 (the product) where 32-bit programs run, adding the i386 architecture
+# for wine32; otherwise win64, with the 64-bit packages and wine pointed at its 64-bit
+# loader.
+choose_windows_run() {
+  if runs_32bit_programs; then
+    WINDOWS_RUN=win32
+    need_i386
+    return
+  fi
+  WINDOWS_RUN=win64
+  WINDOWS_PACKAGES=("${WINDOWS_PACKAGES_64[@]}")
+  # The wine command starts the 32-bit loader whenever wine32 is installed; these
+  # stand-ins on PATH start the 64-bit one.
+  local shim=$PWD/build/wine64-bin name
+  mkdir -p "$shim"
+  for name in wine wine-stable; do
+    printf '#!/bin/sh\nexport WINELOADER=/usr/lib/wine/wine64\nexec /usr/lib/wine/wine64 "$@"\n' \
+      >"$shim/$name"
+    chmod +x "$shim/$name"
+  done
+  export PATH="$shim:$PATH"
+}
 
 # Adds the i386 architecture to dpkg, so that wine32 can be installed.
 need_i386() {
