@@ -24,12 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/image_builder.h"
+#include "tests/support/mount_table.h"
 
 namespace {
 
@@ -68,18 +68,6 @@ void unmount(const Mount& mounted) {
   while (!gMounts.empty())
     unmount(gMounts.back());
   exit(1);
-}
-
-bool mountedOn(const std::string& folder) {
-  std::ifstream info("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(info, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, point;
-    fields >> id >> parent >> device >> root >> point;
-    if (point == folder) return true;
-  }
-  return false;
 }
 
 // ravelin mount -f on the image, in a process of its own; mounted when this returns.

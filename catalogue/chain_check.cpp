@@ -73,7 +73,7 @@ ChainCapacity chainCapacity(uint32_t firstCluster, uint64_t size) {
   auto valid = [&](uint32_t cluster) { return cluster != 0 && cluster < limit; };
   // The walk looks at the clusters the size needs and one more: enough to tell whether
   // the chain holds the file and ends, so a scan costs what the files hold.
-  uint64_t needed = size / LargeClusterSize + (size % LargeClusterSize != 0);
+  uint64_t needed = largeClustersOf(size);
   uint64_t steps = needed + 1 < limit ? needed + 1 : limit;
   uint32_t cluster = firstCluster;
   if (cluster != FatEndOfChain && !valid(cluster)) return {false, 0};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalogue/recording_db.h"
+#include "shell/saturated.h"
 #include "shell/text.h"
 
 namespace {
@@ -44,8 +45,7 @@ int joinTitle(int titleNode, JoinedTitle* out) {
   out->info.kind = KindFile;
   out->info.size = 0;
   for (int part : out->parts) {
-    uint64_t size = nodeStore.nodes[part].info.size;
-    out->info.size = size > UINT64_MAX - out->info.size ? UINT64_MAX : out->info.size + size;
+    out->info.size = addSaturated(out->info.size, nodeStore.nodes[part].info.size);
   }
   // The recording's start, as the title folder's line shows it.
   const CatalogueNode& first = nodeStore.nodes[out->parts.front()];

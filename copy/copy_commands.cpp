@@ -72,7 +72,7 @@ int makeTargetFolder(const char* folder) {
 
 void addFileToJob(const CatalogueNode& node) {
   copyJob.progressClusters =
-      addSaturated32(copyJob.progressClusters, ceilDiv(node.info.size, LargeClusterSize));
+      addSaturated32(copyJob.progressClusters, largeClustersOf(node.info.size));
   copyJob.targetClusters =
       addSaturated(copyJob.targetClusters, ceilDiv(node.info.size, copyJob.targetClusterSize));
   copyJob.fileCount += 1;
@@ -115,8 +115,7 @@ bool chosenJoinedCopyOf(int index, JoinedCopy* out) {
 
 void addJoinedToJob(const JoinedCopy& joined) {
   for (const NodeInfo& part : joined.parts)
-    copyJob.progressClusters =
-        addSaturated32(copyJob.progressClusters, ceilDiv(part.size, LargeClusterSize));
+    copyJob.progressClusters = addSaturated32(copyJob.progressClusters, largeClustersOf(part.size));
   copyJob.targetClusters = addSaturated(copyJob.targetClusters,
                                         ceilDiv(joined.node.info.size, copyJob.targetClusterSize));
   copyJob.fileCount += 1;
@@ -141,20 +140,15 @@ int copyTreeFile(const CatalogueNode& node, char* path, const JoinedCopy* joined
   char text[512];
   formatText(text, sizeof text, "%s:   %u  ( %u )", messageText(24), copyJob.filesDone,
              copyJob.fileCount);
+  // A plain file is the one part of its copy.
+  const NodeInfo* parts = joined ? joined->parts.data() : &node.info;
+  size_t partCount = joined ? joined->parts.size() : 1;
   int result = 0;
   if (prepared == -2) {
-    if (joined) {
-      for (const NodeInfo& part : joined->parts)
-        skipFileProgress(part.size);
-    } else {
-      skipFileProgress(node.info.size);
-    }
+    for (size_t i = 0; i < partCount; ++i)
+      skipFileProgress(parts[i].size);
   } else {
-    if (joined) {
-      result = extractParts(joined->parts.data(), joined->parts.size(), node.info, text, path);
-    } else {
-      result = extractFile(node.info, text, path);
-    }
+    result = extractParts(parts, partCount, node.info, text, path);
     // A file that is not whole leaves nothing behind; a whole one takes its name.
     if (finishTarget(result == 0) != 0) result = -1;
     if (result == 0) result = recordFinishedCopy(path);

@@ -26,10 +26,6 @@ bool validCluster(uint32_t cluster) {
          disk.fat1.bytes != nullptr;
 }
 
-uint64_t clustersOf(uint64_t size) {
-  return size / LargeClusterSize + (size % LargeClusterSize != 0);
-}
-
 // The target file as the clusters reach it. Writes without system caching are whole
 // sectors of the target's volume from a sector boundary of the buffer: the bytes of a
 // part that end inside a sector wait at the buffer's start for the next part's first
@@ -109,7 +105,7 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
 int64_t countClusters(const NodeInfo* parts, size_t count) {
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
-    total += clustersOf(parts[i].size);
+    total += largeClustersOf(parts[i].size);
     if (total > UINT32_MAX) return showError(messageText(12));
   }
   return static_cast<int64_t>(total);
@@ -148,7 +144,7 @@ int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
   if (clusters != 0 && gHooks) gHooks->beginFile(out.clustersLeft, progressText);
   int result = 0;
   for (size_t i = 0; i < count && result == 0; ++i) {
-    auto partClusters = static_cast<uint32_t>(clustersOf(parts[i].size));
+    auto partClusters = static_cast<uint32_t>(largeClustersOf(parts[i].size));
     result = writeClusters(parts[i], partClusters, out);
   }
   freePages(block);

@@ -20,7 +20,7 @@ void indexClusters(uint32_t firstCluster, uint64_t size, ClusterIndex* index) {
   index->size = size;
   index->clusters.clear();
   uint32_t limit = clusterLimit();
-  uint64_t needed = size / LargeClusterSize + (size % LargeClusterSize != 0);
+  uint64_t needed = largeClustersOf(size);
   // A chain longer than the table has clusters can only go round a loop again: the
   // index stops there, whatever size a damaged record claims.
   needed = std::min<uint64_t>(needed, limit);

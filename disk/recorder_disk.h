@@ -14,6 +14,10 @@ inline constexpr uint32_t LargeClusterSectors = 1024;  // FS1
 inline constexpr uint32_t SmallClusterSectors = 8;     // FS2
 inline constexpr uint32_t LargeClusterSize = LargeClusterSectors * SectorSize;
 inline constexpr uint32_t SmallClusterSize = SmallClusterSectors * SectorSize;
+// The FS1 clusters that size bytes take.
+inline constexpr uint64_t largeClustersOf(uint64_t size) {
+  return size / LargeClusterSize + (size % LargeClusterSize != 0);
+}
 inline constexpr uint32_t NoDiskClusterCount = 0xFFFFFFFFu;
 inline constexpr int MaxDrives = 32;
 

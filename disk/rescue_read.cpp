@@ -13,16 +13,9 @@ namespace {
 uint32_t gDeadClusters = 0;
 bool gStopped = false;
 
-// One positioned read of the device; tells the user nothing and keeps it open. The
-// bytes it moved before a failure are in done.
-bool readAt(uint64_t offset, uint8_t* buffer, uint32_t size, uint32_t* done) {
-  return readDiskQuietly(offset, buffer, size, done) == 0;
-}
-
 bool readSectorWithTries(uint64_t sector, uint8_t* buffer) {
   for (int i = 0; i < RescueSectorTries; ++i) {
-    uint32_t done = 0;
-    if (readAt(sector * SectorSize, buffer, SectorSize, &done)) return true;
+    if (readDiskQuietly(sector * SectorSize, buffer, SectorSize) == 0) return true;
   }
   memset(buffer, 0, SectorSize);
   return false;
@@ -47,7 +40,7 @@ int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
   // The whole cluster in one read, as an ordinary copy reads it.
   uint32_t done = 0;
   uint64_t first = uint64_t{sector};
-  if (readAt(first * SectorSize, buffer, LargeClusterSize, &done)) {
+  if (readDiskQuietly(first * SectorSize, buffer, LargeClusterSize, &done) == 0) {
     gDeadClusters = 0;
     return 0;
   }

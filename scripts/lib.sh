@@ -27,8 +27,7 @@ LINUX_PACKAGES+=(help2man man-db dpkg-dev file)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
 # architecture: choose_windows_run adds it). Where no 32-bit program runs, the 64-bit
 # build and 64-bit Wine take their place for the runs.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 xvfb locales)
-WINDOWS_PACKAGES_64=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb locales)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686-posix wine xvfb locales wine32)
 
 # Whether this machine runs 32-bit x86 programs: some kernels and virtual machines
 # refuse them ("Exec format error"), and then 32-bit Wine cannot start. The probe is
@@ -55,7 +54,7 @@ choose_windows_run() {
     return
   fi
   WINDOWS_RUN=win64
-  WINDOWS_PACKAGES=("${WINDOWS_PACKAGES_64[@]}")
+  WINDOWS_PACKAGES=("${WINDOWS_PACKAGES[@]/wine32/wine64}" g++-mingw-w64-x86-64-posix)
   # The wine command starts the 32-bit loader whenever wine32 is installed; these
   # stand-ins on PATH start the 64-bit one.
   local shim=$PWD/build/wine64-bin name

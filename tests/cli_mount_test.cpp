@@ -21,7 +21,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "tests/support/drives.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/mmedb_builder.h"
+#include "tests/support/mount_table.h"
 
 namespace {
 
@@ -52,19 +52,6 @@ time_t localSeconds(int year, int month, int day, int hour, int minute, int seco
   local.tm_sec = second;
   local.tm_isdst = -1;
   return mktime(&local);
-}
-
-// Whether a file system is mounted on the folder, by /proc/self/mountinfo.
-bool mountedOn(const std::string& folder) {
-  std::ifstream info("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(info, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, root, point;
-    fields >> id >> parent >> device >> root >> point;
-    if (point == folder) return true;
-  }
-  return false;
 }
 
 bool waitFor(const std::function<bool()>& done, int milliseconds = 10000) {
