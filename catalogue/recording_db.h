@@ -73,14 +73,13 @@ int matchRecording(const char* fileName, NodeInfo* info);
 // The chain check of a root file without a match.
 void checkChain(NodeInfo* info);
 
-// What a file's FAT 1 chain can hold: ok, and the bytes. The walk looks at no more
-// clusters than a file of size bytes needs, and one more; a chain that goes on beyond
-// them without coming back to one of them holds the file (bytes then counts the clusters
-// looked at).
+// What a file's FAT 1 chain can hold: ok when it ends with the end mark, and the bytes
+// of the clusters that can be followed (for a broken chain, those before the fault; for
+// a loop, every cluster before the repeat). A look-up in the chain map.
 struct ChainCapacity {
   bool ok;
   uint64_t bytes;
 };
-ChainCapacity chainCapacity(uint32_t firstCluster, uint64_t size);
+ChainCapacity chainCapacity(uint32_t firstCluster);
 // The same for a file of the catalogue: an empty file without a first cluster is sound.
 ChainCapacity fileCapacity(const NodeInfo& info);

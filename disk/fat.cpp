@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "copy/progress.h"
+#include "disk/chain_map.h"
 #include "disk/trace.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
@@ -87,6 +88,11 @@ int loadFat1() {
   disk.fat1.bytes = table;
   disk.fat1.count = disk.fs1ClusterCount;
   disk.rootNext = readLe32(table + 4);
+  // Every chain's fate, once: checks and copies look it up instead of walking.
+  if (buildChainMap() != 0) {
+    freePages(disk.fat1.bytes);
+    return -1;
+  }
   return 0;
 }
 

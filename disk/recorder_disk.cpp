@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "disk/chain_map.h"
 #include "disk/trace.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
@@ -114,6 +115,7 @@ void resetRecorderDisk() {
   closeIfOpen(&recorderDisk.device);
   freePages(recorderDisk.fat1.bytes);
   freePages(recorderDisk.fat2.bytes);
+  releaseChainMap();
   recorderDisk = RecorderDisk{};
 }
 

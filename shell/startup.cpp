@@ -2,6 +2,7 @@
 
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
+#include "disk/chain_map.h"
 #include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "disk/trace.h"
@@ -72,6 +73,7 @@ void shutdownProgram() {
   closeIfOpen(&recorderDisk.device);
   freePages(recorderDisk.fat1.bytes);
   freePages(recorderDisk.fat2.bytes);
+  releaseChainMap();
   releaseNodeStore();
   releaseRecordingDatabase();
   if (gView) gView->postQuit();

@@ -45,33 +45,35 @@ TEST_F(ChainCheckTest, WhatChainsHold) {
   disk.setFat1(self, self);
   uint32_t longLoop = disk.allocateChain(6);
   disk.setFat1(longLoop + 5, longLoop + 3);
+  // A chain that feeds into another one ends as that one ends.
+  uint32_t intoLoop = disk.allocateChain(2);
+  disk.setFat1(intoLoop + 1, longLoop + 4);
+  uint32_t intoThree = disk.allocateChain(1);
+  disk.setFat1(intoThree, three + 1);
   open(disk);
-  const uint64_t any = UINT64_MAX;  // a size no chain holds: the whole chain is walked
   struct {
     const char* what;
     uint32_t first;
-    uint64_t size;
     bool ok;
     uint64_t bytes;
   } const cases[] = {
-      {"one cluster", one, any, true, Cluster},
-      {"three clusters", three, any, true, 3 * Cluster},
-      {"no cluster (the end mark)", 0x0FFFFFFF, any, true, 0},
-      {"first cluster 0", 0, any, false, 0},
-      {"first cluster beyond the table", 512, any, false, 0},
-      {"first cluster marked free", freeFirst, any, false, 0},
-      {"second cluster marked free", freeSecond, any, false, Cluster},
-      {"third link beyond the table", beyond, any, false, 2 * Cluster},
-      {"loop back to the second cluster", loop, any, false, 3 * Cluster},
-      {"cluster naming itself", self, any, false, Cluster},
-      {"loop of a file of one cluster", self, 1000, false, Cluster},
-      {"chain longer than the file needs", three, 1000, true, 2 * Cluster},
-      {"loop behind what the file needs", longLoop, 4 * Cluster, true, 5 * Cluster},
-      {"loop right after what the file needs", longLoop, 5 * Cluster, false, 6 * Cluster},
-      {"break behind the cluster after the file", beyond, 1000, true, 2 * Cluster},
+      {"one cluster", one, true, Cluster},
+      {"three clusters", three, true, 3 * Cluster},
+      {"no cluster (the end mark)", 0x0FFFFFFF, true, 0},
+      {"first cluster 0", 0, false, 0},
+      {"first cluster beyond the table", 512, false, 0},
+      {"first cluster marked free", freeFirst, false, 0},
+      {"second cluster marked free", freeSecond, false, Cluster},
+      {"third link beyond the table", beyond, false, 2 * Cluster},
+      {"loop back to the second cluster", loop, false, 3 * Cluster},
+      {"cluster naming itself", self, false, Cluster},
+      {"loop far behind the first cluster", longLoop, false, 6 * Cluster},
+      {"inside a loop", longLoop + 4, false, 3 * Cluster},
+      {"into a loop", intoLoop, false, 5 * Cluster},
+      {"into a sound chain", intoThree, true, 3 * Cluster},
   };
   for (const auto& c : cases) {
-    ChainCapacity capacity = chainCapacity(c.first, c.size);
+    ChainCapacity capacity = chainCapacity(c.first);
     EXPECT_EQ(capacity.ok, c.ok) << c.what;
     EXPECT_EQ(capacity.bytes, c.bytes) << c.what;
   }
@@ -177,9 +179,10 @@ TEST_F(ChainCheckTest, EmptyFilesWithoutAClusterAreSound) {
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({141, 142, 143})});
 }
 
-TEST_F(ChainCheckTest, LoopsFarBehindTheFilesSizeAreNotWalked) {
-  // Chains of a thousand root files each come back to their own last cluster; their
-  // files need one cluster, so the walk stops after two and finds them sound.
+TEST_F(ChainCheckTest, LoopsBehindTheFilesSizeMarkTheChainAndKeepTheSize) {
+  // Chains of a thousand root files each come back to their own last cluster, far
+  // behind the one cluster their files need: every chain is broken, every file keeps
+  // its size, and the mark is announced once.
   image::Geometry geometry;
   geometry.fat1Sectors = 64;  // 8192 clusters
   image::DiskImage disk(image::Series::Other, geometry);
@@ -196,9 +199,10 @@ TEST_F(ChainCheckTest, LoopsFarBehindTheFilesSizeAreNotWalked) {
     info.firstCluster = first;
     info.size = 1000;
     checkChain(&info);
-    ASSERT_EQ(+info.kind, KindFile);
+    ASSERT_EQ(+info.kind, KindChainError);
+    ASSERT_EQ(+info.size, 1000u);
   }
-  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({138, 139, 152})});
 }
 
 TEST_F(ChainCheckTest, FilesWithoutEntryOnlyGetTheChainMark) {
