@@ -2,26 +2,41 @@
 // FAT 1 as the copy follows it, so that the cluster of any byte of the file is one
 // look-up; and reads of the file's bytes through that index which tell the user
 // nothing and leave the device open, whatever fails (readDiskQuietly; the caller
-// answers for the error). A file that is read many times at any place (a mounted disk) uses these;
-// the copy reads a file once, front to back, along the chain.
+// answers for the error). A file that is read many times at any place (a mounted disk)
+// uses these; the copy reads a file once, front to back, along the chain.
+//
+// The clusters are kept as runs of consecutive clusters, so an index costs a few bytes
+// for every fragment of the file, not for every cluster; files whose chains start at
+// the same cluster share one index while any of them is open.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+// The first clusters of a chain as runs of consecutive clusters.
+struct ChainRuns {
+  std::vector<uint32_t> firsts;  // each run's first cluster
+  std::vector<uint32_t> starts;  // the place in the chain of each run's first cluster
+  uint32_t clusters = 0;         // in all
+};
+
 struct ClusterIndex {
-  uint64_t size = 0;               // the file's size
-  std::vector<uint32_t> clusters;  // the chain's clusters for the first bytes of the file
+  uint64_t size = 0;  // the file's size
+  std::shared_ptr<const ChainRuns> runs;
 };
 
 // Follows the chain from firstCluster for the clusters that size bytes take, as the
-// copy follows it: it stops at the first link the copy refuses (the chain's end, a
-// cluster outside FS1, a free cluster) and goes round a loop as the copy does, but
-// takes no more clusters than the table has (more can only repeat). Needs FAT 1.
+// copy follows it: it stops at the first cluster the copy refuses (the chain's end, a
+// cluster outside FS1, a free cluster, a cluster the chain has passed), whatever size a
+// damaged record claims. Needs FAT 1 and its chain map.
 void indexClusters(uint32_t firstCluster, uint64_t size, ClusterIndex* index);
 
-// The bytes of the file that the index reaches: the file's size or less.
+// The clusters the index reaches, and the bytes of the file they give: its size or less.
+uint32_t indexedClusters(const ClusterIndex& index);
 uint64_t indexedBytes(const ClusterIndex& index);
+// The cluster at place k of the chain (k below indexedClusters).
+uint32_t indexedCluster(const ClusterIndex& index, uint32_t k);
 
 // Outcomes of a read through the index.
 enum IndexedRead {

@@ -19,6 +19,14 @@ constexpr uint32_t End = 0x0FFFFFFF;
 
 class ClusterIndexTest : public EngineTest {
  protected:
+  // Every cluster the index reaches, in chain order.
+  static std::vector<uint32_t> clustersOf(const ClusterIndex& index) {
+    std::vector<uint32_t> clusters;
+    for (uint32_t k = 0; k < indexedClusters(index); ++k)
+      clusters.push_back(indexedCluster(index, k));
+    return clusters;
+  }
+
   // The bytes of the file at offset, read through the index.
   static std::vector<uint8_t> read(const ClusterIndex& index, uint64_t offset, uint32_t count,
                                    int expected = IndexedReadDone) {
@@ -43,7 +51,8 @@ TEST_F(ClusterIndexTest, ReadsFollowTheChainAtAnyOffset) {
 
   ClusterIndex index;
   indexClusters(first, size, &index);
-  EXPECT_EQ(index.clusters, (std::vector<uint32_t>{first, first + 2, first + 1, first + 3}));
+  EXPECT_EQ(clustersOf(index), (std::vector<uint32_t>{first, first + 2, first + 1, first + 3}));
+  EXPECT_EQ(index.runs->firsts.size(), 4u);
   EXPECT_EQ(indexedBytes(index), size);
   // The file's bytes: where each of its clusters' pattern came from.
   std::vector<uint8_t> file(size);
@@ -98,7 +107,7 @@ TEST_F(ClusterIndexTest, DamagedChainEndsTheIndexWhereTheCopyStops) {
     openDisk(disk, false);
     ClusterIndex index;
     indexClusters(first, size, &index);
-    ASSERT_EQ(index.clusters.size(), static_cast<size_t>(c.clusters));
+    ASSERT_EQ(indexedClusters(index), static_cast<uint32_t>(c.clusters));
     uint64_t readable = std::min<uint64_t>(size, c.clusters * Cluster);
     EXPECT_EQ(indexedBytes(index), readable);
     // Every byte up to there reads; the next one does not.
@@ -110,25 +119,63 @@ TEST_F(ClusterIndexTest, DamagedChainEndsTheIndexWhereTheCopyStops) {
   }
 }
 
-// The copy goes round a loop and writes its clusters again; so do reads through the
-// index, up to as many clusters as the table has, whatever size the record claims.
-TEST_F(ClusterIndexTest, LoopIsFollowedAsTheCopyFollowsIt) {
+// A chain that comes back to a cluster it has passed ends there, as the copy stops
+// there, whatever size the record claims.
+TEST_F(ClusterIndexTest, LoopEndsTheIndexAtTheRepeat) {
   image::DiskImage disk;  // a table of 512 clusters
   const uint64_t size = 3 * Cluster + 100;
   uint32_t first = disk.addFile(image::DiskImage::Root, "Film", "str", size, {}, 3);
   disk.setFat1(first + 2, first);
   openDisk(disk, false);
-  ClusterIndex index;
-  indexClusters(first, size, &index);
-  EXPECT_EQ(index.clusters, (std::vector<uint32_t>{first, first + 1, first + 2, first}));
-  std::vector<uint8_t> want(100);
-  image::fillPattern(3, 0, want.data(), want.size());
-  EXPECT_TRUE(read(index, 3 * Cluster, 100) == want);
+  for (uint64_t claimed : {size, uint64_t{1} << 60}) {
+    ClusterIndex index;
+    indexClusters(first, claimed, &index);
+    EXPECT_EQ(clustersOf(index), (std::vector<uint32_t>{first, first + 1, first + 2}));
+    std::vector<uint8_t> want(100);
+    image::fillPattern(3, 3 * Cluster - 100, want.data(), want.size());
+    EXPECT_TRUE(read(index, 3 * Cluster - 100, 100) == want);
+    read(index, 3 * Cluster, 1, IndexedReadPastChain);
+  }
+}
 
-  indexClusters(first, uint64_t{1} << 60, &index);
-  EXPECT_EQ(index.clusters.size(), disk.fs1ClusterCount());
-  EXPECT_EQ(index.clusters.back(), first + (disk.fs1ClusterCount() - 1) % 3);
-  read(index, uint64_t{disk.fs1ClusterCount()} * Cluster, 1, IndexedReadPastChain);
+// Consecutive clusters are one run, however many; files whose chains start at the same
+// cluster share the runs while one of them holds them.
+TEST_F(ClusterIndexTest, RunsOfConsecutiveClustersAreSharedBetweenFiles) {
+  image::Geometry geometry;
+  geometry.fat1Sectors = 128;  // 16384 clusters
+  image::DiskImage disk(image::Series::Other, geometry);
+  const uint64_t size = 6000 * Cluster;
+  uint32_t first =
+      disk.addFile(image::DiskImage::Root, "Film", "str", size, {}, 5, image::Content::Sparse);
+  // One jump in the middle: two runs.
+  uint32_t far = disk.allocateChain(3000);
+  disk.setFat1(first + 2999, far);
+  disk.setFat1(far + 2999, End);
+  openDisk(disk, false);
+
+  ClusterIndex one;
+  ClusterIndex two;
+  ClusterIndex small;
+  indexClusters(first, size, &one);
+  indexClusters(first, size, &two);
+  indexClusters(first, 1000, &small);
+  EXPECT_EQ(indexedClusters(one), 6000u);
+  EXPECT_EQ(one.runs->firsts, (std::vector<uint32_t>{first, far}));
+  EXPECT_EQ(one.runs->starts, (std::vector<uint32_t>{0, 3000}));
+  EXPECT_EQ(indexedCluster(one, 2999), first + 2999);
+  EXPECT_EQ(indexedCluster(one, 3000), far);
+  EXPECT_EQ(indexedCluster(one, 5999), far + 2999);
+  EXPECT_EQ(one.runs, two.runs);
+  EXPECT_EQ(small.runs, one.runs);
+  EXPECT_EQ(indexedBytes(small), 1000u);
+
+  // Once nobody holds them, the next file follows the chain afresh, as far as it needs.
+  one = two = small = ClusterIndex{};
+  indexClusters(first, Cluster, &small);
+  EXPECT_EQ(indexedClusters(small), 1u);
+  indexClusters(first, size, &one);
+  EXPECT_EQ(indexedClusters(one), 6000u);
+  EXPECT_NE(one.runs, small.runs);
 }
 
 TEST_F(ClusterIndexTest, EmptyFileOrNoFirstClusterIndexesNothing) {
@@ -137,9 +184,9 @@ TEST_F(ClusterIndexTest, EmptyFileOrNoFirstClusterIndexesNothing) {
   openDisk(disk, false);
   ClusterIndex index;
   indexClusters(first, 0, &index);
-  EXPECT_TRUE(index.clusters.empty());
+  EXPECT_EQ(indexedClusters(index), 0u);
   indexClusters(0, Cluster, &index);
-  EXPECT_TRUE(index.clusters.empty());
+  EXPECT_EQ(indexedClusters(index), 0u);
   EXPECT_EQ(indexedBytes(index), 0u);
   read(index, 0, 1, IndexedReadPastChain);
 }
