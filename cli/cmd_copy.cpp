@@ -17,6 +17,7 @@
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "cli/command_registry.h"
+#include "cli/console_views.h"
 #include "cli/sha256_openssl.h"
 #include "cli/tree_paths.h"
 #include "copy/copy_commands.h"
@@ -27,6 +28,7 @@
 #include "copy/target_checks.h"
 #include "disk/rescue_read.h"
 #include "settings/messages.h"
+#include "shell/boxes.h"
 #include "shell/selection.h"
 #include "shell/text.h"
 
@@ -282,7 +284,10 @@ int run() {
       if (!chooseItem(items[i], gItems[i])) return 2;
     }
   }
+  uint32_t errorsBefore = errorBoxesShown();
+  setInterruptAborts(true);
   int result = copyCommand();
+  setInterruptAborts(false);
   if (gSkippedSingle) result = 0;
   printSummary(result);
   int status = result == 0 ? 0 : 1;
@@ -290,6 +295,9 @@ int run() {
     printDamage();
     if (status == 0 && !damagedCopies().empty()) status = StatusDamaged;
   }
+  // A file the copy told an error of (a chain that does not end where its file does,
+  // say) is never a plain success.
+  if (status == 0 && errorBoxesShown() != errorsBefore) status = 1;
   if (!gManifest.empty()) {
     // What was copied whole is listed even when the copy stopped.
     if (writeManifest(gManifest.c_str(), manifestBase(single).c_str()) != 0) return 1;

@@ -7,6 +7,7 @@
 #include "copy/copy_options.h"
 #include "copy/manifest.h"
 #include "copy/rescue.h"
+#include "disk/chain_map.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "disk/rescue_read.h"
@@ -53,6 +54,12 @@ int readCluster(Output& out, uint32_t cluster, uint32_t useful) {
   return 0;
 }
 
+// A cluster of a rescue copy that its broken chain cannot give: zeros, and a hole.
+void zeroCluster(Output& out, uint32_t useful) {
+  memset(out.buffer + out.held, 0, LargeClusterSize);
+  addHole(out.offset, useful);
+}
+
 // Writes what the cluster added: on the copy's last cluster everything, rounded up to
 // whole sectors; otherwise the whole sectors, keeping the rest for the next cluster.
 int writeTaken(Output& out, uint32_t useful) {
@@ -72,28 +79,50 @@ int writeTaken(Output& out, uint32_t useful) {
 }
 
 // Follows the part's chain from its first cluster for clusters clusters, adding each
-// to the target file. 0, or -1 after the reason was told (none for an abort).
+// to the target file. A broken chain fails the copy; a rescue copy keeps what came
+// before the break and holds zeros for the rest of the part. 0, or -1 after the reason
+// was told (none for an abort).
 int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
+  ChainFate fate = chainFate(info.firstCluster);
   uint32_t cluster = info.firstCluster;
+  bool broken = false;
   int64_t remaining = static_cast<int64_t>(info.size);
   for (uint32_t i = 0; i < clusters; ++i) {
-    if (cluster == FatEndOfChain) return showError(messageText(12));
-    if (!validCluster(cluster)) return showError(messageText(28));
-    if (fatEntry(recorderDisk.fat1, cluster) == FatFree) return showError(messageText(11));
+    if (!broken) {
+      if (int fault = chainStopBefore(cluster, i, fate)) {
+        showError(messageText(fault));
+        if (!copyOptions.rescue) return -1;
+        broken = true;
+      }
+    }
     uint32_t length = LargeClusterSize;
     uint32_t useful = LargeClusterSize;
     if (remaining < static_cast<int64_t>(LargeClusterSize)) {
       length = static_cast<uint32_t>((remaining + out.unit - 1) / out.unit * out.unit);
       useful = static_cast<uint32_t>(remaining);
     }
-    if (readCluster(out, cluster, useful) != 0) return -1;
+    if (broken) {
+      zeroCluster(out, useful);
+    } else if (readCluster(out, cluster, useful) != 0) {
+      return -1;
+    }
     if (copyOptions.manifest) addManifestBytes(out.buffer + out.held, useful);
     out.clustersLeft -= 1;
     if (writeTaken(out, useful) != 0) return -1;
     remaining -= length;
-    cluster = fatEntry(recorderDisk.fat1, cluster);
-    if (cluster != FatEndOfChain && !validCluster(cluster)) return showError(messageText(28));
-    if (i + 1 == clusters && cluster != FatEndOfChain) showError(messageText(29));
+    if (!broken) {
+      uint32_t next = fatEntry(recorderDisk.fat1, cluster);
+      if (i + 1 == clusters && next != FatEndOfChain) {
+        // The file is whole; its chain should end here.
+        if (!validCluster(next)) {
+          showError(messageText(28));
+          if (!copyOptions.rescue) return -1;
+        } else {
+          showError(messageText(29));
+        }
+      }
+      cluster = next;
+    }
     if (gHooks && gHooks->clusterWritten(length) < 0) return -1;
   }
   return 0;

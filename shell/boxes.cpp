@@ -10,6 +10,7 @@
 namespace {
 
 const BoxesView* gView = nullptr;
+uint32_t gErrorBoxes = 0;
 
 // Joins the given lines with line feeds into out.
 void joinLines(char* out, size_t size, const char* const* lines, int count) {
@@ -41,8 +42,13 @@ void setBoxesView(const BoxesView* view) {
 }
 
 int showBox(BoxKind kind, const char* caption, const char* text) {
+  if (kind == BoxError) ++gErrorBoxes;
   if (!gView) return kind == BoxQuestion ? AnswerNo : 1;
   return gView->show(kind, caption, text);
+}
+
+uint32_t errorBoxesShown() {
+  return gErrorBoxes;
 }
 
 void wrapSystemText(char* text) {

@@ -23,6 +23,10 @@ void setBoxesView(const BoxesView* view);
 // Shows a box with a caption of the caller's own.
 int showBox(BoxKind kind, const char* caption, const char* text);
 
+// Error boxes shown since the program started: a command that showed one for a file
+// has not ended as a plain success.
+uint32_t errorBoxesShown();
+
 // Error box of one to four lines. Returns -1.
 int showError(const char* line1, const char* line2 = nullptr, const char* line3 = nullptr,
               const char* line4 = nullptr);

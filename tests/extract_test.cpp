@@ -214,6 +214,36 @@ TEST_F(ExtractTest, BrokenChainsFailWithTheirMessageAndLeaveNoTarget) {
   SetUp();
 }
 
+// A chain that comes back to a cluster it has passed is broken: the clusters up to the
+// repeat are read and no more, whatever size the record claims; the copy fails. One
+// that comes back only after the file's size is covered is whole, with the warning.
+TEST_F(ExtractTest, LoopingChainStopsAtTheRepeatAndFails) {
+  for (uint64_t size : {uint64_t{50000000}, 3 * Cluster, uint64_t{1} << 42}) {
+    SCOPED_TRACE(size);
+    SetUp();
+    image::DiskImage disk;
+    uint32_t first = disk.allocateChain(2);
+    disk.setFat1(first + 1, first);
+    openDisk(disk);
+    EXPECT_EQ(extract(fileInfo(first, size, {})), -1);
+    EXPECT_EQ(gWrites.size(), 2u);
+    EXPECT_EQ(fake::boxTexts(),
+              std::vector<std::string>{"Number of cluster exceeds admissible value."});
+    EXPECT_FALSE(exists(target_));
+    TearDown();
+  }
+  SetUp();
+  image::DiskImage disk;
+  uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 2 * Cluster, {}, 4);
+  disk.setFat1(first + 1, first);
+  openDisk(disk);
+  EXPECT_EQ(extract(fileInfo(first, 2 * Cluster, {})), 0);
+  EXPECT_TRUE(fake::shown(
+      "The target file of the set size is written down, but the attribute of the end is not "
+      "found."));
+  EXPECT_TRUE(holdsPattern(target_, 4, 2 * Cluster));
+}
+
 TEST_F(ExtractTest, CountTooLargeForAnyChainIsRefused) {
   image::DiskImage disk;
   uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 1000);

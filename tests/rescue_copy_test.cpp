@@ -145,6 +145,40 @@ TEST_F(RescueCopyTest, UnreadableSectorsAreZerosAndTheirRangesAreReportedExactly
   SetUp();
 }
 
+// A broken chain in a rescue copy: the clusters before the break are kept, the rest of
+// the file is a hole of zeros, and the chain's message is shown.
+TEST_F(RescueCopyTest, BrokenChainKeepsWhatCameBeforeTheBreak) {
+  struct {
+    const char* what;
+    uint32_t linkAt;  // the entry of this cluster of the file is changed
+    bool loop;        // to the file's first cluster; otherwise to the end mark
+    const char* message;
+  } const cases[] = {
+      {"comes back to its first cluster", 1, true, "Number of cluster exceeds admissible value."},
+      {"ends early", 0, false, "The attribute of the end of clusters is unexpectedly found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    image::DiskImage disk;
+    size_ = 4 * Cluster + 1000;
+    seed_ = 8;
+    first_ = disk.addFile(image::DiskImage::Root, "F", "vro", size_, {}, seed_);
+    disk.setFat1(first_ + c.linkAt, c.loop ? first_ : 0x0FFFFFFF);
+    openDisk(disk);
+    ASSERT_EQ(copy(true), 0);
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{c.message});
+    uint64_t kept = (c.linkAt + 1) * Cluster;
+    expectCopyWithHoles({{kept, size_ - 1}});
+    ASSERT_EQ(damagedCopies().size(), 1u);
+    ASSERT_EQ(damagedCopies()[0].holes.size(), 1u);
+    EXPECT_EQ(damagedCopies()[0].holes[0].first, kept);
+    EXPECT_EQ(damagedCopies()[0].holes[0].last, size_ - 1);
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(RescueCopyTest, SectorThatReadsOnItsLastTryLeavesNoHole) {
   for (int failures : {RescueSectorTries, RescueSectorTries + 1}) {
     SCOPED_TRACE(failures);
