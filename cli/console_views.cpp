@@ -18,6 +18,8 @@ namespace {
 
 QuestionAnswer gAnswer = AskAtTerminal;
 volatile sig_atomic_t gInterrupted = 0;
+volatile sig_atomic_t gAborts = 0;
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void printIndented(const char* text) {
   const char* line = text;
@@ -113,7 +115,15 @@ void pumpMessages() {
   if (gInterrupted) progressAbortConfirmed();
 }
 
-void onInterrupt(int) {
+// Ctrl-C is always an Abort (of a copy, or of the search for FAT 2). SIGTERM and SIGHUP
+// are one during work that writes, so that no temporary file is left; otherwise the
+// program ends as they end it.
+void onInterrupt(int number) {
+  if (number != SIGINT && !gAborts) {
+    signal(number, SIG_DFL);
+    raise(number);
+    return;
+  }
   gInterrupted = 1;
 }
 
@@ -149,7 +159,12 @@ void installInterruptHandler() {
   struct sigaction action = {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int number : StopSignals)
+    sigaction(number, &action, nullptr);
+}
+
+void setInterruptAborts(bool aborts) {
+  gAborts = aborts ? 1 : 0;
 }
 
 bool interrupted() {

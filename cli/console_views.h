@@ -6,8 +6,11 @@ enum QuestionAnswer { AskAtTerminal, AnswerAllYes, AnswerAllNo };
 
 void installConsoleViews(QuestionAnswer answer);
 
-// Ctrl-C during a copy or search becomes a confirmed Abort.
+// Ctrl-C becomes a confirmed Abort at the next step of a copy or search. SIGTERM and
+// SIGHUP do the same while aborts are on (work that writes files); otherwise they end
+// the program as they would without a handler.
 void installInterruptHandler();
+void setInterruptAborts(bool aborts);
 bool interrupted();
 
 bool stderrIsTerminal();

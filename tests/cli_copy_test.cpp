@@ -202,6 +202,7 @@ TEST_F(CliCopyTest, ExistingFilesAreSettledByTheFlag) {
   EXPECT_EQ(result.out, "Done: 0 files copied (0 bytes), 1 skipped, to " + target_ + "\n");
 }
 
+// Ctrl-C, kill (SIGTERM) and a closed terminal (SIGHUP) each stop a copy as its Abort.
 TEST_F(CliCopyTest, InterruptStopsTheCopyAndLeavesNoPartialFile) {
   image::Geometry geometry;
   geometry.fat1Sectors = 8;  // 1024 clusters
@@ -215,24 +216,71 @@ TEST_F(CliCopyTest, InterruptStopsTheCopyAndLeavesNoPartialFile) {
   std::string target = target_ + "/VIDEO/Long.avi";
   std::string temporary = target + TemporaryNameMark + "1";
   std::string err = folder_ + "/err";
-  // Ctrl-C as soon as the target is being written under its temporary name.
-  std::string script = ravelinLine("copy --to " + target_ + " VIDEO") + " >/dev/null 2>" + err +
-                       " & pid=$!; while [ ! -e " + temporary +
-                       " ] && kill -0 $pid 2>/dev/null; do sleep 0.005; done; kill -INT $pid; "
-                       "wait $pid; echo $?";
-  CommandResult result = runCommand("sh -c " + quoted(script));
-  ASSERT_FALSE(result.out.empty());
-  EXPECT_EQ(readFile(err), "");
-  int status = std::stoi(result.out);
-  if (status == 0) {
-    // The copy won the race: it is whole.
-    EXPECT_EQ(std::filesystem::file_size(target), size);
-  } else {
-    EXPECT_EQ(status, 1);
-    EXPECT_FALSE(std::filesystem::exists(target));
-    EXPECT_FALSE(std::filesystem::exists(temporary));
-    EXPECT_FALSE(std::filesystem::exists(target_ + "/VIDEO/More.avi"));
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove_all(target_ + "/VIDEO");
+    // The signal as soon as the target is being written under its temporary name.
+    std::string script = ravelinLine("copy --to " + target_ + " VIDEO") + " >/dev/null 2>" + err +
+                         " & pid=$!; while [ ! -e " + temporary +
+                         " ] && kill -0 $pid 2>/dev/null; do sleep 0.005; done; kill -" + signal +
+                         " $pid; wait $pid; echo $?";
+    CommandResult result = runCommand("sh -c " + quoted(script));
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(readFile(err), "");
+    int status = std::stoi(result.out);
+    if (status == 0) {
+      // The copy won the race: it is whole.
+      EXPECT_EQ(std::filesystem::file_size(target), size);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_FALSE(std::filesystem::exists(target));
+      EXPECT_FALSE(std::filesystem::exists(temporary));
+      EXPECT_FALSE(std::filesystem::exists(target_ + "/VIDEO/More.avi"));
+    }
   }
+}
+
+// A file whose chain comes back to a cluster it has passed is a failed copy: nothing
+// under its name, exit status 1; a rescue copy keeps what came before the repeat and
+// reports the rest as unreadable. A copy that told of any fault never ends with 0.
+TEST_F(CliCopyTest, LoopingChainIsNeverASuccess) {
+  image::DiskImage disk;
+  int media = disk.addFolder(image::DiskImage::Root, "MEDIA");
+  int video = disk.addFolder(media, "VIDEO");
+  const uint64_t claimed = 50000000;
+  uint32_t loop = disk.addFile(video, "Loop", "avi", 2 * Cluster, {}, 21);
+  disk.setFat1(loop + 1, loop);
+  image::putSize(disk.records(video).back(), claimed);
+  uint32_t goesOn = disk.addFile(video, "Goes", "avi", 1000, {}, 22);
+  disk.setFat1(goesOn, disk.allocateCluster());
+  ASSERT_EQ(disk.save(recorder_), 0);
+  const std::string copy = target_ + "/Loop.avi";
+
+  CommandResult result = ravelin("copy --to " + target_ + " VIDEO");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("Number of cluster exceeds admissible value."), std::string::npos)
+      << result.err;
+  // Goes.avi comes first in the tree and is copied before the copy stops.
+  EXPECT_EQ(result.out.rfind("Stopped: 1 file copied", 0), 0u) << result.out;
+  EXPECT_FALSE(std::filesystem::exists(target_ + "/VIDEO/Loop.avi"));
+
+  result = ravelin("copy --rescue --to " + target_ + " " + quoted(paths()["Loop.avi"]));
+  EXPECT_EQ(result.status, 3) << result.err;
+  ASSERT_EQ(std::filesystem::file_size(copy), claimed);
+  std::ifstream in(copy, std::ios::binary);
+  std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> want(claimed, 0);
+  image::fillPattern(21, 0, want.data(), 2 * Cluster);
+  EXPECT_TRUE(got == want);
+  EXPECT_EQ(readFile(copy + ".bad"), "1048576-49999999\n");
+
+  // A chain that goes on after its file's size: the file is whole and kept, but the
+  // copy told of the fault.
+  result = ravelin("copy --to " + target_ + " " + quoted(paths()["Goes.avi"]));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("the attribute of the end is not found"), std::string::npos);
+  EXPECT_EQ(result.out.rfind("Done: 1 file copied", 0), 0u) << result.out;
+  expectCopy(target_ + "/Goes.avi", {"Goes", 1000, 22, {}});
 }
 
 // A recording of two parts whose title holds a separator and a colon.
