@@ -44,8 +44,14 @@ const PleaseWaitView* gPleaseWait = nullptr;
 // second record (its own ancestor, or a folder seen elsewhere) is not read again, so a
 // scan reads no more than the disk holds.
 std::vector<bool> gReadDirectories;
-// Set once this scan has told the user that the disk is lost: nothing more is read.
+// Set once this scan or rebuild has told the user that the disk is lost: nothing more
+// is read, so the loss is told once, by the read that found it.
 bool gLossTold = false;
+
+// A read of a step that failed with the disk lost has told the user.
+void noteLoss() {
+  if (diskLost()) gLossTold = true;
+}
 
 bool startsWithUnits(const uint8_t* record, const char* ascii) {
   for (int i = 0; ascii[i]; ++i) {
@@ -229,6 +235,7 @@ int scanSequence() {
   if (findRecorderDisk() != 0) return -1;
   if (loadFat1() != 0) return -1;
   if (loadFat2() == 0) loadRecordingDatabase();
+  noteLoss();
   if (scanDirectories() != 0) return -1;
   if (titlesWanted()) showTitles();
   return 0;
@@ -242,6 +249,7 @@ void setPleaseWaitView(const PleaseWaitView* view) {
 
 int scanDisk() {
   usedUnits = 0;
+  gLossTold = false;
   if (takeNodeStore() != 0) return -1;
   showWaitCursor(true);
   showPleaseWait();
@@ -255,6 +263,7 @@ int scanDisk() {
 
 int rebuildTree() {
   usedUnits = 0;
+  gLossTold = false;
   showWaitCursor(true);
   tree().deleteItem(NoItem);
   int result = scanDirectories();
@@ -271,7 +280,6 @@ int scanDirectories() {
   if (!recorderDisk.fat1.bytes || takeNodeStore() != 0) return -1;
   gMediaCluster = NoCluster;
   gReadDirectories.assign(recorderDisk.fs1ClusterCount, false);
-  gLossTold = false;
   tree().deleteItem(NoItem);
   emptyNodeStore();
   resetSelection();
@@ -315,7 +323,7 @@ int scanDirectory(uint32_t cluster, int level) {
   int result = readDirectoryCluster(buffer, cluster, level);
   freePages(buffer);
   // The read that found the disk lost (or that lost it) has told the user.
-  if (diskLost()) gLossTold = true;
+  noteLoss();
   return result;
 }
 

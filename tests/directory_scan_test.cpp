@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "shell/main_window.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/mmedb_builder.h"
 #include "tests/support/tree_dump.h"
 
 namespace {
@@ -344,6 +345,24 @@ TEST_F(DirectoryScanTest, DiskLostInTheScanIsReportedOnceAndNotReadAgain) {
   EXPECT_FALSE(traced("Load Dir (claster " + std::to_string(disk.clusterOf(media) + 3) +
                       ", sector " +
                       std::to_string(disk.fs1ClusterSector(disk.clusterOf(media) + 3)) + ")"));
+}
+
+// A disk lost while MME.DB is read has been reported by that read: the scan's next
+// read tells nothing more.
+TEST_F(DirectoryScanTest, DiskLostWhileTheDatabaseIsReadIsReportedOnce) {
+  DiskImage disk(Series::Other);
+  disk.addFolder(DiskImage::Root, "MEDIA");
+  mmedb::Database database;
+  mmedb::Recording recording;
+  recording.parts = {{mmedb::partName(2, "0000AAAA"), 1000, 60}};
+  database.recordings = {recording};
+  uint32_t first = mmedb::addTo(disk, database);
+  disk.setImageSize(uint64_t{disk.fs2ClusterSector(first)} * 512);
+  settings.nameVariant = 0;  // the database is read
+  EXPECT_EQ(scan(disk), -1);
+  std::vector<std::string> boxes = fake::boxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Error at reading of cluster.\n\nThe system message:", 0), 0u);
 }
 
 TEST_F(DirectoryScanTest, SixtyFourLevelsAreTheLimit) {
