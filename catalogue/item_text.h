@@ -28,12 +28,18 @@ void informativeName(const RecordingEntry& entry, char* name, char* extension);
 // the name (the informative name and the title folder's line share this).
 void appendNamePlacements(const RecordingEntry& entry, char* text, size_t size);
 
-// Digits grouped in threes with blanks, right-aligned in width characters. Each
-// returns a buffer of its own, valid until its next call (groupThousands64 shares
+// Digits grouped in threes with blanks, right-aligned in width characters; a figure
+// wider than that is given whole, widening the text, never losing digits. Each returns
+// a buffer of its own, valid until its next call (groupThousands64 shares
 // groupThousands').
 const char* groupThousands(const char* digits, int width);
 const char* groupThousandsFraction(const char* digits, int width, int decimals);
 const char* groupThousands64(uint64_t value);
+
+// A byte count for a field of maxDigits digits: grouped in threes, whole, when it has no
+// more digits; otherwise the count, to the nearest whole unit, in the smallest of Kb, Mb,
+// Gb and Tb that it fits in, whose text is returned (nullptr: the figure is in bytes).
+const char* byteFigure(uint64_t bytes, int maxDigits, char* out, size_t size);
 
 // The size column's number and unit text by the sizeUnit option.
 void sizeText(uint64_t bytes, char* number, size_t numberSize, const char** unit);

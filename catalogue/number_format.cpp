@@ -34,15 +34,34 @@ int placeGrouped(char* out, int end, const char* digits, int count) {
   return placed;
 }
 
+// The last max(width, what the figure takes) characters of a field of full characters
+// in which a figure was placed right-aligned: a figure wider than its field widens it
+// rather than losing its first digits.
+const char* keepFigure(char* field, int full, int width) {
+  int first = 0;
+  while (first < full && field[first] == ' ')
+    ++first;
+  int keep = full - first > width ? full - first : width;
+  return field + full - keep;
+}
+
+const char* skipBlanks(const char* digits) {
+  while (*digits == ' ')
+    ++digits;
+  return digits;
+}
+
 }  // namespace
 
 const char* groupThousands(const char* digits, int width) {
   if (width < 0) width = 0;
   if (width > GroupBufferSize - 1) width = GroupBufferSize - 1;
-  memset(gGrouped, ' ', static_cast<size_t>(width));
-  gGrouped[width] = 0;
-  placeGrouped(gGrouped, width - 1, digits, static_cast<int>(strlen(digits)));
-  return gGrouped;
+  const int full = GroupBufferSize - 1;
+  memset(gGrouped, ' ', full);
+  gGrouped[full] = 0;
+  digits = skipBlanks(digits);
+  placeGrouped(gGrouped, full - 1, digits, static_cast<int>(strlen(digits)));
+  return keepFigure(gGrouped, full, width);
 }
 
 const char* groupThousandsFraction(const char* digits, int width, int decimals) {
@@ -52,6 +71,7 @@ const char* groupThousandsFraction(const char* digits, int width, int decimals) 
     return gGroupedFraction;
   }
   if (width < 0) width = 0;
+  digits = skipBlanks(digits);
   int length = static_cast<int>(strlen(digits));
   int fraction = decimals > 0 ? decimals + 1 : 0;
   if (fraction > length) fraction = length;
@@ -59,32 +79,48 @@ const char* groupThousandsFraction(const char* digits, int width, int decimals) 
     showError("Char_Dig");
     return gGroupedFraction;
   }
-  memset(gGroupedFraction, ' ', static_cast<size_t>(width));
-  gGroupedFraction[width] = 0;
+  const int full = FractionLimit - 1;
+  memset(gGroupedFraction, ' ', full);
+  gGroupedFraction[full] = 0;
   // The point and the decimals go unchanged to the right end.
-  int position = width - 1;
+  int position = full - 1;
   int placed = -1;
-  for (int i = length - 1; i >= length - fraction && position >= 0; --i, --position) {
+  for (int i = length - 1; i >= length - fraction; --i, --position) {
     gGroupedFraction[position] = digits[i];
     placed = position;
   }
-  if (position >= 0) {
-    int whole = placeGrouped(gGroupedFraction, position, digits, length - fraction);
-    if (whole >= 0) placed = whole;
-  }
+  int whole = placeGrouped(gGroupedFraction, position, digits, length - fraction);
+  if (whole >= 0) placed = whole;
   // A minus sign stays next to its digits.
-  if (placed >= 0 && placed + 1 < width && gGroupedFraction[placed] == '-' &&
+  if (placed >= 0 && placed + 1 < full && gGroupedFraction[placed] == '-' &&
       gGroupedFraction[placed + 1] == ' ') {
     gGroupedFraction[placed] = ' ';
     gGroupedFraction[placed + 1] = '-';
   }
-  return gGroupedFraction;
+  return keepFigure(gGroupedFraction, full, width);
 }
 
 const char* groupThousands64(uint64_t value) {
-  char digits[64];
-  snprintf(digits, sizeof digits, "%16.0f", static_cast<double>(value));
+  char digits[32];
+  snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
   return groupThousands(digits, 22);
+}
+
+const char* byteFigure(uint64_t bytes, int maxDigits, char* out, size_t size) {
+  static const char* const Units[] = {"Kb", "Mb", "Gb", "Tb"};
+  const char* unit = nullptr;
+  uint64_t figure = bytes;
+  char digits[32];
+  snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(figure));
+  for (int i = 0; i < 4 && static_cast<int>(strlen(digits)) > maxDigits; ++i) {
+    int shift = 10 * (i + 1);
+    // To the nearest whole unit.
+    figure = (bytes >> shift) + ((bytes >> (shift - 1)) & 1);
+    unit = Units[i];
+    snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(figure));
+  }
+  copyText(out, size, groupThousands(digits, 0));
+  return unit;
 }
 
 void sizeText(uint64_t bytes, char* number, size_t numberSize, const char** unit) {
@@ -107,7 +143,8 @@ void sizeText(uint64_t bytes, char* number, size_t numberSize, const char** unit
       *unit = "Gb";
       break;
     default:
-      snprintf(digits, sizeof digits, "%12.0f", value);
+      // Bytes are counted exactly: a double would round the last digits of large sizes.
+      snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(bytes));
       copyText(number, numberSize, groupThousands(digits, 15));
       *unit = "";
       break;

@@ -161,9 +161,9 @@ int existingFile(const char* path, const ExistingDetails& details) {
   if (gExisting == "skip") return ExistingSkipAll;
   if (gExisting == "rename") return ExistingRenameAuto;
   fprintf(stderr, "%s\n  %s\n  %s\n", messageText(36), path, messageText(65));
-  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(156), details.existingSizeText, messageText(47),
-          details.existingDateText);
-  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(157), details.newSizeText, messageText(47),
+  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(156), details.existingSizeText,
+          details.existingUnit, details.existingDateText);
+  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(157), details.newSizeText, details.newUnit,
           details.newDateText);
   if (!terminalAnswers()) return ExistingCancel;
   fprintf(stderr,

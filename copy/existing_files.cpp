@@ -16,12 +16,17 @@ int existingMode = ModeAsk;
 namespace {
 
 const ExistingFilesView* gView = nullptr;
+
+// Digits the size fields of the existing-file dialog hold.
+constexpr int ExistingSizeDigits = 12;
 const CatalogueNode* gNode = nullptr;
 
-void sizeRow(uint64_t size, char* out, size_t outSize) {
-  char digits[64];
-  snprintf(digits, sizeof digits, "%12.0f", static_cast<double>(size));
-  formatText(out, outSize, "%s  ", groupThousands(digits, 15));
+// The size of a row and its unit: whole bytes while they fit the dialog's field.
+void sizeRow(uint64_t size, char* out, size_t outSize, const char** unit) {
+  char figure[64];
+  const char* larger = byteFigure(size, ExistingSizeDigits, figure, sizeof figure);
+  formatText(out, outSize, "%15s  ", figure);
+  *unit = larger ? larger : messageText(47);
 }
 
 void dateRow(const LocalTime& time, char* out, size_t outSize) {
@@ -83,14 +88,16 @@ void resetExistingMode() {
 void existingDetails(ExistingDetails* details) {
   memset(details, 0, sizeof *details);
   details->existingSize = lastFoundEntry.size;
-  sizeRow(details->existingSize, details->existingSizeText, sizeof details->existingSizeText);
+  sizeRow(details->existingSize, details->existingSizeText, sizeof details->existingSizeText,
+          &details->existingUnit);
   LocalTime existing;
   if (sys.utcToLocal(lastFoundEntry.lastWriteUtc, &existing) == 0) {
     dateRow(existing, details->existingDateText, sizeof details->existingDateText);
   }
+  details->newUnit = messageText(47);
   if (gNode) {
     details->newSize = gNode->info.size;
-    sizeRow(details->newSize, details->newSizeText, sizeof details->newSizeText);
+    sizeRow(details->newSize, details->newSizeText, sizeof details->newSizeText, &details->newUnit);
     dateRow(nodeLocalTime(gNode->info), details->newDateText, sizeof details->newDateText);
   }
 }

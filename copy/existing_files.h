@@ -55,9 +55,13 @@ extern int existingMode;
 struct ExistingDetails {
   uint64_t existingSize;
   uint64_t newSize;
-  char existingSizeText[64];   // digit groups right-aligned in 15 characters, two blanks
+  // Digit groups right-aligned in 15 characters, two blanks: the byte count, or the
+  // count in the unit beside it when the bytes would not fit a dialog's field.
+  char existingSizeText[64];
+  const char* existingUnit;    // "bytes" (message 47), or Kb, Mb, Gb, Tb
   char existingDateText[160];  // short date, three blanks, 24-hour time
   char newSizeText[64];
+  const char* newUnit;
   char newDateText[160];
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "catalogue/item_text.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "copy/extract.h"
@@ -18,6 +19,9 @@ namespace {
 
 const TargetDialogsView* gView = nullptr;
 
+// Digits the fields of the not-enough-space dialog hold.
+constexpr int SpaceFigureDigits = 15;
+
 // The extension of the name part of path, with its dot; empty when there is none.
 const char* extensionOf(const char* path) {
   const char* name = path + folderPartLength(path);
@@ -26,6 +30,13 @@ const char* extensionOf(const char* path) {
 }
 
 }  // namespace
+
+void spaceFigure(uint64_t bytes, char* text, size_t size, const char** unit) {
+  char figure[64];
+  const char* larger = byteFigure(bytes, SpaceFigureDigits, figure, sizeof figure);
+  formatText(text, size, "%22s", figure);
+  *unit = larger ? larger : messageText(47);
+}
 
 void setTargetDialogsView(const TargetDialogsView* view) {
   gView = view;

@@ -29,6 +29,11 @@ enum SpaceControlId {
   SpaceQuestionLabel = 209,
 };
 
+// A figure of the not-enough-space dialog, right-aligned in 22 characters: whole bytes
+// grouped in threes while they fit its field, otherwise the count in a larger unit;
+// unit is then that unit's text, else "bytes" (message 47).
+void spaceFigure(uint64_t bytes, char* text, size_t size, const char** unit);
+
 // Extras that the catalogue export hands to the save-file dialog (its folder check
 // boxes); empty for a copy. Set before chooseSaveFile and cleared after it.
 struct SaveDialogExtras {

@@ -25,8 +25,10 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       setPathLabel(dialog, ExistingPathLabel, request->path);
       if (details) {
         SetDlgItemTextA(dialog, ExistingOldSize, details->existingSizeText);
+        SetDlgItemTextA(dialog, ExistingOldUnit, details->existingUnit);
         SetDlgItemTextA(dialog, ExistingOldDate, details->existingDateText);
         SetDlgItemTextA(dialog, ExistingNewSize, details->newSizeText);
+        SetDlgItemTextA(dialog, ExistingNewUnit, details->newUnit);
         SetDlgItemTextA(dialog, ExistingNewDate, details->newDateText);
       }
       return TRUE;

@@ -89,8 +89,19 @@ INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
       centreDialog(dialog, 0);
       applyDialogTexts(dialog, TemplateNotEnoughSpace);
       setSystemIcon(dialog, DialogIconControl, IDI_WARNING);
-      SetDlgItemTextA(dialog, SpaceAvailableValue, groupThousands64(figures->available));
-      SetDlgItemTextA(dialog, SpaceRequiredValue, groupThousands64(figures->required));
+      const struct {
+        uint64_t bytes;
+        int value;
+        int unit;
+      } rows[] = {{figures->available, SpaceAvailableValue, SpaceAvailableUnit},
+                  {figures->required, SpaceRequiredValue, SpaceRequiredUnit}};
+      for (const auto& row : rows) {
+        char text[64];
+        const char* unit = nullptr;
+        spaceFigure(row.bytes, text, sizeof text, &unit);
+        SetDlgItemTextA(dialog, row.value, text);
+        SetDlgItemTextA(dialog, row.unit, unit);
+      }
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:

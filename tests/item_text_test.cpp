@@ -248,6 +248,26 @@ TEST_F(ItemTextTest, PlainLineColumns) {
   }
 }
 
+// A size wider than its column is shown whole; the columns to its right move over.
+TEST_F(ItemTextTest, WideSizesPushTheColumnsToTheirRight) {
+  NodeInfo info{};
+  info.kind = KindFile;
+  info.size = 2147482599424ull;  // a chain over a whole 2 TB disk
+  info.year = 2008;
+  info.month = 3;
+  info.day = 15;
+  Built built = build("Film", "avi", info, false);
+  EXPECT_EQ(built.text,
+            "  " + pad("Film.avi", 50) +
+                plainTail("2 147 482 599 424", "", systemDate(2008, 3, 15), systemTime(0, 0, 0)));
+  settings.sizeUnit = 3;
+  info.size = 200ull << 30;  // 200 Gb: three digits before the point
+  built = build("Film", "avi", info, false);
+  EXPECT_EQ(built.text,
+            "  " + pad("Film.avi", 50) +
+                plainTail("200.000", "Gb", systemDate(2008, 3, 15), systemTime(0, 0, 0)));
+}
+
 TEST_F(ItemTextTest, DatesOfAllZerosAndSizeUnits) {
   NodeInfo info{};
   info.kind = KindFile;

@@ -48,14 +48,19 @@ TEST_F(NumberFormatTest, GroupThousands) {
       {"  1234567890", 15, "  1 234 567 890"},
       {"        1000", 15, "          1 000"},
       {"         999", 15, "            999"},
-      {"1234567890123", 15, "234 567 890 123"},  // 13 digits lose the first
-      {"12", 1, "2"},
-      {"12", 0, ""},
+      // Figures wider than the field widen it, whole.
+      {"1234567890123", 15, "1 234 567 890 123"},
+      {"2147482599424", 15, "2 147 482 599 424"},
+      {"12", 1, "12"},
+      {"12", 0, "12"},
   };
   for (const auto& c : cases)
     EXPECT_STREQ(groupThousands(c.digits, c.width), c.expected) << c.digits;
   EXPECT_STREQ(groupThousands64(5000000000ull), "         5 000 000 000");
   EXPECT_STREQ(groupThousands64(0), "                     0");
+  // Exact to the last digit, however large.
+  EXPECT_STREQ(groupThousands64(UINT64_MAX), "18 446 744 073 709 551 615");
+  EXPECT_STREQ(groupThousands64(9007199254740993ull), " 9 007 199 254 740 993");
   // A width beyond the buffer is held to it.
   EXPECT_EQ(strlen(groupThousands("1", 100000)), 127u);
 }
@@ -70,7 +75,8 @@ TEST_F(NumberFormatTest, GroupThousandsFraction) {
       {"  1205632.7", 12, 1, " 1 205 632.7"},
       {"  1177.38", 9, 2, " 1 177.38"},
       {"  1.150", 6, 3, " 1.150"},
-      {"114.978", 6, 3, "14.978"},   // more integer digits than the field holds
+      {"114.978", 6, 3, "114.978"},  // more integer digits than the field holds: wider
+      {"123456789.50", 9, 2, "123 456 789.50"},
       {"-123.5", 8, 1, "  -123.5"},  // the sign stays next to its digits
       {"-1234.5", 9, 1, " -1 234.5"},
       {"1234", 6, 0, " 1 234"},
@@ -89,6 +95,30 @@ TEST_F(NumberFormatTest, GroupThousandsFraction) {
   EXPECT_EQ(fake::boxes[1].text, "Char_Dig");
 }
 
+// A field of a dialog holds so many digits: a larger byte count is shown in the
+// smallest unit it fits in, with that unit, never cut.
+TEST_F(NumberFormatTest, ByteFiguresForFieldsOfSetDigits) {
+  struct {
+    uint64_t bytes;
+    int digits;
+    const char* figure;
+    const char* unit;
+  } const cases[] = {
+      {0, 15, "0", nullptr},
+      {999999999999999ull, 15, "999 999 999 999 999", nullptr},
+      {1000000000000000ull, 15, "976 562 500 000", "Kb"},
+      {UINT64_MAX, 15, "17 592 186 044 416", "Mb"},  // to the nearest Mb
+      {UINT64_MAX, 8, "16 777 216", "Tb"},
+      {2147482599424ull, 12, "2 097 150 976", "Kb"},
+  };
+  for (const auto& c : cases) {
+    char figure[64];
+    const char* unit = byteFigure(c.bytes, c.digits, figure, sizeof figure);
+    EXPECT_STREQ(figure, c.figure) << c.bytes;
+    EXPECT_STREQ(unit ? unit : "", c.unit ? c.unit : "") << c.bytes;
+  }
+}
+
 TEST_F(NumberFormatTest, SizeTexts) {
   struct {
     uint8_t unit;
@@ -96,10 +126,15 @@ TEST_F(NumberFormatTest, SizeTexts) {
     const char* number;
     const char* unitText;
   } const cases[] = {
-      {0, 1234567890, "  1 234 567 890", ""}, {1, 1234567890, " 1 205 632.7", "Kb"},
-      {2, 1234567890, " 1 177.38", "Mb"},     {3, 1234567890, " 1.150", "Gb"},
-      {3, 123456789012ull, "14.978", "Gb"},   {0, 0, "              0", ""},
-      {0, UINT64_MAX, "073 709 551 616", ""},  // cut at the left like any long number
+      {0, 1234567890, "  1 234 567 890", ""},
+      {1, 1234567890, " 1 205 632.7", "Kb"},
+      {2, 1234567890, " 1 177.38", "Mb"},
+      {3, 1234567890, " 1.150", "Gb"},
+      {3, 123456789012ull, "114.978", "Gb"},
+      {0, 0, "              0", ""},
+      // Longer than the column: whole and exact, pushing what follows.
+      {0, UINT64_MAX, "18 446 744 073 709 551 615", ""},
+      {0, 2147482599424ull, "2 147 482 599 424", ""},
   };
   for (const auto& c : cases) {
     settings.sizeUnit = c.unit;

@@ -286,4 +286,16 @@ TEST_F(TargetChecksTest, NotEnoughSpaceNumbersAreGroupedInThrees) {
   EXPECT_EQ(std::string(groupThousands64(1000)), std::string(17, ' ') + "1 000");
 }
 
+TEST_F(TargetChecksTest, SpaceFiguresAreWholeOrInALargerUnit) {
+  char text[64];
+  const char* unit = nullptr;
+  spaceFigure(1234567890, text, sizeof text, &unit);
+  EXPECT_STREQ(text, "         1 234 567 890");
+  EXPECT_STREQ(unit, messageText(47));
+  // Twenty digits do not fit the dialog's field: the figure is given in Mb, whole.
+  spaceFigure(UINT64_MAX, text, sizeof text, &unit);
+  EXPECT_STREQ(text, "    17 592 186 044 416");
+  EXPECT_STREQ(unit, "Mb");
+}
+
 }  // namespace
