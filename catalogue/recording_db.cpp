@@ -100,6 +100,9 @@ struct Reader {
   }
 };
 
+// The largest MME.DB taken: thousands of recordings with all their lists fit many times.
+constexpr uint32_t MaxDatabaseSize = 64u << 20;
+
 int unknownStructure() {
   return showError(messageText(107), messageText(102), messageText(103), messageText(104));
 }
@@ -317,23 +320,25 @@ void traceCluster(uint32_t cluster, uint32_t sector) {
 
 // Reads the file along its FAT 2 chain into image (whole clusters). 0 or -1.
 int readDatabaseFile(uint32_t firstCluster, uint32_t size, uint8_t* image, uint32_t clusters) {
-  const FatTable& fat = recorderDisk.fat2;
-  uint32_t limit =
-      recorderDisk.fs2ClusterCount < fat.count ? recorderDisk.fs2ClusterCount : fat.count;
+  uint32_t limit = recorderDisk.fs2ClusterCount < recorderDisk.fat2.count
+                       ? recorderDisk.fs2ClusterCount
+                       : recorderDisk.fat2.count;
   uint32_t cluster = firstCluster;
   uint32_t remaining = size;
   for (uint32_t k = 0; k < clusters; ++k) {
     if (cluster == FatEndOfChain) return showError(messageText(12));
     if (cluster >= limit) return showError(messageText(28));
     // Cluster 0 names no cluster; its entry is the table's media mark.
-    if (cluster == 0 || fatEntry(fat, cluster) == FatFree) return showError(messageText(11));
+    uint32_t next = 0;
+    if (cluster != 0 && readFat2Entry(cluster, &next) != 0) return -1;
+    if (cluster == 0 || next == FatFree) return showError(messageText(11));
     uint32_t sector = fs2ClusterSector(cluster);
     traceCluster(cluster, sector);
     uint8_t* into = image + static_cast<size_t>(k) * SmallClusterSize;
     if (readSmallCluster(sector, into) != 0) return -1;
     traceHexDump(into, SmallClusterSize);
     remaining -= remaining < SmallClusterSize ? remaining : SmallClusterSize;
-    cluster = fatEntry(fat, cluster);
+    cluster = next;
     if (cluster >= limit && cluster != FatEndOfChain) return showError(messageText(28));
     if (remaining == 0 && cluster != FatEndOfChain) return showError(messageText(29));
   }
@@ -349,6 +354,9 @@ int loadDatabaseFile(const uint8_t* record) {
       static_cast<uint32_t>((uint64_t{size} + SmallClusterSize - 1) / SmallClusterSize);
   // More clusters than FS2 has: no chain can hold the file (and none is walked that long).
   if (clusters >= recorderDisk.fs2ClusterCount) return showError(messageText(28));
+  // Far larger than any recorder's database: a damaged record, whose size is not taken
+  // in memory.
+  if (size > MaxDatabaseSize) return unknownStructure();
   auto* image = static_cast<uint8_t*>(allocPages(uint64_t{clusters} * SmallClusterSize));
   if (!image) return -1;
   int result = readDatabaseFile(firstCluster, size, image, clusters);
@@ -376,7 +384,7 @@ void releaseRecordingDatabase() {
 
 int loadRecordingDatabase() {
   releaseRecordingDatabase();
-  if (settings.nameVariant == 1 || !recorderDisk.fat2.bytes) return 0;
+  if (settings.nameVariant == 1 || !recorderDisk.fat2.loaded) return 0;
 
   uint8_t root[SmallClusterSize];
   uint32_t sector = fs2ClusterSector(1);

@@ -33,7 +33,7 @@ int run() {
   const char* series = disk.series == SeriesRH200 ? "SeriesRH200" : "SeriesOther";
   char capacity[512];
   capacityLine(capacity, sizeof capacity);
-  bool fat2Loaded = disk.fat2.bytes != nullptr;
+  bool fat2Loaded = disk.fat2.loaded;
   char path[1024] = {};
   sys.drivePath(disk.drive, path, sizeof path);
   if (gJson) {

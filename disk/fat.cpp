@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "copy/progress.h"
 #include "disk/chain_map.h"
@@ -27,6 +28,16 @@ uint8_t* allocTable(uint32_t sectors) {
 
 bool beginsLikeFat2(const uint8_t* table) {
   return readLe32(table) == FatMediaMark && readLe32(table + 4) == 0;
+}
+
+constexpr uint32_t EntriesPerSector = SectorSize / 4;
+
+// Keeps a sector of FAT 2 that was read, and tells the trace of it.
+void holdFat2Sector(uint32_t sector, const uint8_t* bytes) {
+  SectorFatTable& table = recorderDisk.fat2;
+  memcpy(table.held, bytes, SectorSize);
+  table.heldSector = sector;
+  traceHexDump(table.held, SectorSize);
 }
 
 // Sectors the search for FAT 2 reads at a time.
@@ -99,31 +110,42 @@ int loadFat1() {
 int loadFat2() {
   RecorderDisk& disk = recorderDisk;
   traceLoad(disk.fat2Start, disk.fat2Sectors);
-  freePages(disk.fat2.bytes);
-  uint8_t* table = allocTable(disk.fat2Sectors);
-  if (!table) return -1;
-  disk.fat2.bytes = table;
+  disk.fat2 = SectorFatTable{};
   // A hint where the disk cannot hold the whole table counts as a wrong one.
   bool outsideSpan = disk.fat2Start < disk.fat1Start + disk.fat1Sectors ||
                      disk.fat2Start > disk.fs1DataStart ||
                      !diskHoldsTable(disk.fat2Start, disk.fat2Sectors);
+  uint8_t first[SectorSize];
   int result = 0;
   if (outsideSpan) {
     result = findFat2();
   } else if (seekDisk(static_cast<uint64_t>(disk.fat2Start) * SectorSize) != 0 ||
-             readFatTable(table, disk.fat2Sectors) != 0) {
+             readFatTable(first, 1) != 0) {
     result = -1;
-  } else if (!beginsLikeFat2(table)) {
+  } else if (!beginsLikeFat2(first)) {
     result = findFat2();
   } else {
     disk.fat2Found = disk.fat2Start;
+    holdFat2Sector(0, first);
   }
-  if (result != 0) {
-    freePages(disk.fat2.bytes);
-    return -1;
-  }
+  if (result != 0) return -1;
+  disk.fat2.loaded = true;
   disk.fat2.count = disk.fs2ClusterCount;
-  traceHexDump(table, static_cast<size_t>(disk.fat2Sectors) * SectorSize);
+  return 0;
+}
+
+int readFat2Entry(uint32_t n, uint32_t* value) {
+  SectorFatTable& table = recorderDisk.fat2;
+  uint32_t sector = n / EntriesPerSector;
+  if (table.heldSector != sector) {
+    uint8_t bytes[SectorSize];
+    if (seekDisk((uint64_t{recorderDisk.fat2Found} + sector) * SectorSize) != 0 ||
+        readFatTable(bytes, 1) != 0) {
+      return -1;
+    }
+    holdFat2Sector(sector, bytes);
+  }
+  *value = readLe32(table.held + n % EntriesPerSector * 4);
   return 0;
 }
 
@@ -169,10 +191,11 @@ int findFat2() {
   closeSingleProgress();
   if (found < 0) return -1;
   uint32_t start = first + static_cast<uint32_t>(found);
-  if (seekDisk(static_cast<uint64_t>(start) * SectorSize) != 0 ||
-      readFatTable(disk.fat2.bytes, disk.fat2Sectors) != 0)
-    return -1;
+  if (seekDisk(static_cast<uint64_t>(start) * SectorSize) != 0) return -1;
+  uint8_t firstSector[SectorSize];
+  if (readFatTable(firstSector, 1) != 0) return -1;
   traceLoad(start, disk.fat2Sectors);
   disk.fat2Found = start;
+  holdFat2Sector(0, firstSector);
   return 0;
 }

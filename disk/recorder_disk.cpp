@@ -114,7 +114,6 @@ void closeIfOpen(OsHandle* handle) {
 void resetRecorderDisk() {
   closeIfOpen(&recorderDisk.device);
   freePages(recorderDisk.fat1.bytes);
-  freePages(recorderDisk.fat2.bytes);
   releaseChainMap();
   recorderDisk = RecorderDisk{};
 }

@@ -36,6 +36,16 @@ inline uint32_t fatEntry(const FatTable& table, uint32_t n) {
   return readLe32(table.bytes + static_cast<size_t>(n) * 4);
 }
 
+// FAT 2, read a sector at a time as entries are asked for (readFat2Entry): only the
+// chain of MME.DB needs it, so whatever size the boot sector declares, no more of the
+// table is read than that chain's entries.
+struct SectorFatTable {
+  bool loaded = false;                // found and its first entries checked
+  uint32_t count = 0;                 // entries
+  uint32_t heldSector = 0xFFFFFFFFu;  // the table's sector in held, or none
+  uint8_t held[SectorSize] = {};
+};
+
 // The layout variant detected from the root directory.
 enum RecorderSeries { SeriesOther = 0, SeriesRH200 = 1 };
 
@@ -50,7 +60,7 @@ struct RecorderDisk {
   uint32_t fs2DataStart = 0;
   uint32_t fs2ClusterCount = 0;
   FatTable fat1;
-  FatTable fat2;
+  SectorFatTable fat2;
   uint32_t rootNext = 0;
   RecorderSeries series = SeriesOther;
   // Where the disk was found and where FAT 2 was read from.

@@ -72,7 +72,7 @@ void shutdownProgram() {
   if (gView) gView->releaseWindowResources();
   closeIfOpen(&recorderDisk.device);
   freePages(recorderDisk.fat1.bytes);
-  freePages(recorderDisk.fat2.bytes);
+  recorderDisk.fat2 = SectorFatTable{};
   releaseChainMap();
   releaseNodeStore();
   releaseRecordingDatabase();

@@ -1,11 +1,15 @@
 // Loading the two allocation tables, and the search for FAT 2.
 #include <gtest/gtest.h>
 
+#include "catalogue/recording_db.h"
 #include "copy/progress.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "platform/system.h"
 #include "settings/messages.h"
+#include "settings/settings.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/mmedb_builder.h"
 
 namespace {
 
@@ -50,7 +54,9 @@ TEST_F(FatTest, BothTablesLoadAtTheirPlaces) {
   EXPECT_EQ(fatEntry(recorderDisk.fat1, first), first + 1);
   EXPECT_EQ(fatEntry(recorderDisk.fat1, first + 2), FatEndOfChain);
   EXPECT_EQ(recorderDisk.fat1.count, disk.fs1ClusterCount());
-  EXPECT_EQ(fatEntry(recorderDisk.fat2, 5), FatEndOfChain);
+  uint32_t entry = 0;
+  EXPECT_EQ(readFat2Entry(5, &entry), 0);
+  EXPECT_EQ(entry, FatEndOfChain);
   EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
   EXPECT_TRUE(traced(loadLine(1, disk.fat1Start(), 4)));
   EXPECT_TRUE(traced(loadLine(2, disk.fat2Start(), 1)));
@@ -89,6 +95,46 @@ TEST_F(FatTest, HintAtTheFirstSectorAfterFat1IsTried) {
   ASSERT_EQ(loadFat2(), 0);
   EXPECT_FALSE(traced("Not found FAT2 in sector " + std::to_string(disk.fat2Start())));
   EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
+}
+
+// Reads of the drive and the bytes they gave, counted.
+int gReads = 0;
+uint64_t gBytesRead = 0;
+int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int countedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  ++gReads;
+  int result = gRealRead(file, buffer, size, done);
+  gBytesRead += *done;
+  return result;
+}
+
+// Whatever size sector 64 declares for FAT 2, only the entries MME.DB's chain needs are
+// read: a table declared 4,000,000 sectors (2 GB) costs a few sectors.
+TEST_F(FatTest, Fat2IsReadOnlyAsFarAsTheDatabaseChainNeeds) {
+  image::Geometry geometry;
+  geometry.fat2Sectors = 4000000;
+  image::DiskImage disk(image::Series::Other, geometry);
+  mmedb::Database database;
+  mmedb::Recording recording;
+  recording.parts = {{mmedb::partName(2, "0000AAAA"), 1000, 60}};
+  database.recordings = {recording};
+  mmedb::addTo(disk, database);
+  open(disk);
+  settings.nameVariant = 0;
+  gRealRead = sys.readFile;
+  sys.readFile = countedRead;
+  gBytesRead = 0;
+  ASSERT_EQ(loadFat1(), 0);
+  uint64_t fat1Bytes = gBytesRead;
+  ASSERT_EQ(loadFat2(), 0);
+  ASSERT_EQ(loadRecordingDatabase(), 0);
+  EXPECT_EQ(recordingTable.count, 1u);
+  EXPECT_EQ(recorderDisk.fat2.count, 4000000u * 128);
+  // FAT 1, the two sectors that show FAT 2 is there (its end and its start), the FS2
+  // root, the database's cluster.
+  EXPECT_LT(gBytesRead - fat1Bytes, 4u * 4096);
+  EXPECT_TRUE(fake::boxes.empty());
+  releaseRecordingDatabase();
 }
 
 TEST_F(FatTest, HintEqualToTheDataStartIsTried) {
@@ -139,7 +185,7 @@ TEST_F(FatTest, NoFat2AnywhereLosesOnlyTheTable) {
   EXPECT_EQ(loadFat2(), -1);
   EXPECT_TRUE(fake::boxes.empty());
   EXPECT_TRUE(traced("Not found FAT2 in sector " + std::to_string(disk.fat2Start())));
-  EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
+  EXPECT_EQ(recorderDisk.fat2.loaded, false);
   EXPECT_NE(recorderDisk.fat1.bytes, nullptr);
   EXPECT_NE(recorderDisk.device, NoHandle);
 }
@@ -154,15 +200,7 @@ TEST_F(FatTest, AbortedSearchEndsLikeAFailedOne) {
   EXPECT_EQ(fake::progress.pumps, 4);
   EXPECT_GE(fake::progress.closed, 1);
   EXPECT_FALSE(progressOpen());
-  EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
-}
-
-// Reads of the drive, counted.
-int gReads = 0;
-int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
-int countedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
-  ++gReads;
-  return gRealRead(file, buffer, size, done);
+  EXPECT_EQ(recorderDisk.fat2.loaded, false);
 }
 
 TEST_F(FatTest, SearchEndsWhereTheDiskEndsAndReadsManySectorsAtATime) {

@@ -397,7 +397,7 @@ TEST_F(RecordingDbTest, NoDatabase) {
     SCOPED_TRACE("no FAT 2");
     image::DiskImage disk = diskWith(database);
     open(disk);
-    freePages(recorderDisk.fat2.bytes);
+    recorderDisk.fat2.loaded = false;
     EXPECT_EQ(loadRecordingDatabase(), 0);
   }
   EXPECT_TRUE(fake::boxes.empty());
@@ -467,6 +467,17 @@ TEST_F(RecordingDbTest, ChainFaultsWhileLoading) {
     releaseRecordingDatabase();
     resetRecorderDisk();
   }
+
+  // A size that FS2 could hold but no database has is refused before anything is read.
+  image::Geometry geometry;
+  geometry.fat2Sectors = 256;  // 32768 FS2 clusters: 128 MiB
+  image::DiskImage disk(image::Series::Other, geometry);
+  uint32_t first = mmedb::addTo(disk, database);
+  image::putSize(disk.fs2Records().back(), (64u << 20) + 1);
+  EXPECT_EQ(load(disk), -1);
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageLines({107, 102, 103, 104})});
+  EXPECT_FALSE(traced("Load Dir (claster2 " + std::to_string(first) + ", sector " +
+                      std::to_string(disk.fs2ClusterSector(first)) + ")"));
 }
 
 TEST_F(RecordingDbTest, ReloadFollowsTheRecorderType) {

@@ -185,7 +185,7 @@ TEST_F(StartupTest, ShutdownReleasesEverythingOnceAndMayRunTwice) {
   shutdownProgram();
   EXPECT_EQ(recorderDisk.device, NoHandle);
   EXPECT_EQ(recorderDisk.fat1.bytes, nullptr);
-  EXPECT_EQ(recorderDisk.fat2.bytes, nullptr);
+  EXPECT_EQ(recorderDisk.fat2.loaded, false);
   EXPECT_EQ(nodeStore.nodes, nullptr);
   EXPECT_EQ(recordingTable.entries, nullptr);
   EXPECT_EQ(gSteps.calls, (std::vector<std::string>{"release", "quit"}));
