@@ -386,21 +386,26 @@ int DiskImage::save(const std::string& path) const {
   }
   if (!fat1.count(0)) fat1[0] = MediaMark;
 
-  // FAT 1 and FAT 2.
-  std::vector<uint8_t> table(static_cast<size_t>(geometry_.fat1Sectors) * SectorSize, 0);
-  for (const auto& [cluster, value] : fat1) {
-    if (cluster < fs1ClusterCount()) put32(table.data() + cluster * 4, value);
-  }
-  out.write(static_cast<uint64_t>(fat1Start()) * sector, table.data(), table.size());
+  // FAT 1 and FAT 2: only the sectors that hold entries are written, so a table of any
+  // declared size costs what it holds.
+  auto writeTable = [&](uint32_t start, uint32_t count,
+                        const std::map<uint32_t, uint32_t>& entries) {
+    std::map<uint32_t, std::vector<uint8_t>> sectors;
+    for (const auto& [cluster, value] : entries) {
+      if (cluster >= count) continue;
+      std::vector<uint8_t>& bytes = sectors[cluster / 128];
+      bytes.resize(SectorSize);
+      put32(bytes.data() + cluster % 128 * 4, value);
+    }
+    for (const auto& [index, bytes] : sectors)
+      out.write((uint64_t{start} + index) * sector, bytes.data(), bytes.size());
+  };
+  writeTable(fat1Start(), fs1ClusterCount(), fat1);
   if (writeFat2_) {
     std::map<uint32_t, uint32_t> fat2 = fat2_;
     if (!fat2.count(0)) fat2[0] = MediaMark;
     if (!fat2.count(1)) fat2[1] = 0;
-    std::vector<uint8_t> table2(static_cast<size_t>(geometry_.fat2Sectors) * SectorSize, 0);
-    for (const auto& [cluster, value] : fat2) {
-      if (cluster < fs2ClusterCount()) put32(table2.data() + cluster * 4, value);
-    }
-    out.write(static_cast<uint64_t>(fat2Start()) * sector, table2.data(), table2.size());
+    writeTable(fat2Start(), fs2ClusterCount(), fat2);
   }
 
   // FS2: its root directory in cluster 1 and the files' clusters.
