@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/system.h"
 #include "settings/messages.h"
@@ -24,15 +25,30 @@ bool writeAll(OsHandle file, const char* bytes, size_t length) {
   return sys.writeFile(file, bytes, static_cast<uint32_t>(length), &done) == 0 && done == length;
 }
 
+// The file's text gathered into large writes.
+struct TraceWriter {
+  OsHandle file;
+  std::string pending;
+  bool add(const char* bytes, size_t length) {
+    pending.append(bytes, length);
+    return pending.size() < (1u << 16) || flush();
+  }
+  bool flush() {
+    bool written = writeAll(file, pending.data(), pending.size());
+    pending.clear();
+    return written;
+  }
+};
+
 // One trace line and a line end, as a text-mode file has it: every line feed,
 // those inside the line (the texts of error boxes) included, becomes the
 // platform's line end.
-bool writeTraceLine(OsHandle file, const char* text) {
+bool writeTraceLine(TraceWriter& out, const char* text) {
   size_t endLength = strlen(sys.lineEnd);
   while (true) {
     const char* feed = strchr(text, '\n');
     size_t length = feed ? static_cast<size_t>(feed - text) : strlen(text);
-    if (!writeAll(file, text, length) || !writeAll(file, sys.lineEnd, endLength)) return false;
+    if (!out.add(text, length) || !out.add(sys.lineEnd, endLength)) return false;
     if (!feed) return true;
     text = feed + 1;
   }
@@ -66,18 +82,26 @@ void traceHexDump(const void* buffer, size_t length) {
   bool zeroTail = z < length - 1;
   // When the last non-zero byte ends a line, one zero more starts the next line.
   if (zeroTail && (z + 1) % BytesPerLine == 0) ++z;
+  static const char Digits[] = "0123456789ABCDEF";
   char line[BytesPerLine * 4 + 64];
   int number = 1;
   for (size_t o = 0; o <= z; o += BytesPerLine, ++number) {
     int used = snprintf(line, sizeof line, "%4d: %06X:", number, static_cast<unsigned>(o));
+    // The bytes as " %02X" each, written digit by digit: a table of 16 MiB makes
+    // 131,072 lines.
     for (size_t j = 0; j < BytesPerLine && o + j < length; ++j) {
-      used += snprintf(line + used, sizeof line - used, " %02X", bytes[o + j]);
-      if (j % 8 == 7) used += snprintf(line + used, sizeof line - used, " ");
+      uint8_t byte = bytes[o + j];
+      line[used++] = ' ';
+      line[used++] = Digits[byte >> 4];
+      line[used++] = Digits[byte & 15];
+      if (j % 8 == 7) line[used++] = ' ';
       if (o + j >= z && zeroTail) {
-        snprintf(line + used, sizeof line - used, " (0)");
+        memcpy(line + used, " (0)", 4);
+        used += 4;
         break;
       }
     }
+    line[used] = 0;
     traceLine(line);
   }
 }
@@ -107,12 +131,14 @@ int saveTraceFileAs(const char* path) {
   OsHandle file = sys.createAlways(path);
   if (file == NoHandle) return showError(path, "Error open file.");
   int count = gView ? gView->lineCount() : 0;
-  for (int i = 0; i < count; ++i) {
-    if (!writeTraceLine(file, gView->lineAt(i))) {
-      showSystemError(path, messageText(83));
-      sys.closeHandle(file);
-      return -1;
-    }
+  TraceWriter out{file, {}};
+  bool written = true;
+  for (int i = 0; i < count && written; ++i)
+    written = writeTraceLine(out, gView->lineAt(i));
+  if (!written || !out.flush()) {
+    showSystemError(path, messageText(83));
+    sys.closeHandle(file);
+    return -1;
   }
   sys.closeHandle(file);
   // The message names the file without its folder.
