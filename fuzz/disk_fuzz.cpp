@@ -1,10 +1,13 @@
 // The whole disk: the input overwrites the key sectors of a valid recorder disk made by
 // the image builder (boot sectors 63, 64 and 0, both allocation tables, the first
 // records of the root and of the folder MEDIA, the FS2 root and the clusters of MME.DB),
-// after a first byte of options. Then the program's whole read of a disk: discovery,
-// both tables, the database, the scan with every item text, the title folders, the
-// choice of every file, the occupancy map, the catalogue export and the extraction of
-// every file of up to 2 MiB into a folder of the target's own.
+// after a first byte of options. What the input holds beyond those sectors is a list of
+// edits anywhere in FAT 1 and in the records of every directory cluster, so that chains
+// and records far from the key sectors are damaged too (loops, claimed sizes, folders
+// inside folders). Then the program's whole read of a disk: discovery, both tables, the
+// database, the scan with every item text, the title folders, the choice of every file,
+// the occupancy map, the catalogue export, the extraction of every file of up to 2 MiB
+// into a folder of the target's own, and the reads of the mounted disk's tree.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "catalogue/node_store.h"
 #include "catalogue/tree_control.h"
 #include "copy/extract.h"
+#include "copy/target_tree.h"
 #include "disk/directory_scan.h"
 #include "disk/occupancy_map.h"
 #include "disk/recorder_disk.h"
@@ -43,6 +47,19 @@ struct Region {
 std::string gImage;
 std::vector<Region> gRegions;
 std::vector<uint8_t> gSeed;  // the regions as the valid disk holds them
+uint64_t gRegionBytes = 0;
+
+// Where the edits of the input's tail land: FAT 1 and the directory clusters.
+uint64_t gFat1Offset = 0;
+uint32_t gFat1Entries = 0;
+std::vector<uint64_t> gDirectoryOffsets;
+
+// Bytes laid over the image beyond the regions, from the edits.
+struct Patch {
+  uint64_t offset;
+  std::vector<uint8_t> bytes;
+};
+std::vector<Patch> gPatches;
 
 // The input laid over the regions: what the drive reads instead of the image.
 const uint8_t* gInput = nullptr;
@@ -85,7 +102,48 @@ int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
     }
     taken += length;
   }
+  for (const Patch& patch : gPatches) {
+    uint64_t start = std::max(from, patch.offset);
+    uint64_t end = std::min(to, patch.offset + patch.bytes.size());
+    if (start < end) {
+      memcpy(static_cast<uint8_t*>(buffer) + (start - from),
+             patch.bytes.data() + (start - patch.offset), end - start);
+    }
+  }
   return 0;
+}
+
+uint32_t le(const uint8_t* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | bytes[i];
+  return value;
+}
+
+// The edits of the input's tail, one after the other: a kind byte, then for an even kind
+// a FAT 1 entry (cluster, value: 32 bits each), for an odd kind bytes of a directory
+// record (directory, record: 16 bits, offset in the record, count up to 16, the bytes).
+void readEdits(const uint8_t* edits, size_t size) {
+  gPatches.clear();
+  size_t at = 0;
+  while (at < size) {
+    uint8_t kind = edits[at++];
+    if (kind % 2 == 0) {
+      if (size - at < 8) break;
+      uint32_t cluster = le(edits + at, 4) % gFat1Entries;
+      gPatches.push_back({gFat1Offset + uint64_t{cluster} * 4, {edits + at + 4, edits + at + 8}});
+      at += 8;
+    } else {
+      if (size - at < 5) break;
+      uint64_t directory = gDirectoryOffsets[edits[at] % gDirectoryOffsets.size()];
+      uint32_t record = le(edits + at + 1, 2) % 4096;
+      uint32_t offset = edits[at + 3] % 128;
+      size_t count = std::min<size_t>({edits[at + 4] % 17u, 128 - offset, size - at - 5});
+      at += 5;
+      gPatches.push_back({directory + record * 128 + offset, {edits + at, edits + at + count}});
+      at += count;
+    }
+  }
 }
 
 // The regions of the image and their content.
@@ -102,6 +160,10 @@ void findRegions(const image::DiskImage& disk, uint32_t mediaCluster, uint32_t d
       {disk.fs2ClusterSector(1) * SectorBytes, 8 * SectorBytes},
       {disk.fs2ClusterSector(databaseCluster) * SectorBytes, (databaseSize + 4095) / 4096 * 4096},
   };
+  gFat1Offset = disk.fat1Start() * SectorBytes;
+  gFat1Entries = disk.fs1ClusterCount();
+  for (int i = 0; i < disk.directoryCount(); ++i)
+    gDirectoryOffsets.push_back(uint64_t{disk.fs1ClusterSector(disk.clusterOf(i))} * SectorBytes);
   FILE* file = fopen(gImage.c_str(), "rb");
   gSeed.assign(1, 0);  // the options byte
   for (const Region& region : gRegions) {
@@ -110,6 +172,7 @@ void findRegions(const image::DiskImage& disk, uint32_t mediaCluster, uint32_t d
     size_t got = fread(bytes.data(), 1, bytes.size(), file);
     bytes.resize(got);
     gSeed.insert(gSeed.end(), bytes.begin(), bytes.end());
+    gRegionBytes += got;
   }
   fclose(file);
 }
@@ -139,6 +202,22 @@ void chooseEveryFile() {
     }
   }
   clearChosen();
+}
+
+// Every file of the mounted disk's tree read at its start, its middle and its end.
+void readTheMountedTree() {
+  TargetTree target;
+  if (buildTargetTree(false, &target) != 0) return;
+  for (size_t i = 0; i < target.entries.size(); ++i) {
+    if (target.entries[i].isFolder) continue;
+    TargetFileIndex index;
+    indexTargetFile(target, static_cast<int>(i), &index);
+    uint8_t bytes[4096];
+    for (uint64_t offset : {uint64_t{0}, index.size / 2, index.size > 100 ? index.size - 100 : 0}) {
+      uint32_t done = 0;
+      readTargetFile(index, offset, bytes, sizeof bytes, &done);
+    }
+  }
 }
 
 void extractEveryFile(const std::string& folder) {
@@ -174,7 +253,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   findRegions(disk, mediaCluster, databaseCluster, databaseSize);
   std::vector<uint8_t> series(gSeed);
   series[0] = 0x09;  // unsorted, without title folders
-  writeSeedsIfAsked("disk", {gSeed, series, {0x02}});
+  // Edits: the first file of MEDIA's folder Music loops back to itself after a cluster,
+  // and its record claims 2^42 bytes.
+  std::vector<uint8_t> looping(gSeed);
+  uint32_t song = image::firstClusterOf(disk.records(2)[2]);
+  auto put = [&](uint64_t value, int count) {
+    for (int i = 0; i < count; ++i)
+      looping.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  looping.push_back(0);
+  put(song + 1, 4);
+  put(song, 4);
+  looping.push_back(1);
+  looping.push_back(2);  // Music
+  put(2, 2);             // its first file's record
+  looping.push_back(104);
+  looping.push_back(8);
+  put(uint64_t{1} << 42, 8);
+  writeSeedsIfAsked("disk", {gSeed, series, {0x02}, looping});
   return 0;
 }
 
@@ -192,6 +288,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   applyOptions(size > 0 ? data[0] : 0);
   gInput = size > 0 ? data + 1 : data;
   gInputSize = size > 0 ? size - 1 : 0;
+  gPatches.clear();
+  if (gInputSize > gRegionBytes) {
+    readEdits(gInput + gRegionBytes, gInputSize - gRegionBytes);
+    gInputSize = gRegionBytes;
+  }
 
   if (scanDisk() == 0) {
     chooseEveryFile();
@@ -203,6 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     writeCatalogueTo((folder + "/catalogue.txt").c_str());
     extractEveryFile(folder);
+    readTheMountedTree();
   }
   resetRecorderDisk();
   return 0;

@@ -98,6 +98,7 @@ class DiskImage {
   void addRecord(int directory, const Record& record);
   std::vector<Record>& records(int directory);
   uint32_t clusterOf(int directory) const;
+  int directoryCount() const { return static_cast<int>(directories_.size()); }
   // Leaves out the "." and ".." records of directories made from now on.
   void setDotRecords(bool on) { dotRecords_ = on; }
 
