@@ -1,0 +1,210 @@
+// hostile_bench: damaged and hostile disks as the ravelin command meets them: the time
+// and the peak memory of every command on each, and of the mount with ten files open.
+//   hostile_bench [FOLDER]   (default: the temporary folder; the images are sparse)
+// The disks:
+// - loops: a 2 TB disk (4,096,000 FS1 clusters) whose FAT 1 is one cycle through
+//   every cluster but the root's; 100 root files each claim 2^42 bytes and start at
+//   100 places along the cycle.
+// - fat2: a disk whose boot sector 64 declares a FAT 2 of 4,000,000 sectors (2 GB).
+// Each command is one run of the ravelin command; its peak memory is the child's
+// maximum resident size.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/image_builder.h"
+#include "tests/support/mount_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t LoopClusters = 4096000;
+
+void putLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The 2 TB disk of one cycle. FAT 1 is written whole as one patch over the table.
+image::DiskImage loopingDisk() {
+  image::Geometry geometry;
+  geometry.fat1Sectors = LoopClusters / 128;
+  image::DiskImage disk(image::Series::Other, geometry);
+  std::vector<uint8_t> table(uint64_t{geometry.fat1Sectors} * 512, 0);
+  putLe32(table, 0, 0x00FFFFF8);
+  putLe32(table, 4, 0);  // the root has one cluster
+  for (uint32_t cluster = 2; cluster < LoopClusters; ++cluster)
+    putLe32(table, cluster * 4, cluster + 1 < LoopClusters ? cluster + 1 : 2);
+  disk.patch(uint64_t{disk.fat1Start()} * 512, table);
+  for (int i = 0; i < 100; ++i) {
+    image::Record record;
+    char name[16];
+    snprintf(name, sizeof name, "%04X%04X", 0, i);
+    image::putName(record, image::Series::Other, image::utf16(name), u"str");
+    image::putKind(record, 0x20);
+    image::putFirstCluster(record, 2 + static_cast<uint32_t>(i) * (LoopClusters / 100));
+    image::putSize(record, uint64_t{1} << 42);
+    image::putStamp(record, image::Stamp{});
+    disk.addRecord(image::DiskImage::Root, record);
+  }
+  return disk;
+}
+
+image::DiskImage largeFat2Disk() {
+  image::Geometry geometry;
+  geometry.fat2Sectors = 4000000;
+  image::DiskImage large(image::Series::Other, geometry);
+  int media = large.addFolder(image::DiskImage::Root, "MEDIA");
+  large.addFile(media, "Film", "avi", 3 * 524288);
+  return large;
+}
+
+struct Run {
+  double seconds = 0;
+  double peakMiB = 0;
+  int status = -1;
+};
+
+// One run of the ravelin command with its output thrown away.
+Run ravelin(const std::vector<std::string>& arguments) {
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(RAVELIN_BINARY));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(RAVELIN_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage = {};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.peakMiB = usage.ru_maxrss / 1024.0;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+long peakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// The mount in the foreground with ten of its files open and read; its peak memory.
+bool mountWithTenOpen(const std::vector<std::string>& base, const std::string& point) {
+  fs::create_directories(point);
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<std::string> arguments = base;
+    arguments.insert(arguments.end(), {"mount", "-f", point});
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(RAVELIN_BINARY));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(RAVELIN_BINARY, argv.data());
+    _exit(127);
+  }
+  for (int waited = 0; !mountedOn(point); ++waited) {
+    if (waited > 60000 || waitpid(pid, nullptr, WNOHANG) != 0) {
+      fprintf(stderr, "hostile_bench: no mount on %s\n", point.c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  double up = std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<int> open_;
+  char byte = 0;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(point + "/MEDIA")) {
+    if (files.size() < 10) files.push_back(entry.path());
+  }
+  for (const fs::path& file : files) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd >= 0 && pread(fd, &byte, 1, 1ll << 40) >= 0) open_.push_back(fd);
+  }
+  double opened = std::chrono::duration<double>(Clock::now() - start).count() - up;
+  long peak = peakKiB(pid);
+  for (int fd : open_)
+    close(fd);
+  if (system(("fusermount3 -u " + point).c_str()) != 0) return false;
+  waitpid(pid, nullptr, 0);
+  printf("  mount: up in %.2f s; %zu files open and read 1 TiB in, in %.2f s; peak %.1f MiB\n", up,
+         open_.size(), opened, peak / 1024.0);
+  return true;
+}
+
+void runCommands(const std::string& what, const std::vector<std::string>& base,
+                 const std::string& folder) {
+  printf("%s\n", what.c_str());
+  const std::vector<std::vector<std::string>> commands = {
+      {"info"},
+      {"list"},
+      {"map"},
+      {"export", folder + "/catalogue.txt"},
+      {"trace", "--out", folder + "/trace.txt"},
+  };
+  for (const auto& command : commands) {
+    std::vector<std::string> arguments = base;
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    Run run = ravelin(arguments);
+    printf("  %-7s %6.2f s  peak %6.1f MiB  exit %d\n", command[0].c_str(), run.seconds,
+           run.peakMiB, run.status);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder =
+      (fs::path(argc > 1 ? argv[1] : fs::temp_directory_path().string()) / "hostile_bench")
+          .string();
+  fs::create_directories(folder);
+  std::string config = folder + "/ravelin.conf";
+
+  std::string loops = folder + "/loops.img";
+  if (loopingDisk().save(loops) != 0) {
+    fprintf(stderr, "hostile_bench: cannot write %s\n", loops.c_str());
+    return 1;
+  }
+  std::vector<std::string> base = {"--config", config, "--disk", loops};
+  runCommands("100 root files of 2^42 bytes on one cycle of 4,096,000 clusters (2 TB):", base,
+              folder);
+  bool mounted = mountWithTenOpen(base, folder + "/point");
+  fs::remove(loops);
+
+  std::string fat2 = folder + "/fat2.img";
+  if (largeFat2Disk().save(fat2) != 0) {
+    fprintf(stderr, "hostile_bench: cannot write %s\n", fat2.c_str());
+    return 1;
+  }
+  runCommands("a FAT 2 declared 4,000,000 sectors:", {"--config", config, "--disk", fat2}, folder);
+  fs::remove_all(folder);
+  return mounted ? 0 : 1;
+}
