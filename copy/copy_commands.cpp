@@ -82,7 +82,7 @@ void addFileToJob(const CatalogueNode& node) {
 // and its parts in part order.
 struct JoinedCopy {
   CatalogueNode node;
-  std::vector<NodeInfo> parts;
+  std::vector<CopyPart> parts;
 };
 
 // Whether the title folder node is copied as one file; out then describes it.
@@ -97,7 +97,7 @@ bool joinedCopyOf(int index, JoinedCopy* out) {
   out->node.info = joined.info;
   out->parts.clear();
   for (int part : joined.parts)
-    out->parts.push_back(nodeStore.nodes[part].info);
+    out->parts.push_back(chainPart(nodeStore.nodes[part].info));
   return true;
 }
 
@@ -114,7 +114,7 @@ bool chosenJoinedCopyOf(int index, JoinedCopy* out) {
 }
 
 void addJoinedToJob(const JoinedCopy& joined) {
-  for (const NodeInfo& part : joined.parts)
+  for (const CopyPart& part : joined.parts)
     copyJob.progressClusters = addSaturated32(copyJob.progressClusters, largeClustersOf(part.size));
   copyJob.targetClusters = addSaturated(copyJob.targetClusters,
                                         ceilDiv(joined.node.info.size, copyJob.targetClusterSize));
@@ -130,9 +130,11 @@ int recordFinishedCopy(const char* path) {
 }
 
 // Steps of one file of a folder or group copy, from the target checks to the close;
-// joined names the parts of a title folder copied as the one file node.
+// parts are its bytes (a plain file's chain when null): the parts of a title folder
+// copied as the one file node, or the clusters of a recovered recording.
 // 0 when the file was copied or skipped, -1 when the copy stops.
-int copyTreeFile(const CatalogueNode& node, char* path, const JoinedCopy* joined = nullptr) {
+int copyTreeFile(const CatalogueNode& node, char* path,
+                 const std::vector<CopyPart>* pieces = nullptr) {
   setCurrentNode(&node);
   int prepared = prepareTreeTarget(path, node.info.size);
   if (prepared == -1) return -1;
@@ -141,8 +143,9 @@ int copyTreeFile(const CatalogueNode& node, char* path, const JoinedCopy* joined
   formatText(text, sizeof text, "%s:   %u  ( %u )", messageText(24), copyJob.filesDone,
              copyJob.fileCount);
   // A plain file is the one part of its copy.
-  const NodeInfo* parts = joined ? joined->parts.data() : &node.info;
-  size_t partCount = joined ? joined->parts.size() : 1;
+  CopyPart plain = chainPart(node.info);
+  const CopyPart* parts = pieces ? pieces->data() : &plain;
+  size_t partCount = pieces ? pieces->size() : 1;
   int result = 0;
   if (prepared == -2) {
     for (size_t i = 0; i < partCount; ++i)
@@ -171,7 +174,7 @@ int copyJoinedInto(JoinedCopy& joined, const char* folder) {
   char path[TargetPathSize];
   if (joinSafeName(path, folder, joined.node.name) != 0) return -1;
   if (checkPathLength(path) != 0) return -1;
-  return copyTreeFile(joined.node, path, &joined);
+  return copyTreeFile(joined.node, path, &joined.parts);
 }
 
 // Steps 1 to 5 shared by the folder and the group copy: the target folder, the
@@ -449,4 +452,36 @@ int copyChosenList(const char* targetFolder) {
     unchooseCopied(static_cast<int>(i));
   }
   return 0;
+}
+
+int copyListedFiles(const std::vector<ListedFile>& files, const char* title) {
+  copySummary = CopySummary{};
+  resetWrittenTargets();
+  while (true) {
+    char chosen[TargetPathSize];
+    char base[TargetPathSize];
+    if (chooseSetTarget(chosen, base) != 0) break;
+    for (const ListedFile& file : files)
+      addFileToJob(file.node);
+    int space = checkSpaceForSet(chosen, requiredSpace());
+    if (space == 1) continue;
+    if (space < 0) break;
+    openDoubleProgress(copyJob.progressClusters, title);
+    int result = 0;
+    for (const ListedFile& file : files) {
+      char path[TargetPathSize];
+      std::vector<CopyPart> parts = {{file.node.info.size, 0, &file.clusters}};
+      if (joinSafeName(path, base, file.node.name) != 0 || checkPathLength(path) != 0 ||
+          copyTreeFile(file.node, path, &parts) != 0) {
+        result = -1;
+        break;
+      }
+    }
+    if (result == 0) markCopyFinished();
+    closeDoubleProgress();
+    installCopyProgress(nullptr);
+    return result;
+  }
+  installCopyProgress(nullptr);
+  return -1;
 }

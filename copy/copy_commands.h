@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/node_store.h"
 
@@ -44,6 +45,18 @@ int copyFolder(TreeItem item, const char* folderName);
 int copyChosenFiles();
 
 int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderName);
+
+// A file that no item of the tree stands for (a recovered recording): its name, size
+// and date as a node, its bytes the clusters in their order.
+struct ListedFile {
+  CatalogueNode node;
+  std::vector<uint32_t> clusters;
+};
+// Copies the files into a folder the browse dialog gives, as a group copy does: the
+// space of the set, the double progress dialog under title, every file through the
+// target checks, the existing-file answers and its temporary name. 0, or -1 when the
+// copy stopped, was cancelled or failed.
+int copyListedFiles(const std::vector<ListedFile>& files, const char* title);
 int copyChosenList(const char* targetFolder);
 int countFolderFiles(TreeItem item, const char* parentPath, const char* folderName, int level);
 int countChosenFiles();

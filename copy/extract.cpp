@@ -78,15 +78,39 @@ int writeTaken(Output& out, uint32_t useful) {
   return 0;
 }
 
+// Adds the next cluster of the part to the target file: read from the disk, or zeros
+// when readable is false (the rest of a broken chain in a rescue copy). remaining is
+// what the part still holds. 0, or -1 after the reason was told.
+int addCluster(Output& out, uint32_t cluster, bool readable, int64_t& remaining,
+               uint32_t* written) {
+  uint32_t length = LargeClusterSize;
+  uint32_t useful = LargeClusterSize;
+  if (remaining < static_cast<int64_t>(LargeClusterSize)) {
+    length = static_cast<uint32_t>((remaining + out.unit - 1) / out.unit * out.unit);
+    useful = static_cast<uint32_t>(remaining);
+  }
+  if (!readable) {
+    zeroCluster(out, useful);
+  } else if (readCluster(out, cluster, useful) != 0) {
+    return -1;
+  }
+  if (copyOptions.manifest) addManifestBytes(out.buffer + out.held, useful);
+  out.clustersLeft -= 1;
+  if (writeTaken(out, useful) != 0) return -1;
+  remaining -= length;
+  *written = length;
+  return 0;
+}
+
 // Follows the part's chain from its first cluster for clusters clusters, adding each
 // to the target file. A broken chain fails the copy; a rescue copy keeps what came
 // before the break and holds zeros for the rest of the part. 0, or -1 after the reason
 // was told (none for an abort).
-int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
-  ChainFate fate = chainFate(info.firstCluster);
-  uint32_t cluster = info.firstCluster;
+int writeChain(const CopyPart& part, uint32_t clusters, Output& out) {
+  ChainFate fate = chainFate(part.firstCluster);
+  uint32_t cluster = part.firstCluster;
   bool broken = false;
-  int64_t remaining = static_cast<int64_t>(info.size);
+  int64_t remaining = static_cast<int64_t>(part.size);
   for (uint32_t i = 0; i < clusters; ++i) {
     if (!broken) {
       if (int fault = chainStopBefore(cluster, i, fate)) {
@@ -95,21 +119,8 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
         broken = true;
       }
     }
-    uint32_t length = LargeClusterSize;
-    uint32_t useful = LargeClusterSize;
-    if (remaining < static_cast<int64_t>(LargeClusterSize)) {
-      length = static_cast<uint32_t>((remaining + out.unit - 1) / out.unit * out.unit);
-      useful = static_cast<uint32_t>(remaining);
-    }
-    if (broken) {
-      zeroCluster(out, useful);
-    } else if (readCluster(out, cluster, useful) != 0) {
-      return -1;
-    }
-    if (copyOptions.manifest) addManifestBytes(out.buffer + out.held, useful);
-    out.clustersLeft -= 1;
-    if (writeTaken(out, useful) != 0) return -1;
-    remaining -= length;
+    uint32_t written = 0;
+    if (addCluster(out, cluster, !broken, remaining, &written) != 0) return -1;
     if (!broken) {
       uint32_t next = fatEntry(recorderDisk.fat1, cluster);
       if (i + 1 == clusters && next != FatEndOfChain) {
@@ -123,7 +134,21 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
       }
       cluster = next;
     }
-    if (gHooks && gHooks->clusterWritten(length) < 0) return -1;
+    if (gHooks && gHooks->clusterWritten(written) < 0) return -1;
+  }
+  return 0;
+}
+
+// The listed clusters of the part, one after the other. A list shorter than the part's
+// size is a bug of its maker; the rest is left as zeros.
+int writeListed(const CopyPart& part, uint32_t clusters, Output& out) {
+  int64_t remaining = static_cast<int64_t>(part.size);
+  for (uint32_t i = 0; i < clusters; ++i) {
+    bool listed = i < part.clusters->size();
+    uint32_t written = 0;
+    if (addCluster(out, listed ? (*part.clusters)[i] : 0, listed, remaining, &written) != 0)
+      return -1;
+    if (gHooks && gHooks->clusterWritten(written) < 0) return -1;
   }
   return 0;
 }
@@ -131,7 +156,7 @@ int writeClusters(const NodeInfo& info, uint32_t clusters, Output& out) {
 // The clusters of every part, or -1 after message 12 when their count cannot be a
 // chain's: a count cut to 32 bits would end the copy early and pass a short file as
 // whole.
-int64_t countClusters(const NodeInfo* parts, size_t count) {
+int64_t countClusters(const CopyPart* parts, size_t count) {
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
     total += largeClustersOf(parts[i].size);
@@ -151,10 +176,11 @@ const CopyProgress* installedCopyProgress() {
 }
 
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
-  return extractParts(&info, 1, info, progressText, targetPath);
+  CopyPart part = chainPart(info);
+  return extractParts(&part, 1, info, progressText, targetPath);
 }
 
-int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
+int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
                  const char* progressText, const char* targetPath) {
   if (copyOptions.rescue) beginRescueFile();
   // A copy the manifest could not list would pass for one it checked.
@@ -174,7 +200,8 @@ int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
   int result = 0;
   for (size_t i = 0; i < count && result == 0; ++i) {
     auto partClusters = static_cast<uint32_t>(largeClustersOf(parts[i].size));
-    result = writeClusters(parts[i], partClusters, out);
+    result = parts[i].clusters ? writeListed(parts[i], partClusters, out)
+                               : writeChain(parts[i], partClusters, out);
   }
   freePages(block);
   if (result != 0) return -1;
@@ -184,7 +211,8 @@ int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
   currentTarget = sys.reopenTarget(targetWritePath());
   if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
   if (sys.setFileEnd(currentTarget, whole.size) != 0) return showSystemError(messageText(83));
-  // A date that does not convert leaves the times as the system set them.
+  // A date that does not convert (year 0: a copy without a date) leaves the times as
+  // the system set them.
   sys.setFileTimes(currentTarget, nodeLocalTime(whole));
   return 0;
 }

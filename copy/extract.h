@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/node_store.h"
 #include "copy/progress.h"
@@ -25,8 +26,21 @@ const CopyProgress* installedCopyProgress();
 // whole, which deletes it.
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath);
 
+// A part of a copy: size bytes from the FAT 1 chain that starts at firstCluster, or,
+// for a part that no chain holds any more (a recovered recording), from the listed
+// clusters in their order.
+struct CopyPart {
+  uint64_t size = 0;
+  uint32_t firstCluster = 0;
+  const std::vector<uint32_t>* clusters = nullptr;
+};
+inline CopyPart chainPart(const NodeInfo& info) {
+  return {info.size, info.firstCluster, nullptr};
+}
+
 // The same for the count parts one after the other, in the given order, as one file:
 // the bytes of each part follow the last byte of the one before. whole gives the
-// copy's size and date.
-int extractParts(const NodeInfo* parts, size_t count, const NodeInfo& whole,
+// copy's size and date; a whole without a date (year 0) leaves the times as the system
+// set them, as any date that does not convert does.
+int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
                  const char* progressText, const char* targetPath);
