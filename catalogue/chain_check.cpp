@@ -49,23 +49,28 @@ void checkChain(NodeInfo* info) {
   if (!capacity.ok || info->size > capacity.bytes) markChainError(info, capacity.bytes);
 }
 
-int matchRecording(const char* fileName, NodeInfo* info) {
+int findRecordingEntry(const char* fileName) {
   if (!recordingTable.entries || settings.nameVariant == 1) return -1;
   for (uint32_t i = 0; i < recordingTable.count; ++i) {
-    const RecordingEntry& entry = recordingTable.entries[i];
-    if (strcmp(entry.fileName, fileName) != 0) continue;
-    if (info->size == entry.size) return static_cast<int>(i);
-    ChainCapacity capacity = fileCapacity(*info);
-    if (capacity.ok && info->size <= capacity.bytes) {
-      info->kind = KindSizeMismatch;
-      if (!gSizeMismatchShown) {
-        gSizeMismatchShown = true;
-        showError(messageText(141), messageText(142), messageText(143));
-      }
-    } else {
-      markChainError(info, capacity.bytes);
-    }
-    return static_cast<int>(i);
+    if (strcmp(recordingTable.entries[i].fileName, fileName) == 0) return static_cast<int>(i);
   }
   return -1;
+}
+
+int matchRecording(const char* fileName, NodeInfo* info) {
+  int index = findRecordingEntry(fileName);
+  if (index < 0) return -1;
+  const RecordingEntry& entry = recordingTable.entries[index];
+  if (info->size == entry.size) return index;
+  ChainCapacity capacity = fileCapacity(*info);
+  if (capacity.ok && info->size <= capacity.bytes) {
+    info->kind = KindSizeMismatch;
+    if (!gSizeMismatchShown) {
+      gSizeMismatchShown = true;
+      showError(messageText(141), messageText(142), messageText(143));
+    }
+  } else {
+    markChainError(info, capacity.bytes);
+  }
+  return index;
 }

@@ -64,6 +64,18 @@ void movePartNumber(char* name, const NodeInfo& info, bool indexFile) {
   copyText(name, NodeNameSize, moved);
 }
 
+// With the date source of the recordings, the entry's start becomes the file's date.
+bool takeRecordingDate(const RecordingEntry& entry, NodeInfo* info) {
+  if (settings.dateSource != 0) return false;
+  info->second = clampByte(entry.start.second);
+  info->minute = clampByte(entry.start.minute);
+  info->hour = clampByte(entry.start.hour);
+  info->day = clampByte(entry.start.day);
+  info->month = clampByte(entry.start.month);
+  info->year = entry.start.year;
+  return true;
+}
+
 void plainColumns(char* text, const NodeInfo& info) {
   char number[64];
   const char* unit = "";
@@ -168,15 +180,7 @@ ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* 
   char dateMark = ' ';
   if (entry) {
     informativeName(*entry, name, ext);
-    if (settings.dateSource == 0) {
-      info->second = clampByte(entry->start.second);
-      info->minute = clampByte(entry->start.minute);
-      info->hour = clampByte(entry->start.hour);
-      info->day = clampByte(entry->start.day);
-      info->month = clampByte(entry->start.month);
-      info->year = entry->start.year;
-      dateMark = 'R';
-    }
+    if (takeRecordingDate(*entry, info)) dateMark = 'R';
   }
   if (ext[0]) {
     appendText(name, NodeNameSize, ".");
@@ -195,4 +199,24 @@ ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* 
                            info->hour,    info->minute,   info->second};
   writeRecordingColumns(text, ItemTextSize, columns);
   return result;
+}
+
+void recoveredFileName(char* name, const char* extension, int entryIndex, NodeInfo* info) {
+  char ext[ExtensionSize];
+  copyText(ext, sizeof ext, extension);
+  if (strcmp(ext, "str") == 0 && (settings.nameVariant == 0 || settings.keepStrExtension == 0)) {
+    copyText(ext, sizeof ext, "vro");
+  }
+  if (entryIndex >= 0 && recordingTable.entries &&
+      static_cast<uint32_t>(entryIndex) < recordingTable.count) {
+    const RecordingEntry& entry = recordingTable.entries[entryIndex];
+    informativeName(entry, name, ext);
+    takeRecordingDate(entry, info);
+  } else if (settings.keepPartNumberInFront == 0) {
+    movePartNumber(name, *info, strcmp(ext, "idx") == 0);
+  }
+  if (ext[0]) {
+    appendText(name, NodeNameSize, ".");
+    appendText(name, NodeNameSize, ext);
+  }
 }

@@ -24,6 +24,13 @@ ItemTextResult buildItemText(char* text, char* name, char* extension, NodeInfo* 
 // extension.
 void informativeName(const RecordingEntry& entry, char* name, char* extension);
 
+// The final name of a root file that no chain holds any more (a recovered recording),
+// named as buildItemText names a root file, with the database entry it matches (-1 for
+// none) but without any check of a chain: name (NodeNameSize bytes, the stored name)
+// gets the name and its extension, info the recording's date where the options take
+// it.
+void recoveredFileName(char* name, const char* extension, int entryIndex, NodeInfo* info);
+
 // Appends ".source" and ".quality" of the entry to text when the options put them in
 // the name (the informative name and the title folder's line share this).
 void appendNamePlacements(const RecordingEntry& entry, char* text, size_t size);

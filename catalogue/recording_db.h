@@ -67,6 +67,9 @@ void releaseRecordingDatabase();
 // Forgets that the once-per-run boxes were shown (a new run, in tests).
 void resetRecordingWarnings();
 
+// The entry whose file name is the root file's name (without extension), or -1; none
+// without a database or with true names.
+int findRecordingEntry(const char* fileName);
 // The entry matching a root file's name (without extension), or -1. A match may turn
 // info's kind and size into a size mismatch or a chain error.
 int matchRecording(const char* fileName, NodeInfo* info);

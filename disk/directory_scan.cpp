@@ -44,6 +44,9 @@ const PleaseWaitView* gPleaseWait = nullptr;
 // second record (its own ancestor, or a folder seen elsewhere) is not read again, so a
 // scan reads no more than the disk holds.
 std::vector<bool> gReadDirectories;
+std::vector<DeletedRecord> gDeleted;
+std::vector<uint32_t> gRecordClusters;
+
 // Set once this scan or rebuild has told the user that the disk is lost: nothing more
 // is read, so the loss is told once, by the read that found it.
 bool gLossTold = false;
@@ -92,27 +95,7 @@ enum NameResult { NameOk, NameIsMedia, NameFailed };
 // Splits the record's name area into name and extension.
 NameResult parseRecordName(uint8_t* record, char* name, char* extension) {
   bool folder = readLe16(record + 90) == KindFolder;
-  if (recorderDisk.series == SeriesOther) {
-    narrowName(record, 41, name);
-    char stored[narrowNameSize(4)];
-    narrowName(record + 82, 4, stored);
-    copyText(extension, ExtensionSize, stored);
-  } else {
-    char whole[narrowNameSize(45)];
-    narrowName(record, 45, whole);
-    // Character 42 on is the extension; character 41 separates it from the name.
-    size_t extensionStart = bytesOfChars(whole, 42);
-    extension[0] = 0;
-    if (charCount(whole) >= 43 && whole[extensionStart] != ' ') {
-      copyText(extension, ExtensionSize, whole + extensionStart);
-    }
-    whole[bytesOfChars(whole, 42)] = 0;
-    // Blanks at the end of the name go; its first character always stays.
-    size_t length = strlen(whole);
-    while (length > 1 && whole[length - 1] == ' ')
-      whole[--length] = 0;
-    copyText(name, NodeNameSize, whole);
-  }
+  splitRecordName(record, name, extension);
   if (gMediaCluster == NoCluster && scanLevel == 1 && folder && strcmp(name, "MEDIA") == 0 &&
       extension[0] == 0) {
     gMediaCluster = readLe32(record + 92);
@@ -169,8 +152,16 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
     }
     if (level >= 2 && dots != 2) return showError(messageText(96));
     uint32_t firstCluster = readLe32(record + 92);
-    if (record[0] == 0x00 && record[1] == 0xE5 && firstCluster == 0) continue;
+    if (record[0] == 0x00 && record[1] == 0xE5 && firstCluster == 0) {
+      if (kind == KindFile) {
+        gDeleted.emplace_back();
+        memcpy(gDeleted.back().bytes, record, RecordSize);
+        gDeleted.back().rootFile = scanLevel == 1;
+      }
+      continue;
+    }
     bool folder = kind == KindFolder;
+    gRecordClusters.push_back(firstCluster);
     uint64_t size = readLe64(record + 104);
     usedUnits +=
         folder ? 1 : static_cast<uint32_t>((size + LargeClusterSize - 1) / LargeClusterSize);
@@ -243,6 +234,45 @@ int scanSequence() {
 
 }  // namespace
 
+void splitRecordName(const uint8_t* stored, char* name, char* extension) {
+  // narrowName turns the units it reads around: it reads a copy.
+  uint8_t record[90];
+  memcpy(record, stored, sizeof record);
+  if (recorderDisk.series == SeriesOther) {
+    narrowName(record, 41, name);
+    char part[narrowNameSize(4)];
+    narrowName(record + 82, 4, part);
+    copyText(extension, ExtensionSize, part);
+    return;
+  }
+  char whole[narrowNameSize(45)];
+  narrowName(record, 45, whole);
+  // Character 42 on is the extension; character 41 separates it from the name.
+  size_t extensionStart = bytesOfChars(whole, 42);
+  extension[0] = 0;
+  if (charCount(whole) >= 43 && whole[extensionStart] != ' ') {
+    copyText(extension, ExtensionSize, whole + extensionStart);
+  }
+  whole[bytesOfChars(whole, 42)] = 0;
+  // Blanks at the end of the name go; its first character always stays.
+  size_t length = strlen(whole);
+  while (length > 1 && whole[length - 1] == ' ')
+    whole[--length] = 0;
+  copyText(name, NodeNameSize, whole);
+}
+
+const std::vector<uint32_t>& recordFirstClusters() {
+  return gRecordClusters;
+}
+
+const std::vector<DeletedRecord>& deletedRecords() {
+  return gDeleted;
+}
+
+bool scannedDirectory(uint32_t cluster) {
+  return isReadDirectory(cluster);
+}
+
 void setPleaseWaitView(const PleaseWaitView* view) {
   gPleaseWait = view;
 }
@@ -280,6 +310,8 @@ int scanDirectories() {
   if (!recorderDisk.fat1.bytes || takeNodeStore() != 0) return -1;
   gMediaCluster = NoCluster;
   gReadDirectories.assign(recorderDisk.fs1ClusterCount, false);
+  gDeleted.clear();
+  gRecordClusters.clear();
   tree().deleteItem(NoItem);
   emptyNodeStore();
   resetSelection();

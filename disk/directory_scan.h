@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "disk/recorder_disk.h"
 
@@ -11,6 +12,23 @@
 extern uint32_t usedUnits;
 // Level of the directory being read (1 while the root directory's entries are added).
 extern int scanLevel;
+
+// A file record the recorder deleted (bytes 0-1 are 00 E5 and its first cluster is 0),
+// as the last scan met it; the scan shows no such record, but the rest of it stands:
+// the name less its first unit, the extension, the size and the date.
+struct DeletedRecord {
+  uint8_t bytes[128];
+  bool rootFile;  // found in the root directory, where the recordings are
+};
+const std::vector<DeletedRecord>& deletedRecords();
+// Whether the last scan read the FS1 cluster as a directory.
+bool scannedDirectory(uint32_t cluster);
+// The first cluster of every file and folder record the last scan read, the ones the
+// tree does not show (the index files of recordings) included.
+const std::vector<uint32_t>& recordFirstClusters();
+// Splits the name area of a record into name and extension as the series stores them
+// (units 0 to 40, and 41 to 44). name holds NodeNameSize bytes, extension 16.
+void splitRecordName(const uint8_t* record, char* name, char* extension);
 
 // The full scan at start-up. 0, or -1 when the disk cannot be shown.
 int scanDisk();

@@ -1,5 +1,6 @@
 // mkimage: writes recorder disk images for tests, demos and benchmarks.
 //   mkimage demo FILE [--series other|rh200] [--layout 0-5] [--size SIZE]
+//   mkimage recovery FILE   (deleted recordings, garbage and a lost chain)
 //   mkimage mmedb FILE [--layout 0-5]   (the demo disk's MME.DB alone)
 //   mkimage plain FILE [--size SIZE]
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tests/support/image_builder.h"
+#include "tests/support/image_recovery.h"
 #include "tests/support/mmedb_builder.h"
 
 namespace {
@@ -52,6 +54,12 @@ int main(int argc, char** argv) {
   database->add_option("file", file, "The file to write")->required();
   database->add_option("--layout", layout, "Layout, 0 to 5")->check(CLI::Range(0, 5));
 
+  auto* recovery = app.add_subcommand(
+      "recovery",
+      "A disk with deleted recordings (contiguous, fragmented among a live file's clusters, "
+      "partly reused by a newer file), garbage in free clusters and a lost chain");
+  recovery->add_option("file", file, "The image to write")->required();
+
   auto* plain = app.add_subcommand("plain", "A disk that is not a recorder disk");
   plain->add_option("file", file, "The image to write")->required();
   plain->add_option("--size", size, "Image size (default 64M)");
@@ -69,6 +77,8 @@ int main(int argc, char** argv) {
         image::demoImage(series == "rh200" ? image::Series::RH200 : image::Series::Other, layout);
     disk.setImageSize(bytes);
     result = disk.save(file);
+  } else if (*recovery) {
+    result = image::recoveryImage(image::packStreams()).save(file);
   } else if (*database) {
     std::vector<uint8_t> content = mmedb::build(mmedb::demoDatabase(layout));
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

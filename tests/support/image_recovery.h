@@ -1,0 +1,59 @@
+// Recorder disks with deleted and lost recordings, for the tests of recovery, mkimage,
+// the demo and the benchmark: MPEG-2 program streams laid in free clusters under
+// deleted records, fragmented among a live file's clusters, partly reused by a newer
+// file, garbage in free clusters, a lone pack header, and a chain no record reaches.
+// The streams are given (real ones from ffmpeg in the tests) or made by a small pack
+// writer: packs of 2048 bytes, each a pack header and a padding packet holding the
+// checkable pattern, their clock going on by one pack's time at the mux rate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/image_builder.h"
+
+namespace image {
+
+inline constexpr uint32_t DvdMuxRate = 25200;  // 10.08 Mbit/s in units of 50 bytes/s
+
+// A pack header with the clock (27 MHz ticks) and the mux rate, no stuffing.
+void putPackHeader(uint8_t* pack, uint64_t clock, uint32_t muxRate);
+
+// size bytes of packs (the last one cut), their first clock first, at the mux rate, the
+// padding packets holding the pattern of seed at their offsets in the stream.
+std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t seed,
+                                uint32_t muxRate = DvdMuxRate);
+
+// The streams of the recovery disk's recordings.
+struct RecoveryStreams {
+  std::vector<uint8_t> contiguous;  // deleted, in consecutive free clusters
+  std::vector<uint8_t> fragmented;  // deleted, its clusters between those of a live file
+  std::vector<uint8_t> reused;      // deleted, two clusters of it taken by a newer file
+  std::vector<uint8_t> lost;        // in use, but no record names its chain
+};
+
+// Four streams of the pack writer. The contiguous and the fragmented one start at the
+// same clock, so that their clocks overlap.
+RecoveryStreams packStreams();
+
+// Where the recovery disk put everything, for the tests to check against.
+struct RecoveryLayout {
+  std::vector<uint32_t> contiguous;  // the deleted recordings' clusters, in stream order
+  std::vector<uint32_t> fragmented;
+  std::vector<uint32_t> reused;       // every cluster the recording had
+  std::vector<uint32_t> reusedTaken;  // of them, those the newer file took
+  std::vector<uint32_t> lost;
+  std::vector<uint32_t> garbage;  // free clusters of random bytes
+  uint32_t stray = 0;             // a free cluster of packs whose clock continues nothing
+  // The deleted records' names as stored (before their first unit was lost).
+  std::string contiguousName, fragmentedName, reusedName;
+  Stamp contiguousStamp, fragmentedStamp, reusedStamp;
+};
+
+// The recovery disk: a live recording and the folder MEDIA as any disk has, the
+// streams' recordings deleted as described, a lost chain, garbage, and MME.DB (layout
+// 2) that still lists the contiguous recording.
+DiskImage recoveryImage(const RecoveryStreams& streams, RecoveryLayout* layout = nullptr);
+
+}  // namespace image
