@@ -17,6 +17,7 @@
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "cli/command_registry.h"
+#include "cli/console_copy.h"
 #include "cli/console_views.h"
 #include "cli/sha256_openssl.h"
 #include "cli/tree_paths.h"
@@ -26,7 +27,6 @@
 #include "copy/manifest.h"
 #include "copy/rescue.h"
 #include "copy/target_checks.h"
-#include "disk/rescue_read.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/selection.h"
@@ -41,11 +41,7 @@ bool gRescue = false;
 bool gJoin = false;
 std::string gManifest;
 
-// Exit status of a rescue copy that copied damaged files.
-constexpr int StatusDamaged = 3;
-
 bool gSingle = false;  // a single-file copy: the first save-file dialog answers PATH
-int gBrowseCalls = 0;  // the browse dialog answers PATH once
 bool gSkippedSingle = false;
 
 void setup(CLI::App& command) {
@@ -115,25 +111,6 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   return answerText(numbered, path, size);
 }
 
-int browseFolder(const char*, const char*, char* out, size_t size) {
-  if (gBrowseCalls++ > 0) {
-    fprintf(stderr, "ravelin: no other place than %s\n", gTo.c_str());
-    return -1;
-  }
-  if (!isFolder(gTo) && sys.createFolder(gTo.c_str()) != 0) {
-    fprintf(stderr, "ravelin: cannot create the folder %s\n", gTo.c_str());
-    return -1;
-  }
-  return answerText(gTo, out, size);
-}
-
-int notEnoughSpace(uint64_t available, uint64_t required) {
-  fprintf(stderr, "%s\n  %s\n", messageText(36), messageText(50));
-  fprintf(stderr, "  %-12s%s %s\n", messageText(48), groupThousands64(available), messageText(47));
-  fprintf(stderr, "  %-12s%s %s\n", messageText(49), groupThousands64(required), messageText(47));
-  return SpaceAnswerNo;
-}
-
 int replaceFile(const char* path) {
   if (gExisting == "overwrite") return ReplaceTheFile;
   if (gExisting == "rename") return ReplaceOtherName;
@@ -190,7 +167,7 @@ int existingFile(const char* path, const ExistingDetails& details) {
   }
 }
 
-const TargetDialogsView gTargets = {saveFile, browseFolder, notEnoughSpace};
+const TargetDialogsView gTargets = {saveFile, browseAnswer, notEnoughSpaceAnswer};
 const ExistingFilesView gExistingView = {replaceFile, existingFile};
 
 // Chooses the item as a double click does; an item chosen already stays chosen.
@@ -221,31 +198,6 @@ void printSummary(int result) {
          damaged.c_str(), gTo.c_str());
 }
 
-// Every damaged copy with its unreadable byte ranges, on stderr.
-void printDamage() {
-  if (rescueDiskStopped()) {
-    fprintf(stderr,
-            "ravelin: the recorder disk stopped answering: no sector of %u clusters in a row "
-            "could be read; the copy stopped\n",
-            RescueDeadClusterLimit);
-  }
-  const std::vector<DamagedCopy>& damaged = damagedCopies();
-  if (damaged.empty()) return;
-  fprintf(stderr, "ravelin: %zu damaged file%s, the unreadable bytes filled with zeros:\n",
-          damaged.size(), damaged.size() == 1 ? "" : "s");
-  for (const DamagedCopy& copy : damaged) {
-    unsigned long long bytes = holeBytes(copy.holes);
-    fprintf(stderr, "  %s: %llu byte%s unreadable, listed in %s%s\n", copy.path.c_str(), bytes,
-            bytes == 1 ? "" : "s", copy.path.c_str(), DamageListExtension);
-    std::string lines = holeLines(copy.holes, "\n");
-    for (size_t at = 0; at < lines.size();) {
-      size_t end = lines.find('\n', at);
-      fprintf(stderr, "    %s\n", lines.substr(at, end - at).c_str());
-      at = end + 1;
-    }
-  }
-}
-
 // The folder the manifest's paths are relative to: the single copy's folder, or PATH.
 std::string manifestBase(bool single) {
   if (!single) return gTo;
@@ -264,6 +216,7 @@ int run() {
     }
     items.push_back(item);
   }
+  answerBrowseWith(gTo);
   setTargetDialogsView(&gTargets);
   setExistingFilesView(&gExistingView);
   copyOptions.rescue = gRescue;
@@ -290,20 +243,10 @@ int run() {
   setInterruptAborts(false);
   if (gSkippedSingle) result = 0;
   printSummary(result);
-  int status = result == 0 ? 0 : 1;
-  if (gRescue) {
-    printDamage();
-    if (status == 0 && !damagedCopies().empty()) status = StatusDamaged;
-  }
-  // A file the copy told an error of (a chain that does not end where its file does,
-  // say) is never a plain success.
-  if (status == 0 && errorBoxesShown() != errorsBefore) status = 1;
-  if (!gManifest.empty()) {
-    // What was copied whole is listed even when the copy stopped.
-    if (writeManifest(gManifest.c_str(), manifestBase(single).c_str()) != 0) return 1;
-    printf("Manifest: %zu file%s in %s\n", manifestEntries().size(),
-           manifestEntries().size() == 1 ? "" : "s", gManifest.c_str());
-  }
+  if (gRescue) printDamagedCopies();
+  int status = copyStatus(result, errorsBefore);
+  // What was copied whole is listed even when the copy stopped.
+  if (!gManifest.empty() && writeManifestFile(gManifest, manifestBase(single)) != 0) return 1;
   return status;
 }
 
