@@ -50,7 +50,11 @@ std::vector<std::vector<uint32_t>> findLostChains() {
       clusters.push_back(cluster);
       cluster = fatEntry(disk.fat1, cluster);
     }
-    if (alone) lost.push_back(std::move(clusters));
+    if (!alone) continue;
+    // Two lost chains that run together share no cluster: the later one is left.
+    for (uint32_t cluster : clusters)
+      reached[cluster] = true;
+    lost.push_back(std::move(clusters));
   }
   return lost;
 }

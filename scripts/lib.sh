@@ -24,6 +24,8 @@ LINUX_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libcli11-dev nlohm
 LINUX_PACKAGES+=(libssl-dev libfuse3-dev fuse3)
 # The man page (help2man), and reading it and making the Debian package.
 LINUX_PACKAGES+=(help2man man-db dpkg-dev file)
+# Real MPEG-2 program streams for the recovery tests, and their checks (ffprobe).
+LINUX_PACKAGES+=(ffmpeg)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
 # architecture: choose_windows_run adds it). Where no 32-bit program runs, the 64-bit
 # build and 64-bit Wine take their place for the runs.

@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t Pack = 2048;
 constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Ticks = 27000000;
+static_assert(14 + 22 + 2012 == 2048, "a pack is its header, the PES head and the samples");
 
 uint32_t clustersOf(size_t bytes) {
   return static_cast<uint32_t>((bytes + Cluster - 1) / Cluster);
@@ -50,6 +51,7 @@ class Layout {
   // of the pattern of seed.
   void liveFile(const std::string& name, const std::vector<uint32_t>& clusters, uint64_t size,
                 uint64_t seed) {
+    if (clusters.empty()) return;
     for (size_t i = 0; i < clusters.size(); ++i) {
       disk_.setFat1(clusters[i], i + 1 < clusters.size() ? clusters[i + 1] : 0x0FFFFFFF);
       write(clusters[i], patternCluster(seed, i * Cluster));
@@ -104,19 +106,44 @@ void putPackHeader(uint8_t* b, uint64_t clock, uint32_t muxRate) {
 
 std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t seed,
                                 uint32_t muxRate) {
+  // Each pack: its header (14 bytes), then a PES packet of private stream 1 that fills it:
+  // its start code and length (6), flags and a time stamp with one stuffing byte (9), a
+  // DVD LPCM header (7: 16 bits, 48 kHz, two channels) and samples of the pattern.
+  constexpr uint32_t Samples = Pack - 14 - 6 - 9 - 7;
+  constexpr uint64_t SampleBytesPerSecond = 48000 * 4;
   std::vector<uint8_t> stream(size);
   std::vector<uint8_t> pack(Pack);
   for (uint64_t k = 0; k * Pack < size; ++k) {
     uint64_t clock = firstClock + k * Pack * Ticks / (uint64_t{muxRate} * 50);
     putPackHeader(pack.data(), clock, muxRate);
-    // A padding packet fills the pack: its start code, its length, the pattern.
-    pack[14] = 0x00;
-    pack[15] = 0x00;
-    pack[16] = 0x01;
-    pack[17] = 0xBE;
-    pack[18] = static_cast<uint8_t>((Pack - 20) >> 8);
-    pack[19] = static_cast<uint8_t>(Pack - 20);
-    fillPattern(seed, k * Pack + 20, pack.data() + 20, Pack - 20);
+    uint8_t* pes = pack.data() + 14;
+    const uint32_t length = Pack - 14 - 6;
+    // The samples' time at 90 kHz, half a second after the start.
+    uint64_t pts = 45000 + k * Samples / 4 * 90000 / (SampleBytesPerSecond / 4);
+    const uint8_t head[] = {0x00,
+                            0x00,
+                            0x01,
+                            0xBD,
+                            static_cast<uint8_t>(length >> 8),
+                            static_cast<uint8_t>(length),
+                            0x81,
+                            0x80,
+                            0x06,
+                            static_cast<uint8_t>(0x21 | (pts >> 29 & 0x0E)),
+                            static_cast<uint8_t>(pts >> 22),
+                            static_cast<uint8_t>((pts >> 14 & 0xFE) | 0x01),
+                            static_cast<uint8_t>(pts >> 7),
+                            static_cast<uint8_t>((pts << 1 & 0xFE) | 0x01),
+                            0xFF,
+                            0xA0,
+                            0x01,
+                            0x00,
+                            0x04,
+                            0x00,
+                            0x01,
+                            0x80};
+    std::copy(std::begin(head), std::end(head), pes);
+    fillPattern(seed, k * Pack + Pack - Samples, pack.data() + Pack - Samples, Samples);
     size_t count = static_cast<size_t>(std::min<uint64_t>(Pack, size - k * Pack));
     std::copy(pack.begin(), pack.begin() + static_cast<std::ptrdiff_t>(count),
               stream.begin() + static_cast<std::ptrdiff_t>(k * Pack));

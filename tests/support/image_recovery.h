@@ -3,8 +3,9 @@
 // deleted records, fragmented among a live file's clusters, partly reused by a newer
 // file, garbage in free clusters, a lone pack header, and a chain no record reaches.
 // The streams are given (real ones from ffmpeg in the tests) or made by a small pack
-// writer: packs of 2048 bytes, each a pack header and a padding packet holding the
-// checkable pattern, their clock going on by one pack's time at the mux rate.
+// writer: packs of 2048 bytes, each a pack header and a PES packet of DVD LPCM audio whose
+// samples are the checkable pattern, their clock going on by one pack's time at the mux
+// rate.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ inline constexpr uint32_t DvdMuxRate = 25200;  // 10.08 Mbit/s in units of 50 by
 void putPackHeader(uint8_t* pack, uint64_t clock, uint32_t muxRate);
 
 // size bytes of packs (the last one cut), their first clock first, at the mux rate, the
-// padding packets holding the pattern of seed at their offsets in the stream.
+// samples holding the pattern of seed at their offsets in the stream.
 std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t seed,
                                 uint32_t muxRate = DvdMuxRate);
 

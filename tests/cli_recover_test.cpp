@@ -1,0 +1,207 @@
+// ravelin recover end to end on the recovery disk, its two recordings real MPEG-2 program
+// streams made by ffmpeg with clocks that overlap: the list and its names, the copies
+// byte for byte, decoded by ffmpeg without an error and as long as the streams, chosen
+// ids, the manifest, existing files, usage errors, a kill during the copy; and the
+// pack writer of the test disks, checked by ffprobe and ffmpeg.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "copy/target_file.h"
+#include "tests/support/command.h"
+#include "tests/support/drives.h"
+#include "tests/support/image_recovery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A DVD program stream of seconds of a synthetic picture and tone, made by ffmpeg.
+std::vector<uint8_t> ffmpegStream(const std::string& folder, const std::string& source,
+                                  int seconds) {
+  std::string path = folder + "/" + source + ".mpg";
+  CommandResult made = runCommand(
+      "ffmpeg -v error -y -f lavfi -i " + source +
+      "=size=720x576:rate=25 -f lavfi -i sine=frequency=440 -t " + std::to_string(seconds) +
+      " -target pal-dvd -b:v 8000k -minrate 8000k -maxrate 8000k " + path);
+  EXPECT_EQ(made.status, 0) << made.err;
+  return readBytes(path);
+}
+
+double duration(const std::string& path) {
+  CommandResult probe = runCommand(
+      "ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 '" +
+      path + "'");
+  EXPECT_EQ(probe.status, 0) << probe.err;
+  return atof(probe.out.c_str());
+}
+
+class CliRecoverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gFolder = makeTestFolder("cli-recover");
+    gStreams = image::packStreams();
+    gStreams.contiguous = ffmpegStream(gFolder, "testsrc2", 6);
+    gStreams.fragmented = ffmpegStream(gFolder, "cellauto", 4);
+    image::recoveryImage(gStreams, &gLayout).save(gFolder + "/recorder.img");
+  }
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    target_ = gFolder + "/" + info->name();
+    fs::remove_all(target_);
+  }
+
+  static CommandResult ravelin(const std::string& arguments) {
+    return runCommand(std::string(RAVELIN_BINARY) + " --config " + gFolder +
+                      "/ravelin.conf --disk " + gFolder + "/recorder.img " + arguments);
+  }
+
+  static std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+  static inline std::string gFolder;
+  static inline image::RecoveryStreams gStreams;
+  static inline image::RecoveryLayout gLayout;
+  std::string target_;
+};
+
+TEST_F(CliRecoverTest, ListNamesTheRecordingsFromTheirRecords) {
+  CommandResult table = ravelin("recover");
+  ASSERT_EQ(table.status, 0) << table.err;
+  for (const char* name :
+       {"0803152015 Film night.vro", "BBBB00000000000000.vro", "CCCC00000000000000.vro", "lost-"}) {
+    EXPECT_NE(table.out.find(name), std::string::npos) << name << "\n" << table.out;
+  }
+  EXPECT_EQ(table.out.rfind(" ID  NAME", 0), 0u) << table.out;
+
+  CommandResult json = ravelin("recover --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json items = nlohmann::json::parse(json.out);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0]["name"], "0803152015 Film night.vro");
+  EXPECT_EQ(items[0]["kind"], "deleted");
+  EXPECT_EQ(items[0]["complete"], true);
+  EXPECT_EQ(items[0]["size"], gStreams.contiguous.size());
+  EXPECT_EQ(items[0]["recordSize"], gStreams.contiguous.size());
+  EXPECT_EQ(items[0]["firstTime"], "0:00:00");
+  EXPECT_EQ(items[0]["lastTime"], "0:00:06");
+  EXPECT_EQ(items[1]["clusters"], gLayout.fragmented.size());
+  EXPECT_EQ(items[2]["complete"], false);
+  EXPECT_EQ(items[2]["recordSize"], gStreams.reused.size());
+  EXPECT_EQ(items[3]["kind"], "lost");
+  EXPECT_EQ(items[3]["recordSize"], nullptr);
+  EXPECT_EQ(items[3]["time"], nullptr);
+}
+
+TEST_F(CliRecoverTest, RecoveredRecordingsDecodeWithoutErrorsAndLastAsLong) {
+  CommandResult result = ravelin("recover --to " + quoted(target_));
+  // One recording is incomplete.
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(result.out.rfind("Done: 4 recordings written", 0), 0u) << result.out;
+  std::string film = target_ + "/0803152015 Film night.vro";
+  std::string bars = target_ + "/BBBB00000000000000.vro";
+  EXPECT_TRUE(readBytes(film) == gStreams.contiguous);
+  EXPECT_TRUE(readBytes(bars) == gStreams.fragmented);
+  for (const auto& [path, original, seconds] :
+       {std::tuple{film, gFolder + "/testsrc2.mpg", 6.0},
+        std::tuple{bars, gFolder + "/cellauto.mpg", 4.0}}) {
+    CommandResult decoded = runCommand("ffmpeg -v error -i " + quoted(path) + " -f null -");
+    EXPECT_EQ(decoded.status, 0) << path;
+    EXPECT_EQ(decoded.err, "") << path;
+    EXPECT_NEAR(duration(path), seconds, 0.5) << path;
+    EXPECT_DOUBLE_EQ(duration(path), duration(original)) << path;
+  }
+  // Dated by its record, in local time.
+  struct tm local = {};
+  local.tm_year = gLayout.fragmentedStamp.year - 1900;
+  local.tm_mon = gLayout.fragmentedStamp.month - 1;
+  local.tm_mday = gLayout.fragmentedStamp.day;
+  local.tm_hour = gLayout.fragmentedStamp.hour;
+  local.tm_min = gLayout.fragmentedStamp.minute;
+  local.tm_isdst = -1;
+  struct stat st;
+  ASSERT_EQ(stat(bars.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, mktime(&local));
+  EXPECT_FALSE(fs::exists(bars + TemporaryNameMark + "1"));
+}
+
+TEST_F(CliRecoverTest, ChosenRecordingsWithAManifestNeverReplaceAFile) {
+  fs::create_directories(target_);
+  std::ofstream(target_ + "/BBBB00000000000000.vro") << "mine";
+  CommandResult result = ravelin("recover --to " + quoted(target_) + " --manifest " +
+                                 quoted(target_ + "/SHA256SUMS") + " 1 2");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readBytes(target_ + "/BBBB00000000000000.vro"),
+            (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  EXPECT_TRUE(readBytes(target_ + "/BBBB00000000000000.001.vro") == gStreams.fragmented);
+  EXPECT_FALSE(fs::exists(target_ + "/CCCC00000000000000.vro"));
+  CommandResult check = runCommand("cd " + quoted(target_) + " && sha256sum -c SHA256SUMS");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("BBBB00000000000000.001.vro: OK"), std::string::npos) << check.out;
+}
+
+TEST_F(CliRecoverTest, BadUsageEndsWithTwo) {
+  for (const char* arguments : {"recover --to x 9", "recover --list --to x", "recover --rescue",
+                                "recover 1", "recover --to x 0"}) {
+    CommandResult result = ravelin(arguments);
+    EXPECT_EQ(result.status, 2) << arguments << result.err;
+  }
+}
+
+TEST_F(CliRecoverTest, KillDuringTheCopyLeavesNoTemporaryFile) {
+  // A long lost recording, so that the copy is still writing when the signal comes.
+  image::RecoveryStreams streams = image::packStreams();
+  streams.lost = image::packStream(200 * 524288ull, 0, 7);
+  std::string disk = target_ + ".img";
+  ASSERT_EQ(image::recoveryImage(streams).save(disk), 0);
+  std::string err = target_ + ".err";
+  fs::create_directories(target_);
+  std::string script = std::string(RAVELIN_BINARY) + " --config " + gFolder +
+                       "/ravelin.conf --disk " + disk + " recover --to " + target_ +
+                       " >/dev/null 2>" + err + " & pid=$!; while ! ls " + target_ +
+                       " | grep -q lost && kill -0 $pid 2>/dev/null; " +
+                       "do sleep 0.005; done; kill -TERM $pid; wait $pid; echo $?";
+  CommandResult result = runCommand("sh -c " + quoted(script));
+  ASSERT_FALSE(result.out.empty());
+  int status = std::stoi(result.out);
+  for (const auto& entry : fs::directory_iterator(target_)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(TemporaryNameMark), std::string::npos) << name;
+  }
+  if (status != 0 && status != 3) EXPECT_EQ(status, 1);
+  fs::remove(disk);
+}
+
+TEST(PackWriterTest, FfprobeReadsItsStreamsAsMpegProgramStreams) {
+  std::string path = makeTestFolder("pack-writer") + "/packs.mpg";
+  writeBytes(path, image::packStream(3 * 524288ull, 0, 1));
+  CommandResult probe = runCommand(
+      "ffprobe -v error -show_entries format=format_name -of default=noprint_wrappers=1:nokey=1 " +
+      path);
+  EXPECT_EQ(probe.status, 0) << probe.err;
+  EXPECT_EQ(probe.out, "mpeg\n");
+  EXPECT_EQ(probe.err, "");
+  CommandResult decoded = runCommand("ffmpeg -v error -i " + path + " -f null -");
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.err, "");
+}
+
+}  // namespace
