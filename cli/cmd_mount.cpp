@@ -1,7 +1,8 @@
 // ravelin mount MOUNTPOINT: the recorder disk as a read-only file system (FUSE 3),
 // its tree as a copy of the whole disk writes it; with --join every title folder is
-// one file. Once mounted the command goes on as a daemon, or stays in the foreground
-// with -f; fusermount3 -u MOUNTPOINT ends it (and Ctrl-C in the foreground).
+// one file, with --recovered the folder RECOVERED holds what recover --to writes. Once mounted the
+// command goes on as a daemon, or stays in the foreground with -f; fusermount3 -u MOUNTPOINT ends
+// it (and Ctrl-C in the foreground).
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,12 +19,14 @@
 #include "cli/command_registry.h"
 #include "cli/mount_operations.h"
 #include "copy/target_tree.h"
+#include "recover/recovery.h"
 
 namespace {
 
 std::string gMountPoint;
 bool gForeground = false;
 bool gJoin = false;
+bool gRecovered = false;
 
 void setup(CLI::App& command) {
   command.add_option("mountpoint", gMountPoint, "The folder to mount the disk on")->required();
@@ -32,6 +35,9 @@ void setup(CLI::App& command) {
   command.add_flag("--join", gJoin,
                    "Show every title folder as one file: its parts one after the other, "
                    "named as the title with .vro");
+  command.add_flag("--recovered", gRecovered,
+                   "Add the folder RECOVERED: the deleted and lost recordings as ravelin "
+                   "recover --to writes them");
 }
 
 // The mount point as an absolute path (the daemon leaves the working folder), or
@@ -88,6 +94,18 @@ int run() {
   if (scanRecorderDisk() != 0) return 1;
   TargetTree tree;
   if (buildTargetTree(gJoin, &tree) != 0) return 1;
+  RecoveryList recovered;
+  if (gRecovered) {
+    findRecoveries("Searching the free clusters for recordings", &recovered);
+    if (recovered.aborted) {
+      fprintf(stderr, "ravelin: the search was stopped\n");
+      return 1;
+    }
+    std::vector<size_t> all(recovered.items.size());
+    for (size_t i = 0; i < all.size(); ++i)
+      all[i] = i;
+    if (addListedFolder(&tree, "RECOVERED", recoveredFiles(recovered, all)) < 0) return 1;
+  }
   setMountedDisk({&tree, time(nullptr)});
   return serve(mountPoint) == 0 ? 0 : 1;
 }

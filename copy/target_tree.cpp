@@ -108,6 +108,21 @@ int buildTargetTree(bool joinTitles, TargetTree* tree) {
   return addItems(builder, 0, root);
 }
 
+int addListedFolder(TargetTree* tree, const char* name, const std::vector<ListedFile>& files) {
+  TargetEntry folder;
+  folder.isFolder = true;
+  int index = addEntry(*tree, 0, freeName(*tree, 0, safeFormOf(name)), std::move(folder));
+  if (index < 0) return -1;
+  for (const ListedFile& file : files) {
+    TargetEntry entry;
+    entry.clusters = file.clusters;
+    entry.size = file.node.info.size;
+    entry.dated = sys.localToUtc(nodeLocalTime(file.node.info), &entry.modifiedUtc) == 0;
+    addEntry(*tree, index, freeName(*tree, index, safeFormOf(file.node.name)), std::move(entry));
+  }
+  return index;
+}
+
 int findTargetChild(const TargetTree& tree, int folder, const std::string& name) {
   auto found = tree.named.find({folder, name});
   return found == tree.named.end() ? -1 : found->second;
@@ -133,6 +148,12 @@ void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index) 
   *index = TargetFileIndex{};
   index->size = file.size;
   uint64_t start = 0;
+  if (file.nodes.empty() && !file.clusters.empty()) {
+    index->starts.push_back(0);
+    index->pieces.emplace_back();
+    indexClusterList(file.clusters, file.size, &index->pieces.back());
+    return;
+  }
   for (int node : file.nodes) {
     const NodeInfo& info = nodeStore.nodes[node].info;
     index->starts.push_back(start);

@@ -13,14 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "copy/copy_commands.h"
 #include "disk/cluster_index.h"
 
 struct TargetEntry {
   std::string name;
   int parent = -1;  // -1 for the top
   bool isFolder = false;
-  std::vector<int> children;  // a folder's entries in the order the copy writes them
-  std::vector<int> nodes;     // a file's nodes, their bytes one after the other
+  std::vector<int> children;       // a folder's entries in the order the copy writes them
+  std::vector<int> nodes;          // a file's nodes, their bytes one after the other
+  std::vector<uint32_t> clusters;  // or, of a file no node stands for, its clusters
   uint64_t size = 0;
   bool dated = false;       // false: the date does not convert, or a folder
   int64_t modifiedUtc = 0;  // seconds since 1970 UTC, as the copy stamps the file
@@ -34,6 +36,10 @@ struct TargetTree {
 // Builds the tree from the tree control after the scan. 0, or -1 after message 33
 // when the tree refuses an item.
 int buildTargetTree(bool joinTitles, TargetTree* tree);
+
+// Adds a folder of files that no node stands for (recovered recordings) to the top, each
+// named as a copy into an empty folder names it. Its entry, or -1 when no name fits.
+int addListedFolder(TargetTree* tree, const char* name, const std::vector<ListedFile>& files);
 
 // The entry of folder named name, or -1.
 int findTargetChild(const TargetTree& tree, int folder, const std::string& name);

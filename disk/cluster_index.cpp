@@ -14,17 +14,23 @@ namespace {
 std::map<uint32_t, std::weak_ptr<const ChainRuns>> gShared;
 uint32_t gSharedGeneration = 0;
 
+// Adds the next cluster of the chain to its runs.
+void addToRuns(ChainRuns& runs, uint32_t cluster) {
+  uint32_t place = runs.clusters;
+  if (runs.firsts.empty() || cluster != runs.firsts.back() + (place - runs.starts.back())) {
+    runs.firsts.push_back(cluster);
+    runs.starts.push_back(place);
+  }
+  runs.clusters = place + 1;
+}
+
 std::shared_ptr<const ChainRuns> followChain(uint32_t firstCluster, uint32_t needed) {
   auto runs = std::make_shared<ChainRuns>();
   ChainFate fate = chainFate(firstCluster);
   uint32_t cluster = firstCluster;
   for (uint32_t i = 0; i < needed; ++i) {
     if (chainStopBefore(cluster, i, fate) != 0) break;
-    if (runs->firsts.empty() || cluster != runs->firsts.back() + (i - runs->starts.back())) {
-      runs->firsts.push_back(cluster);
-      runs->starts.push_back(i);
-    }
-    runs->clusters = i + 1;
+    addToRuns(*runs, cluster);
     cluster = fatEntry(recorderDisk.fat1, cluster);
   }
   runs->firsts.shrink_to_fit();
@@ -59,6 +65,14 @@ void indexClusters(uint32_t firstCluster, uint64_t size, ClusterIndex* index) {
   }
   index->runs = followChain(firstCluster, needed);
   gShared[firstCluster] = index->runs;
+}
+
+void indexClusterList(const std::vector<uint32_t>& clusters, uint64_t size, ClusterIndex* index) {
+  index->size = size;
+  auto runs = std::make_shared<ChainRuns>();
+  for (uint32_t cluster : clusters)
+    addToRuns(*runs, cluster);
+  index->runs = std::move(runs);
 }
 
 uint32_t indexedClusters(const ClusterIndex& index) {

@@ -32,6 +32,9 @@ struct ClusterIndex {
 // damaged record claims. Needs FAT 1 and its chain map.
 void indexClusters(uint32_t firstCluster, uint64_t size, ClusterIndex* index);
 
+// The index of a file whose clusters are known without a chain (a recovered recording).
+void indexClusterList(const std::vector<uint32_t>& clusters, uint64_t size, ClusterIndex* index);
+
 // The clusters the index reaches, and the bytes of the file they give: its size or less.
 uint32_t indexedClusters(const ClusterIndex& index);
 uint64_t indexedBytes(const ClusterIndex& index);

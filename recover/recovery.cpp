@@ -315,7 +315,8 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
   return text;
 }
 
-int copyRecovered(const RecoveryList& list, const std::vector<size_t>& chosen, const char* title) {
+std::vector<ListedFile> recoveredFiles(const RecoveryList& list,
+                                       const std::vector<size_t>& chosen) {
   std::vector<ListedFile> files;
   for (size_t index : chosen) {
     const RecoveredItem& item = list.items[index];
@@ -328,6 +329,11 @@ int copyRecovered(const RecoveryList& list, const std::vector<size_t>& chosen, c
     file.clusters = item.clusters;
     files.push_back(std::move(file));
   }
+  return files;
+}
+
+int copyRecovered(const RecoveryList& list, const std::vector<size_t>& chosen, const char* title) {
+  std::vector<ListedFile> files = recoveredFiles(list, chosen);
   // A file that exists is never replaced: the copy takes the next numbered name.
   resetExistingMode();
   existingMode = ModeRenameAuto;

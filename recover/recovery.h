@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/node_store.h"
+#include "copy/copy_commands.h"
 
 enum RecoveredKind {
   RecoveredDeleted,  // carved from free clusters
@@ -52,6 +53,10 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd);
 
 // A clock as h:mm:ss.
 std::string clockText(uint64_t clock);
+
+// The chosen items (indices of list.items) as files for the copy engine: name, size,
+// date and clusters.
+std::vector<ListedFile> recoveredFiles(const RecoveryList& list, const std::vector<size_t>& chosen);
 
 // Copies the chosen items (indices of list.items) into the folder the browse dialog
 // gives, as a group copy with the double progress dialog under title; an existing file

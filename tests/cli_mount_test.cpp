@@ -28,6 +28,7 @@
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_builder.h"
+#include "tests/support/image_recovery.h"
 #include "tests/support/mmedb_builder.h"
 #include "tests/support/mount_table.h"
 
@@ -350,6 +351,30 @@ TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
 // pread at random offsets and lengths, past the end too, on files of six and of forty
 // clusters (read through the page cache and past it) and on a joined title, against the
 // bytes the copy wrote.
+// --recovered adds RECOVERED: what ravelin recover --to writes, named, sized, dated and
+// byte for byte; the lost chain has no date of its own on either side.
+TEST_F(CliMountTest, RecoveredFolderHoldsWhatRecoverWrites) {
+  ASSERT_EQ(image::recoveryImage(image::packStreams()).save(recorder_), 0);
+  std::string written = folder_ + "/recovered";
+  CommandResult recover = ravelin("recover --to " + written);
+  ASSERT_EQ(recover.status, 3) << recover.err;
+  std::string point = mount("mnt", "--recovered");
+  std::map<std::string, Entry> want = walk(written);
+  std::map<std::string, Entry> got = walk(point + "/RECOVERED");
+  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), want.size());
+  for (const auto& [name, entry] : want) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(got.count(name), 1u);
+    EXPECT_EQ(got[name].size, entry.size);
+    if (name.rfind("lost-", 0) != 0) EXPECT_EQ(got[name].modified, entry.modified);
+    EXPECT_TRUE(fileBytes(point + "/RECOVERED/" + name) == fileBytes(written + "/" + name));
+  }
+  // The disk's own tree is there as without the option.
+  EXPECT_TRUE(fs::is_directory(point + "/MEDIA"));
+  unmount(point);
+}
+
 TEST_F(CliMountTest, ReadsAtRandomOffsetsMatchTheCopy) {
   ASSERT_EQ(awkwardImage().save(recorder_), 0);
   std::string copied = folder_ + "/copy";
