@@ -291,9 +291,9 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
     width = std::max(width, charCount(item.name));
   std::string text;
   char line[1024];
-  snprintf(line, sizeof line, "%3s  %-*s  %17s  %17s  %8s  %-17s  %-5s  %9s  %s", "ID",
+  snprintf(line, sizeof line, "%3s  %-*s  %17s  %17s  %8s  %-17s  %-5s  %9s  %-7s  %s", "ID",
            static_cast<int>(width), "NAME", "FOUND", "RECORD", "CLUSTERS", "STREAM", "WHOLE",
-           "UNCERTAIN", "KIND");
+           "UNCERTAIN", "KIND", "DATE");
   text += line;
   text += lineEnd;
   for (size_t i = 0; i < list.items.size(); ++i) {
@@ -304,11 +304,17 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
     // Names count in characters, not bytes, so the columns line up.
     std::string name = item.name;
     name.append(width - charCount(item.name), ' ');
-    snprintf(line, sizeof line, "%3zu  %s  %17s  %17s  %8zu  %-17s  %-5s  %9u  %s", i + 1,
+    // Without a record there is no date: the copy keeps the time it is written.
+    char date[32] = "undated";
+    if (item.named) {
+      snprintf(date, sizeof date, "%04u-%02u-%02u %02u:%02u", item.info.year, item.info.month,
+               item.info.day, item.info.hour, item.info.minute);
+    }
+    snprintf(line, sizeof line, "%3zu  %s  %17s  %17s  %8zu  %-17s  %-5s  %9u  %-7s  %s", i + 1,
              name.c_str(), bytesText(item.info.size).c_str(),
              item.named ? bytesText(item.recordSize).c_str() : "-", item.clusters.size(),
              stream.c_str(), item.complete ? "yes" : "no", item.uncertainLinks,
-             item.kind == RecoveredLost ? "lost" : "deleted");
+             item.kind == RecoveredLost ? "lost" : "deleted", date);
     text += line;
     text += lineEnd;
   }

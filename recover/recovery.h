@@ -48,7 +48,7 @@ void findRecoveries(const char* progressText, RecoveryList* list);
 
 // The list of recordings, as text lines (a table: id, name, bytes found and the
 // record's, clusters, the stream's first and last time, whole or not, uncertain links,
-// deleted or lost), each line ended by lineEnd.
+// deleted or lost, the record's date or "undated"), each line ended by lineEnd.
 std::string recoveryTable(const RecoveryList& list, const char* lineEnd);
 
 // A clock as h:mm:ss.
