@@ -201,7 +201,8 @@ void nameCarved(std::vector<RecoveredItem>* carved, std::vector<RecoveredItem>* 
     RecoveredItem item = (*carved)[index];
     nameFromRecord(deleted, &item);
     item.complete = whole;
-    if (whole) item.info.size = std::min(item.info.size, deleted.size);
+    uint64_t found = item.info.size;
+    if (whole) item.info.size = std::min(found, deleted.size);
     named->push_back(item);
     used[index] = true;
     deleted.taken = true;

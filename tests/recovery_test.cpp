@@ -270,8 +270,9 @@ TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
     for (uint32_t cluster : item.clusters) {
       EXPECT_EQ(std::count(layout_.garbage.begin(), layout_.garbage.end(), cluster), 0);
       EXPECT_NE(cluster, layout_.stray);
-      if (item.kind == RecoveredDeleted)
+      if (item.kind == RecoveredDeleted) {
         EXPECT_EQ(std::count(layout_.reusedTaken.begin(), layout_.reusedTaken.end(), cluster), 0);
+      }
     }
   }
 }
