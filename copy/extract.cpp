@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "copy/copy_options.h"
 #include "copy/manifest.h"
+#include "copy/read_ahead.h"
 #include "copy/rescue.h"
 #include "disk/chain_map.h"
 #include "disk/fat.h"
@@ -18,6 +20,7 @@
 namespace {
 
 const CopyProgress* gHooks = nullptr;
+uint32_t gReadAheadDepth = ReadAheadDepth;
 
 constexpr uintptr_t PageAlignment = 4096;
 
@@ -27,10 +30,106 @@ bool validCluster(uint32_t cluster) {
          disk.fat1.bytes != nullptr;
 }
 
+uint64_t clusterOffset(uint32_t cluster) {
+  return uint64_t{fs1ClusterSector(cluster)} * SectorSize;
+}
+
+// One cluster of the copy as the chain rules decide it before anything is read: the
+// cluster read, or zeros for the rest of a rescue copy's broken chain; the message that
+// stops the chain before it, and the one its chain's end gives after it.
+struct Step {
+  uint32_t cluster = 0;
+  bool readable = true;
+  int faultBefore = 0;     // 12, 28 or 11: the chain breaks here
+  int faultAfter = 0;      // after a part's last cluster: 29, its chain goes on; 28, it leaves
+                           // the table (the copy fails unless it is a rescue copy)
+  uint32_t useful = 0;     // bytes of the cluster that belong to the copy
+  uint32_t length = 0;     // bytes counted for the progress: the cluster, or the rest of the
+                           // file in whole sectors
+  bool requested = false;  // its read was asked of the reader
+};
+
+// The steps of the copy's parts, one after the other, each chain followed as the copy
+// follows it, without a message: the copy tells each fault when it reaches it.
+class Steps {
+ public:
+  Steps(const CopyPart* parts, size_t count, uint32_t unit)
+      : parts_(parts), count_(count), unit_(unit) {}
+
+  // The next step; false after the last, or after a fault that ends the copy.
+  bool next(Step* step) {
+    while (part_ < count_ && index_ >= clusters_) {
+      if (started_) ++part_;
+      started_ = true;
+      if (part_ >= count_) return false;
+      startPart();
+    }
+    if (part_ >= count_ || ended_) return false;
+    *step = Step{};
+    const CopyPart& part = parts_[part_];
+    if (part.clusters) {
+      step->readable = index_ < part.clusters->size();
+      step->cluster = step->readable ? (*part.clusters)[index_] : 0;
+    } else {
+      if (!broken_) {
+        step->faultBefore = chainStopBefore(cluster_, index_, fate_);
+        if (step->faultBefore != 0) {
+          broken_ = true;
+          ended_ = !copyOptions.rescue;
+        }
+      }
+      step->readable = !broken_;
+      step->cluster = cluster_;
+    }
+    step->length = LargeClusterSize;
+    step->useful = LargeClusterSize;
+    if (remaining_ < static_cast<int64_t>(LargeClusterSize)) {
+      step->length = static_cast<uint32_t>((remaining_ + unit_ - 1) / unit_ * unit_);
+      step->useful = static_cast<uint32_t>(remaining_);
+    }
+    remaining_ -= step->length;
+    if (!part.clusters && !broken_) {
+      uint32_t next = fatEntry(recorderDisk.fat1, cluster_);
+      if (index_ + 1 == clusters_ && next != FatEndOfChain) {
+        // The file is whole; its chain should end here.
+        step->faultAfter = validCluster(next) ? 29 : 28;
+        if (step->faultAfter == 28 && !copyOptions.rescue) ended_ = true;
+      }
+      cluster_ = next;
+    }
+    ++index_;
+    return true;
+  }
+
+ private:
+  void startPart() {
+    const CopyPart& part = parts_[part_];
+    index_ = 0;
+    clusters_ = static_cast<uint32_t>(largeClustersOf(part.size));
+    remaining_ = static_cast<int64_t>(part.size);
+    cluster_ = part.firstCluster;
+    fate_ = chainFate(part.firstCluster);
+    broken_ = false;
+  }
+
+  const CopyPart* parts_;
+  size_t count_;
+  uint32_t unit_;
+  size_t part_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+  uint32_t index_ = 0;
+  uint32_t clusters_ = 0;
+  int64_t remaining_ = 0;
+  uint32_t cluster_ = 0;
+  ChainFate fate_;
+  bool broken_ = false;
+};
+
 // The target file as the clusters reach it. Writes without system caching are whole
 // sectors of the target's volume from a sector boundary of the buffer: the bytes of a
 // part that end inside a sector wait at the buffer's start for the next part's first
-// cluster, which is read in behind them.
+// cluster, which is put in behind them.
 struct Output {
   uint8_t* buffer = nullptr;  // a cluster and a sector of the target's volume
   uint32_t unit = SectorSize;
@@ -39,118 +138,125 @@ struct Output {
   uint32_t clustersLeft = 0;  // of the whole copy
 };
 
-// The cluster read to out.buffer + out.held: its first useful bytes belong to the copy.
-// Unreadable sectors of a rescue copy are holes of the copy at their offsets.
-int readCluster(Output& out, uint32_t cluster, uint32_t useful) {
-  uint8_t* at = out.buffer + out.held;
-  if (!copyOptions.rescue) return readLargeCluster(fs1ClusterSector(cluster), at);
-  static std::vector<uint32_t> unreadable;
-  uint32_t sectors = (useful + SectorSize - 1) / SectorSize;
-  if (rescueReadLargeCluster(fs1ClusterSector(cluster), sectors, at, &unreadable) != 0) return -1;
-  for (uint32_t sector : unreadable) {
-    uint32_t start = sector * SectorSize;
-    addHole(out.offset + start, std::min(SectorSize, useful - start));
+int writeBytes(const uint8_t* bytes, uint32_t length) {
+  uint32_t done = 0;
+  if (length > 0 && (sys.writeFile(currentTarget, bytes, length, &done) != 0 || done != length)) {
+    return showSystemError(messageText(83));
   }
   return 0;
 }
 
-// A cluster of a rescue copy that its broken chain cannot give: zeros, and a hole.
-void zeroCluster(Output& out, uint32_t useful) {
-  memset(out.buffer + out.held, 0, LargeClusterSize);
-  addHole(out.offset, useful);
-}
-
-// Writes what the cluster added: on the copy's last cluster everything, rounded up to
-// whole sectors; otherwise the whole sectors, keeping the rest for the next cluster.
-int writeTaken(Output& out, uint32_t useful) {
-  uint32_t total = out.held + useful;
+// Writes what the cluster added, its useful bytes at data (nullptr: zeros): on the copy's
+// last cluster everything, rounded up to whole sectors; otherwise the whole sectors,
+// keeping the rest for the next cluster.
+int writeTaken(Output& out, const uint8_t* data, uint32_t useful) {
   bool last = out.clustersLeft == 0;
-  uint32_t length =
-      last ? (total + out.unit - 1) / out.unit * out.unit : total / out.unit * out.unit;
-  uint32_t done = 0;
-  if (length > 0 &&
-      (sys.writeFile(currentTarget, out.buffer, length, &done) != 0 || done != length)) {
-    return showSystemError(messageText(83));
+  if (data && out.held == 0) {
+    // Straight from the cluster's buffer, which is page-aligned.
+    uint32_t length =
+        last ? (useful + out.unit - 1) / out.unit * out.unit : useful / out.unit * out.unit;
+    if (writeBytes(data, length) != 0) return -1;
+    out.held = last ? 0 : useful - length;
+    if (out.held > 0) memcpy(out.buffer, data + length, out.held);
+  } else {
+    if (data) {
+      memcpy(out.buffer + out.held, data, useful);
+    } else {
+      memset(out.buffer + out.held, 0, LargeClusterSize);
+    }
+    uint32_t total = out.held + useful;
+    uint32_t length =
+        last ? (total + out.unit - 1) / out.unit * out.unit : total / out.unit * out.unit;
+    if (writeBytes(out.buffer, length) != 0) return -1;
+    out.held = last ? 0 : total - length;
+    if (out.held > 0) memmove(out.buffer, out.buffer + length, out.held);
   }
-  out.held = last ? 0 : total - length;
-  if (out.held > 0) memmove(out.buffer, out.buffer + length, out.held);
   out.offset += useful;
   return 0;
 }
 
-// Adds the next cluster of the part to the target file: read from the disk, or zeros
-// when readable is false (the rest of a broken chain in a rescue copy). remaining is
-// what the part still holds. 0, or -1 after the reason was told.
-int addCluster(Output& out, uint32_t cluster, bool readable, int64_t& remaining,
-               uint32_t* written) {
-  uint32_t length = LargeClusterSize;
-  uint32_t useful = LargeClusterSize;
-  if (remaining < static_cast<int64_t>(LargeClusterSize)) {
-    length = static_cast<uint32_t>((remaining + out.unit - 1) / out.unit * out.unit);
-    useful = static_cast<uint32_t>(remaining);
+// A read the reader could not make whole: told as the disk's reads tell a failed read,
+// and the disk is closed as a failed read closes it. -1.
+int readFailed(ReadAhead* ahead, const ReadCluster& read) {
+  if (diskLost()) return showError(messageText(10));
+  showSystemErrorFor(read.error, messageText(10));
+  // The reader reads nothing while the disk is closed.
+  pauseReadAhead(ahead);
+  closeIfOpen(&recorderDisk.device);
+  return -1;
+}
+
+// The cluster of a rescue copy as the reader gave it: what the whole read did not give
+// is read again sector by sector, the reader paused meanwhile, and the sectors that stay
+// unreadable are holes of the copy. 0, or -1 after the message (the disk stopped
+// answering).
+int rescueRead(ReadAhead* ahead, const Step& step, ReadCluster& read, const Output& out) {
+  static std::vector<uint32_t> unreadable;
+  uint32_t sectors = (step.useful + SectorSize - 1) / SectorSize;
+  if (!read.whole) pauseReadAhead(ahead);
+  int result = rescueAfterWholeRead(fs1ClusterSector(step.cluster), sectors, read.bytes, read.whole,
+                                    read.done, &unreadable);
+  if (!read.whole) resumeReadAhead(ahead);
+  if (result != 0) return -1;
+  for (uint32_t sector : unreadable) {
+    uint32_t start = sector * SectorSize;
+    addHole(out.offset + start, std::min(SectorSize, step.useful - start));
   }
-  if (!readable) {
-    zeroCluster(out, useful);
-  } else if (readCluster(out, cluster, useful) != 0) {
-    return -1;
-  }
-  if (copyOptions.manifest) addManifestBytes(out.buffer + out.held, useful);
-  out.clustersLeft -= 1;
-  if (writeTaken(out, useful) != 0) return -1;
-  remaining -= length;
-  *written = length;
   return 0;
 }
 
-// Follows the part's chain from its first cluster for clusters clusters, adding each
-// to the target file. A broken chain fails the copy; a rescue copy keeps what came
-// before the break and holds zeros for the rest of the part. 0, or -1 after the reason
+// The steps of the copy in order, their clusters read ahead. 0, or -1 after the reason
 // was told (none for an abort).
-int writeChain(const CopyPart& part, uint32_t clusters, Output& out) {
-  ChainFate fate = chainFate(part.firstCluster);
-  uint32_t cluster = part.firstCluster;
-  bool broken = false;
-  int64_t remaining = static_cast<int64_t>(part.size);
-  for (uint32_t i = 0; i < clusters; ++i) {
-    if (!broken) {
-      if (int fault = chainStopBefore(cluster, i, fate)) {
-        showError(messageText(fault));
-        if (!copyOptions.rescue) return -1;
-        broken = true;
-      }
+int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
+  std::deque<Step> pending;
+  bool more = true;
+  while (true) {
+    // Plan ahead as far as there are buffers to read into, asking in order.
+    while (more && pending.size() < 2 * size_t{gReadAheadDepth}) {
+      Step step;
+      more = steps.next(&step);
+      if (more) pending.push_back(step);
     }
-    uint32_t written = 0;
-    if (addCluster(out, cluster, !broken, remaining, &written) != 0) return -1;
-    if (!broken) {
-      uint32_t next = fatEntry(recorderDisk.fat1, cluster);
-      if (i + 1 == clusters && next != FatEndOfChain) {
-        // The file is whole; its chain should end here.
-        if (!validCluster(next)) {
-          showError(messageText(28));
-          if (!copyOptions.rescue) return -1;
-        } else {
-          showError(messageText(29));
-        }
-      }
-      cluster = next;
+    for (Step& step : pending) {
+      if (!step.readable || step.faultBefore != 0 || step.requested) continue;
+      if (!requestCluster(ahead, clusterOffset(step.cluster))) break;
+      step.requested = true;
     }
-    if (gHooks && gHooks->clusterWritten(written) < 0) return -1;
-  }
-  return 0;
-}
+    if (pending.empty()) return 0;
+    Step step = pending.front();
+    pending.pop_front();
 
-// The listed clusters of the part, one after the other. A list shorter than the part's
-// size is a bug of its maker; the rest is left as zeros.
-int writeListed(const CopyPart& part, uint32_t clusters, Output& out) {
-  int64_t remaining = static_cast<int64_t>(part.size);
-  for (uint32_t i = 0; i < clusters; ++i) {
-    bool listed = i < part.clusters->size();
-    uint32_t written = 0;
-    if (addCluster(out, listed ? (*part.clusters)[i] : 0, listed, remaining, &written) != 0)
-      return -1;
-    if (gHooks && gHooks->clusterWritten(written) < 0) return -1;
+    if (step.faultBefore != 0) {
+      showError(messageText(step.faultBefore));
+      if (!copyOptions.rescue) return -1;
+    }
+    const uint8_t* data = nullptr;
+    if (step.requested) {
+      ReadCluster read = takeCluster(ahead);
+      if (copyOptions.rescue) {
+        if (rescueRead(ahead, step, read, out) != 0) return -1;
+      } else if (!read.whole) {
+        return readFailed(ahead, read);
+      }
+      data = read.bytes;
+    } else {
+      // The rest of a broken chain of a rescue copy: zeros, and a hole.
+      addHole(out.offset, step.useful);
+    }
+    if (copyOptions.manifest) {
+      static const uint8_t Zeros[LargeClusterSize] = {};
+      addManifestBytes(data ? data : Zeros, step.useful);
+    }
+    out.clustersLeft -= 1;
+    int written = writeTaken(out, data, step.useful);
+    if (step.requested) releaseCluster(ahead);
+    if (written != 0) return -1;
+    if (step.faultAfter != 0) {
+      showError(messageText(step.faultAfter));
+      if (step.faultAfter == 28 && !copyOptions.rescue) return -1;
+    }
+    if (gHooks && gHooks->clusterWritten(step.length) < 0) return -1;
   }
-  return 0;
 }
 
 // The clusters of every part, or -1 after message 12 when their count cannot be a
@@ -175,6 +281,10 @@ const CopyProgress* installedCopyProgress() {
   return gHooks;
 }
 
+void setReadAheadDepth(uint32_t depth) {
+  gReadAheadDepth = depth == 0 ? ReadAheadDepth : depth;
+}
+
 int extractFile(const NodeInfo& info, const char* progressText, const char* targetPath) {
   CopyPart part = chainPart(info);
   return extractParts(&part, 1, info, progressText, targetPath);
@@ -196,13 +306,15 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
   if (!block) return -1;
   out.buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
   out.clustersLeft = static_cast<uint32_t>(clusters);
-  if (clusters != 0 && gHooks) gHooks->beginFile(out.clustersLeft, progressText);
-  int result = 0;
-  for (size_t i = 0; i < count && result == 0; ++i) {
-    auto partClusters = static_cast<uint32_t>(largeClustersOf(parts[i].size));
-    result = parts[i].clusters ? writeListed(parts[i], partClusters, out)
-                               : writeChain(parts[i], partClusters, out);
+  ReadAhead* ahead = clusters != 0 ? startReadAhead(gReadAheadDepth) : nullptr;
+  if (clusters != 0 && !ahead) {
+    freePages(block);
+    return -1;
   }
+  if (clusters != 0 && gHooks) gHooks->beginFile(out.clustersLeft, progressText);
+  Steps steps(parts, count, out.unit);
+  int result = clusters != 0 ? writeSteps(steps, out, ahead) : 0;
+  stopReadAhead(ahead);
   freePages(block);
   if (result != 0) return -1;
 

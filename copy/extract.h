@@ -15,6 +15,10 @@
 #include "copy/target_file.h"
 #include "platform/system.h"
 
+// Clusters read ahead of the writes (copy/read_ahead.h): 1 reads each cluster only when
+// the one before is written, as a copy without reading ahead; 0 the default.
+void setReadAheadDepth(uint32_t depth);
+
 // The hooks extractFile calls around and between clusters; nullptr calls none.
 void installCopyProgress(const CopyProgress* hooks);
 const CopyProgress* installedCopyProgress();

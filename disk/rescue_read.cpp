@@ -36,11 +36,19 @@ int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
                            std::vector<uint32_t>* unreadable) {
   unreadable->clear();
   if (gStopped || diskLost()) return showError(messageText(10));
-  if (sectors == 0 || sectors > LargeClusterSectors) sectors = LargeClusterSectors;
   // The whole cluster in one read, as an ordinary copy reads it.
   uint32_t done = 0;
+  bool whole = readDiskQuietly(uint64_t{sector} * SectorSize, buffer, LargeClusterSize, &done) == 0;
+  return rescueAfterWholeRead(sector, sectors, buffer, whole, done, unreadable);
+}
+
+int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, bool whole,
+                         uint32_t done, std::vector<uint32_t>* unreadable) {
+  unreadable->clear();
+  if (gStopped || diskLost()) return showError(messageText(10));
+  if (sectors == 0 || sectors > LargeClusterSectors) sectors = LargeClusterSectors;
   uint64_t first = uint64_t{sector};
-  if (readDiskQuietly(first * SectorSize, buffer, LargeClusterSize, &done) == 0) {
+  if (whole) {
     gDeadClusters = 0;
     return 0;
   }

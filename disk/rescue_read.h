@@ -19,6 +19,11 @@ inline constexpr uint32_t RescueDeadClusterLimit = 32;
 // after a message when the disk is not open or has stopped answering.
 int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
                            std::vector<uint32_t>* unreadable);
+// The same after the whole cluster was read already (by a reader ahead of the copy): the
+// read gave done bytes of it, all of them when whole. Only what it did not give is read
+// again.
+int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, bool whole,
+                         uint32_t done, std::vector<uint32_t>* unreadable);
 
 // A new run of reads: no dead clusters counted, the disk not given up.
 void resetRescueReads();

@@ -32,7 +32,9 @@ namespace {
 // Error code for a read or write that moved fewer bytes than asked without an error.
 constexpr uint32_t ErrorShortTransfer = 0x20000001u;
 
-uint32_t gLastError = 0;
+// Each thread its own, as the system keeps errno (a copy reads ahead on a thread of its
+// own).
+thread_local uint32_t gLastError = 0;
 std::vector<std::string> gDrives;
 bool gDrivesGiven = false;
 bool gSystemDrivesListed = false;

@@ -73,7 +73,10 @@ int showError(const char* line1, const char* line2, const char* line3, const cha
 }
 
 int showSystemError(const char* line1, const char* line2) {
-  uint32_t code = sys.lastError();
+  return showSystemErrorFor(sys.lastError(), line1, line2);
+}
+
+int showSystemErrorFor(uint32_t code, const char* line1, const char* line2) {
   const char* lines[2] = {line1, line2};
   char text[1024];
   joinLines(text, sizeof text, lines, 2);

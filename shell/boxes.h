@@ -34,6 +34,10 @@ int showError(const char* line1, const char* line2 = nullptr, const char* line3 
 // Error box with the text of the last system error. Returns -1.
 int showSystemError(const char* line1, const char* line2 = nullptr);
 
+// Error box with the system's text for the given code, as showSystemError shows the
+// last error: for an error met on another thread (a read ahead of a copy).
+int showSystemErrorFor(uint32_t code, const char* line1, const char* line2 = nullptr);
+
 // Error box with the system's text for the given code; nothing goes to the trace.
 int showSystemErrorCode(const char* text, uint32_t code);
 

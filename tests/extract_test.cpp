@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "catalogue/tree_control.h"
@@ -242,6 +246,58 @@ TEST_F(ExtractTest, LoopingChainStopsAtTheRepeatAndFails) {
       "The target file of the set size is written down, but the attribute of the end is not "
       "found."));
   EXPECT_TRUE(holdsPattern(target_, 4, 2 * Cluster));
+}
+
+// Reads of the drive that take any time up to 3 ms, as a disk's do; the clusters are
+// read ahead of the writes on a thread of their own.
+std::mt19937 gJitter(7);
+int (*gSteadyRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int jitteryRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  std::this_thread::sleep_for(std::chrono::microseconds(gJitter() % 3000));
+  return gSteadyRead(file, buffer, size, done);
+}
+
+// However long each read takes, the copy's bytes come in the chain's order: a file whose
+// chain runs backwards over the disk, and two parts one after the other whose first
+// ends inside a sector.
+TEST_F(ExtractTest, ReadsThatTakeAnyTimeNeverChangeTheOrderOfTheBytes) {
+  image::DiskImage disk;
+  const uint64_t size = 21 * Cluster;  // every cluster full of the pattern
+  uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", size, {}, 61);
+  // The chain takes the clusters from the last to the first.
+  for (uint32_t i = 20; i > 0; --i)
+    disk.setFat1(first + i, first + i - 1);
+  disk.setFat1(first, 0x0FFFFFFF);
+  const uint64_t second = 3 * Cluster + 100;
+  uint32_t other = disk.addFile(image::DiskImage::Root, "G", "vro", second, {}, 62);
+  openDisk(disk);
+  gSteadyRead = sys.readFile;
+  sys.readFile = jitteryRead;
+
+  EXPECT_EQ(extract(fileInfo(first + 20, size, {})), 0);
+  std::vector<uint8_t> want(size);
+  for (uint32_t i = 0; i <= 20; ++i) {
+    uint64_t length = std::min<uint64_t>(Cluster, size - i * Cluster);
+    image::fillPattern(61, (20 - i) * Cluster, want.data() + i * Cluster, length);
+  }
+  std::ifstream in(target_, std::ios::binary);
+  std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(got == want);
+  ASSERT_EQ(sys.deleteFile(target_.c_str()), 0);
+
+  const uint64_t part = Cluster + 1000;
+  CopyPart parts[] = {{part, other, nullptr}, {second, other, nullptr}};
+  NodeInfo whole = fileInfo(other, part + second, {});
+  ASSERT_EQ(openTargetFile(target_.c_str()), 0);
+  int result = extractParts(parts, 2, whole, "Copying", target_.c_str());
+  EXPECT_EQ(finishTarget(result == 0), 0);
+  ASSERT_EQ(result, 0);
+  want.assign(part + second, 0);
+  image::fillPattern(62, 0, want.data(), part);
+  image::fillPattern(62, 0, want.data() + part, second);
+  std::ifstream joined(target_, std::ios::binary);
+  got.assign((std::istreambuf_iterator<char>(joined)), {});
+  EXPECT_TRUE(got == want);
 }
 
 TEST_F(ExtractTest, CountTooLargeForAnyChainIsRefused) {
