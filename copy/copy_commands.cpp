@@ -23,7 +23,6 @@
 
 CopyJob copyJob;
 CopySummary copySummary;
-CopyOptions copyOptions;
 char lastSingleTarget[TargetPathSize];
 
 namespace {
@@ -42,24 +41,6 @@ int nodeIndexOf(TreeItem item) {
   if (index < 0) return -1;
   if (static_cast<uint32_t>(index) >= nodeStore.count) return showError(messageText(33));
   return index;
-}
-
-// out = base + separator + the safe form of name. -1 after message 95 when the path
-// does not fit its buffer.
-int joinSafeName(char* out, const char* base, const char* name) {
-  char safe[SafeNameSize];
-  safeName(name, safe, sizeof safe);
-  size_t baseLength = strlen(base);
-  size_t nameLength = strlen(safe);
-  if (baseLength + 1 + nameLength >= TargetPathSize) {
-    char shown[TargetPathSize];
-    formatText(shown, sizeof shown, "%s%c%s", base, sys.separator, safe);
-    return showError(shown, "", messageText(95));
-  }
-  memmove(out, base, baseLength);
-  out[baseLength] = sys.separator;
-  memcpy(out + baseLength + 1, safe, nameLength + 1);
-  return 0;
 }
 
 // Creates folder unless something of that name exists. 0, or -1 after message 93.
@@ -234,29 +215,6 @@ void resetCopyCommands() {
   copyJob = CopyJob{};
   copySummary = CopySummary{};
   installCopyProgress(nullptr);
-}
-
-int checkPathLength(const char* path) {
-  auto units = [](const char* text, size_t bytes) -> size_t {
-    if (sys.pathLimitsInBytes) return bytes;
-    char part[TargetPathSize];
-    copyText(part, sizeof part, text);
-    part[bytes < sizeof part ? bytes : sizeof part - 1] = 0;
-    return charCount(part);
-  };
-  bool tooLong = sys.maxPathLength && units(path, strlen(path)) > sys.maxPathLength;
-  if (!tooLong && sys.maxNameLength) {
-    const char* name = path;
-    for (const char* p = path;; ++p) {
-      if (*p == 0 || isPathSeparator(*p)) {
-        if (units(name, static_cast<size_t>(p - name)) > sys.maxNameLength) tooLong = true;
-        if (*p == 0) break;
-        name = p + 1;
-      }
-    }
-  }
-  if (tooLong) return showError(path, "", messageText(95));
-  return 0;
 }
 
 int copyCommand() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/node_store.h"
+#include "copy/target_names.h"
 
 // Totals of one folder or group copy.
 struct CopyJob {
@@ -60,7 +61,3 @@ int copyListedFiles(const std::vector<ListedFile>& files, const char* title);
 int copyChosenList(const char* targetFolder);
 int countFolderFiles(TreeItem item, const char* parentPath, const char* folderName, int level);
 int countChosenFiles();
-
-// 0 when the path is within the system's limits; otherwise -1 after the path, an
-// empty line and message 95.
-int checkPathLength(const char* path);

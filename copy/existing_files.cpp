@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "catalogue/item_text.h"
-#include "copy/copy_commands.h"
 #include "copy/progress.h"
-#include "copy/target_checks.h"
+#include "copy/target_names.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/text.h"
@@ -119,32 +118,6 @@ int isExistingOlder() {
   // A date that does not convert cannot prove the existing file older: it is kept.
   if (!gNode || sys.localToUtc(nodeLocalTime(gNode->info), &fresh) != 0) return ExistingSkip;
   return lastFoundEntry.lastWriteUtc < fresh ? ExistingOverwrite : ExistingSkip;
-}
-
-int numberedPath(const char* path, unsigned long n, char* out, size_t size) {
-  char stem[TargetPathSize];
-  copyText(stem, sizeof stem, path);
-  size_t folder = folderPartLength(stem);
-  char* dot = strrchr(stem + folder, '.');
-  char extension[TargetPathSize] = {};
-  if (dot) {
-    copyText(extension, sizeof extension, dot);
-    *dot = 0;
-  }
-  int length = snprintf(out, size, "%s.%03lu%s", stem, n, extension);
-  return length < 0 || static_cast<size_t>(length) >= size ? -1 : 0;
-}
-
-int autoRenameTarget(char* path) {
-  char numbered[TargetPathSize];
-  for (unsigned long n = 1;; ++n) {
-    if (numberedPath(path, n, numbered, sizeof numbered) != 0) {
-      return showError(path, "", messageText(95));
-    }
-    if (!fileExists(numbered)) break;
-  }
-  copyText(path, TargetPathSize, numbered);
-  return 0;
 }
 
 int resolveExistingInTree(char* path) {

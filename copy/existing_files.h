@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "catalogue/node_store.h"
+#include "copy/target_names.h"
 #include "platform/system.h"
 
 // Answers of the existing-file dialog (its command identifiers).
@@ -92,12 +93,6 @@ void resetExistingMode();
 // ExistingOverwrite when the existing file was written strictly before the current
 // node's date and time, ExistingSkip otherwise.
 int isExistingOlder();
-// The numbered variant n of a path or name (name.001.ext for 1): the number goes
-// before the extension of the last name. -1 when it does not fit size bytes.
-int numberedPath(const char* path, unsigned long n, char* out, size_t size);
-// Changes path (TargetPathSize) to its first free numbered variant (name.001.ext, ...).
-// 0, or -1 after message 95 when the numbered path does not fit.
-int autoRenameTarget(char* path);
 // Fills the detail rows for the existing file kept by the last existence test and the
 // current node.
 void existingDetails(ExistingDetails* details);

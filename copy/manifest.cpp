@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "copy/report_file.h"
-#include "copy/target_checks.h"
+#include "copy/target_path.h"
 #include "platform/system.h"
 
 namespace {

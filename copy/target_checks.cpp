@@ -4,16 +4,13 @@
 #include <string>
 
 #include "catalogue/item_text.h"
-#include "copy/copy_commands.h"
 #include "copy/existing_files.h"
-#include "copy/extract.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
 #include "shell/text.h"
 
 SaveDialogExtras saveDialogExtras;
 char lastChosenFolder[TargetPathSize];
-FileEntry lastFoundEntry;
 
 namespace {
 
@@ -44,22 +41,8 @@ void setTargetDialogsView(const TargetDialogsView* view) {
 
 void resetTargetChecks() {
   lastChosenFolder[0] = 0;
-  lastFoundEntry = FileEntry{};
+  resetTargetNames();
   saveDialogExtras = SaveDialogExtras{};
-}
-
-bool isPathSeparator(char c) {
-  return c == sys.separator || c == '/';
-}
-
-size_t folderPartLength(const char* path) {
-  size_t length = 0;
-  for (size_t i = 0; path[i]; ++i) {
-    // A drive's letter and colon ("D:name") end a folder part where drives exist.
-    bool drive = i == 1 && path[i] == ':' && sys.separator == '\\';
-    if (isPathSeparator(path[i]) || drive) length = i + 1;
-  }
-  return length;
 }
 
 int chooseSaveFile(char* path) {
@@ -94,13 +77,6 @@ int chooseTargetFolder(const char* title, char* out) {
   copyText(out, TargetPathSize, chosen);
   copyText(lastChosenFolder, sizeof lastChosenFolder, chosen);
   return 0;
-}
-
-int fileExists(const char* path) {
-  FileEntry entry;
-  if (sys.findFile(path, &entry) != 1) return 0;
-  lastFoundEntry = entry;
-  return 1;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "copy/target_file.h"
+#include "copy/target_names.h"
 #include "platform/system.h"
 
 // Files of more than this many bytes do not fit on a FAT32 volume.
@@ -69,8 +70,6 @@ void setTargetDialogsView(const TargetDialogsView* view);
 
 // The folder the browse dialog returned last; empty at start.
 extern char lastChosenFolder[TargetPathSize];
-// What the last successful existence test found.
-extern FileEntry lastFoundEntry;
 
 // Forgets the last chosen folder (a new run, in tests).
 void resetTargetChecks();
@@ -79,8 +78,6 @@ void resetTargetChecks();
 int chooseSaveFile(char* path);
 // 0 with the chosen folder in out (TargetPathSize), -1 when cancelled.
 int chooseTargetFolder(const char* title, char* out);
-// 1 when a file or folder of that path exists (its entry kept in lastFoundEntry), 0 if not.
-int fileExists(const char* path);
 // One file: 0 go on, 1 the user wants another path, -1 stop.
 int checkTargetSpace(const char* path, uint64_t size);
 // A folder or group copy: 0 go on, 1 the user wants another place, -1 stop.
@@ -90,8 +87,3 @@ int checkSpaceForSet(const char* path, uint64_t required);
 // is checked against the path limit and, when it exists, always asked about.
 int prepareSingleTarget(char* path, uint64_t size);
 int prepareTreeTarget(char* path, uint64_t size);
-
-// Helpers for paths of the platform: whether c separates names, and the length of
-// the folder part of path including its last separator.
-bool isPathSeparator(char c);
-size_t folderPartLength(const char* path);

@@ -1,0 +1,3 @@
+#include "copy/copy_options.h"
+
+CopyOptions copyOptions;
