@@ -37,8 +37,8 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 std::vector<uint8_t> pieces(const std::vector<uint8_t>& stream, const std::vector<int>& which) {
   std::vector<uint8_t> bytes;
   for (int index : which) {
-    size_t from = index * Cluster;
-    size_t to = std::min(stream.size(), from + Cluster);
+    auto from = static_cast<size_t>(index * Cluster);
+    size_t to = std::min<size_t>(stream.size(), from + static_cast<size_t>(Cluster));
     bytes.insert(bytes.end(), stream.begin() + from, stream.begin() + to);
   }
   return bytes;
