@@ -222,7 +222,8 @@ int run() {
   copyOptions.rescue = gRescue;
   copyOptions.join = gJoin;
   copyOptions.manifest = !gManifest.empty();
-  if (copyOptions.manifest) setSha256View(opensslSha256());
+  // The hash for --manifest, and for the list of checksums the user may have chosen.
+  setSha256View(opensslSha256());
 
   bool single = false;
   if (items.size() == 1) {

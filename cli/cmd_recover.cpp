@@ -112,7 +112,8 @@ int write(const RecoveryList& list) {
   setTargetDialogsView(&gTargets);
   copyOptions.rescue = gRescue;
   copyOptions.manifest = !gManifest.empty();
-  if (copyOptions.manifest) setSha256View(opensslSha256());
+  // The hash for --manifest, and for the list of checksums the user may have chosen.
+  setSha256View(opensslSha256());
   resetRescueReport();
   resetManifest();
   uint32_t errorsBefore = errorBoxesShown();

@@ -15,6 +15,7 @@
 #include "copy/target_checks.h"
 #include "disk/recorder_disk.h"
 #include "settings/messages.h"
+#include "settings/settings.h"
 #include "shell/boxes.h"
 #include "shell/main_window.h"
 #include "shell/saturated.h"
@@ -105,7 +106,7 @@ void addJoinedToJob(const JoinedCopy& joined) {
 // What the copy options keep of a copy that has its final name. 0, or -1 after a
 // message.
 int recordFinishedCopy(const char* path) {
-  if (copyOptions.manifest) finishManifestFile(path);
+  if (manifestWanted()) finishManifestFile(path);
   if (copyOptions.rescue) return finishRescueFile(path);
   return 0;
 }
@@ -203,6 +204,12 @@ int copyChosenTitle(int title, const char* folder) {
   return 0;
 }
 
+// The user's list of checksums in the copy's target folder gets what this command
+// copied whole, also when it stopped.
+void addChecksums(const char* folder) {
+  if (settings.writeChecksumList && !manifestEntries().empty()) addToChecksumList(folder);
+}
+
 uint64_t requiredSpace() {
   return multiplySaturated(copyJob.targetClusters, copyJob.targetClusterSize);
 }
@@ -255,6 +262,10 @@ int copySingleFile(int index) {
   if (result == 0) markFileFinished();
   singleProgressHooks.endFile();
   installCopyProgress(nullptr);
+  char folder[TargetPathSize];
+  copyText(folder, sizeof folder, path);
+  folder[folderPartLength(folder)] = 0;
+  addChecksums(folder[0] ? folder : ".");
   if (result != 0) return -1;
   copySummary.filesCopied = 1;
   copySummary.bytesCopied = node.info.size;
@@ -279,6 +290,7 @@ int copyFolder(TreeItem item, const char* folderName) {
     if (result == 0) markCopyFinished();
     closeDoubleProgress();
     installCopyProgress(nullptr);
+    addChecksums(base);
     return result;
   }
   installCopyProgress(nullptr);
@@ -350,6 +362,7 @@ int copyChosenFiles() {
     if (result == 0) markCopyFinished();
     closeDoubleProgress();
     installCopyProgress(nullptr);
+    addChecksums(base);
     return result;
   }
   installCopyProgress(nullptr);
@@ -413,6 +426,8 @@ int copyChosenList(const char* targetFolder) {
 }
 
 int copyListedFiles(const std::vector<ListedFile>& files, const char* title) {
+  resetRescueReport();
+  resetManifest();
   copySummary = CopySummary{};
   resetWrittenTargets();
   while (true) {
@@ -438,6 +453,7 @@ int copyListedFiles(const std::vector<ListedFile>& files, const char* title) {
     if (result == 0) markCopyFinished();
     closeDoubleProgress();
     installCopyProgress(nullptr);
+    addChecksums(base);
     return result;
   }
   installCopyProgress(nullptr);

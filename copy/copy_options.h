@@ -14,3 +14,7 @@ struct CopyOptions {
 };
 
 extern CopyOptions copyOptions;
+
+// Whether the copies keep their SHA-256: asked by the front end for a manifest, or
+// chosen once by the user for the list in every target folder (writeChecksumList).
+bool manifestWanted();

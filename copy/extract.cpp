@@ -243,7 +243,7 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
       // The rest of a broken chain of a rescue copy: zeros, and a hole.
       addHole(out.offset, step.useful);
     }
-    if (copyOptions.manifest) {
+    if (manifestWanted()) {
       static const uint8_t Zeros[LargeClusterSize] = {};
       addManifestBytes(data ? data : Zeros, step.useful);
     }
@@ -294,7 +294,7 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
                  const char* progressText, const char* targetPath) {
   if (copyOptions.rescue) beginRescueFile();
   // A copy the manifest could not list would pass for one it checked.
-  if (copyOptions.manifest && beginManifestFile() != 0) return showError(messageText(39));
+  if (manifestWanted() && beginManifestFile() != 0) return showError(messageText(39));
   int64_t clusters = countClusters(parts, count);
   if (clusters < 0) return -1;
   // The buffer starts at a page boundary, as the system copies fastest, and at a sector

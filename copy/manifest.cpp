@@ -100,3 +100,62 @@ std::string manifestText(const char* baseFolder) {
 int writeManifest(const char* path, const char* baseFolder) {
   return writeReportFile(path, manifestText(baseFolder));
 }
+
+namespace {
+
+// The whole of a text file, or nothing when it cannot be read.
+std::string readTextFile(const char* path) {
+  std::string text;
+  OsHandle file = sys.openForReading(path);
+  if (file == NoHandle) return text;
+  uint64_t size = 0;
+  if (sys.fileSize(file, &size) == 0 && size < (64u << 20)) {
+    text.resize(static_cast<size_t>(size));
+    uint32_t done = 0;
+    if (sys.readFile(file, text.data(), static_cast<uint32_t>(size), &done) != 0) done = 0;
+    text.resize(done);
+  }
+  sys.closeHandle(file);
+  return text;
+}
+
+// The path of a line of the list: what follows the digest and its two blanks.
+std::string listedPath(const std::string& line) {
+  size_t start = line.find("  ");
+  return start == std::string::npos ? std::string() : line.substr(start + 2);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int addToChecksumList(const char* folder) {
+  std::string path = folder;
+  if (!path.empty() && !isPathSeparator(path.back())) path += sys.separator;
+  path += ChecksumListName;
+  std::vector<std::string> added = linesOf(manifestText(folder));
+  std::vector<std::string> kept;
+  for (const std::string& line : linesOf(readTextFile(path.c_str()))) {
+    bool replaced = false;
+    for (const std::string& fresh : added)
+      replaced = replaced || listedPath(fresh) == listedPath(line);
+    if (!replaced) kept.push_back(line);
+  }
+  std::string text;
+  for (const std::string& line : kept)
+    text += line + "\n";
+  for (const std::string& line : added)
+    text += line + "\n";
+  return writeReportFile(path.c_str(), text);
+}

@@ -47,3 +47,10 @@ const std::vector<ManifestEntry>& manifestEntries();
 std::string manifestText(const char* baseFolder);
 // Writes the manifest to path. 0, or -1 after a message.
 int writeManifest(const char* path, const char* baseFolder);
+
+// The list of checksums that every target folder keeps when the user chose it.
+inline constexpr char ChecksumListName[] = "SHA256SUMS";
+// Adds the manifest's entries to the list in folder, their paths relative to it: a
+// line of the list for a path copied again is replaced, every other line kept. 0, or -1
+// after a message.
+int addToChecksumList(const char* folder);

@@ -30,6 +30,7 @@ const SettingField gFields[] = {
     FIELD(exportSkipPhoto, 1),
     FIELD(exportSkipVideo, 1),
     FIELD(hideTitleFolders, 1),
+    FIELD(writeChecksumList, 1),
 };
 
 #undef FIELD

@@ -26,7 +26,11 @@ struct Settings {
   uint8_t exportSkipPhoto;
   uint8_t exportSkipVideo;
   uint8_t hideTitleFolders;  // 0 edited titles shown as folders, 1 not
-  uint8_t reserved[22];
+  // 0 nothing more, 1 every copy adds the SHA-256 of its files to SHA256SUMS in its
+  // target folder; a byte the file's older form left 0, so older copies of the program
+  // read the file as before.
+  uint8_t writeChecksumList;
+  uint8_t reserved[21];
 };
 static_assert(sizeof(Settings) == 64, "the record is the file's first 64 bytes");
 

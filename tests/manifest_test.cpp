@@ -15,6 +15,7 @@
 #include "copy/existing_files.h"
 #include "copy/manifest.h"
 #include "platform/system.h"
+#include "settings/settings.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 
@@ -182,6 +183,52 @@ TEST_F(ManifestTest, PathsAreRelativeToTheTargetFolderAndEscapedAsSha256sumWrite
     bool escaped = c.line.find('\\') != std::string::npos;
     EXPECT_EQ(manifestText(c.base), (escaped ? "\\" : "") + digest + c.line + "\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Chosen once, the list SHA256SUMS of every target folder gets each copy's files: a copy
+// again of the same file replaces its line, the list's other lines stay, and a single
+// file's copy adds to the list of the folder it is saved in.
+TEST_F(ManifestTest, ChecksumListOfTheTargetFolderGrowsWithEveryCopy) {
+  copyOptions.manifest = false;
+  settings.writeChecksumList = 1;
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
+  uint32_t b = disk.addFile(image::DiskImage::Root, "B", "vro", 5000, {}, 2);
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem media = addFolder(root, "MEDIA");
+  TreeItem fileA = addFile(media, "A.vro", a, 3000);
+  addFile(media, "B.vro", b, 5000);
+  std::string list = join(target_, "SHA256SUMS");
+  std::ofstream(list) << "0123  kept.bin\n";
+
+  tree().select(media);
+  fake::targets.folders.push_back(target_);
+  ASSERT_EQ(copyCommand(), 0);
+  std::vector<ManifestEntry> first = manifestEntries();
+  ASSERT_EQ(first.size(), 2u);
+  std::string lineA = hexOf(first[0].digest) + "  MEDIA/A.vro\n";
+  std::string lineB = hexOf(first[1].digest) + "  MEDIA/B.vro\n";
+  EXPECT_EQ(readText(list), "0123  kept.bin\n" + lineA + lineB);
+
+  // A copied again over itself: its line is replaced, not added.
+  fake::existing.existingAnswers.push_back(ExistingOverwriteAll);
+  tree().select(media);
+  fake::targets.folders.push_back(target_);
+  ASSERT_EQ(copyCommand(), 0);
+  EXPECT_EQ(readText(list), "0123  kept.bin\n" + lineA + lineB);
+
+  // One file saved into the folder.
+  tree().select(fileA);
+  fake::targets.savePaths.push_back(join(target_, "Again.vro"));
+  ASSERT_EQ(copyCommand(), 0);
+  EXPECT_EQ(readText(list),
+            "0123  kept.bin\n" + lineA + lineB + hexOf(first[0].digest) + "  Again.vro\n");
+  settings.writeChecksumList = 0;
 }
 
 }  // namespace
