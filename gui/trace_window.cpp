@@ -116,8 +116,8 @@ ATOM registerTraceClass() {
 }
 
 HWND createTraceWindow() {
-  RECT tree;
-  if (!GetWindowRect(GetDlgItem(app.mainWindow, ControlTree), &tree)) return nullptr;
+  RECT tree = mainControlRect(ControlTree);
+  if (tree.right <= tree.left) return nullptr;
   HWND window =
       CreateWindowExA(0, ClassName, ClassName, WS_POPUP | WS_VISIBLE | WS_THICKFRAME, tree.left + 8,
                       tree.top + 8, tree.right - tree.left - 16, tree.bottom - tree.top - 16,

@@ -106,7 +106,7 @@ void GuiTest::TearDown() {
   current_ = nullptr;
 }
 
-int GuiTest::start(const image::DiskImage* recorder) {
+int GuiTest::start(const image::DiskImage* recorder, int showCommand) {
   int count = 1;
   EXPECT_EQ(image::savePlainImage(testDrivePath(0), 8u << 20), 0);
   if (recorder) {
@@ -114,7 +114,7 @@ int GuiTest::start(const image::DiskImage* recorder) {
     count = 2;
   }
   attachTestDrives(count);
-  installWindowsViews(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+  installWindowsViews(GetModuleHandleA(nullptr), showCommand);
   return startProgram();
 }
 
@@ -262,6 +262,29 @@ std::vector<std::string> GuiTest::cutTexts(HWND window) {
   std::vector<std::string> cut;
   EnumChildWindows(window, collectCut, reinterpret_cast<LPARAM>(&cut));
   return cut;
+}
+
+bool GuiTest::onScreen(const RECT& rect) {
+  HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoA(monitor, &info)) return false;
+  const RECT& work = info.rcWork;
+  return rect.left >= work.left && rect.top >= work.top && rect.right <= work.right &&
+         rect.bottom <= work.bottom && rect.right > rect.left && rect.bottom > rect.top;
+}
+
+RECT GuiTest::restoredMainRect() {
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  GetWindowPlacement(mainWindow(), &placement);
+  // The placement is in the work area's coordinates.
+  RECT rect = placement.rcNormalPosition;
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &info);
+  OffsetRect(&rect, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+  return rect;
 }
 
 bool GuiTest::isMessageBox(HWND dialog) {

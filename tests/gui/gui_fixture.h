@@ -28,8 +28,8 @@ class GuiTest : public ::testing::Test {
   void TearDown() override;
 
   // Drive 0 is a plain disk, drive 1 the recorder disk when given. Starts the program
-  // up to its message loop; startProgram's result.
-  int start(const image::DiskImage* recorder);
+  // up to its message loop, its window shown as showCommand says; startProgram's result.
+  int start(const image::DiskImage* recorder, int showCommand = SW_SHOWNORMAL);
   // Ends the program as its end would, ready for another start.
   void stop();
 
@@ -75,6 +75,12 @@ class GuiTest : public ::testing::Test {
 
   // The controls of a window whose text does not fit them (each as "id: text").
   static std::vector<std::string> cutTexts(HWND window);
+
+  // Whether the rectangle lies whole on the work area of a monitor.
+  static bool onScreen(const RECT& rect);
+  // Where the main window is restored to (the screen's coordinates), also while it is
+  // minimised.
+  static RECT restoredMainRect();
 
   static bool isMessageBox(HWND dialog);
   static bool hasControl(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
