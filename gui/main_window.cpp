@@ -136,6 +136,18 @@ LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(window, WM_CTLCOLORSTATIC, wParam, lParam);
 }
 
+// The item whose picture or label is under the pointer where the double click
+// happened; NoItem beside a label, on an expand button or nowhere.
+TreeItem itemUnderDoubleClick(HWND tree) {
+  DWORD position = GetMessagePos();
+  TVHITTESTINFO hit = {};
+  hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  ScreenToClient(tree, &hit.pt);
+  SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (!hit.hItem || !(hit.flags & TVHT_ONITEM)) return NoItem;
+  return reinterpret_cast<TreeItem>(hit.hItem);
+}
+
 LRESULT treeNotice(const NMHDR* notice) {
   if (notice->code == TVN_KEYDOWN) {
     const auto* key = reinterpret_cast<const NMTVKEYDOWN*>(notice);
@@ -143,8 +155,10 @@ LRESULT treeNotice(const NMHDR* notice) {
     return 0;
   }
   if (notice->code == NM_DBLCLK) {
+    TreeItem item = itemUnderDoubleClick(notice->hwndFrom);
+    if (item == NoItem) return 0;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    return chooseByDoubleClick(shift) ? 1 : 0;
+    return chooseItemByDoubleClick(item, shift) ? 1 : 0;
   }
   return 0;
 }

@@ -175,12 +175,27 @@ void GuiTest::doubleClick(HTREEITEM item, bool shift) {
   // TVM_GETITEMRECT takes the item in the rectangle it fills.
   memcpy(&rect, &item, sizeof item);
   SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  doubleClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, shift);
+}
+
+void GuiTest::doubleClickAt(POINT point, bool shift) {
+  HWND tree = treeWindow();
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   SetKeyboardState(keys);
-  SendMessageA(tree, WM_LBUTTONDBLCLK, shift ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON,
-               MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  // As from the mouse: through the message queue, with the pointer at the point, so
+  // that the message's position is where the click happened.
+  POINT screen = point;
+  ClientToScreen(tree, &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessageA(tree, WM_LBUTTONDBLCLK, shift ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON,
+               MAKELPARAM(point.x, point.y));
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
 }

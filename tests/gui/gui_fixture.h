@@ -42,8 +42,11 @@ class GuiTest : public ::testing::Test {
 
   // The tree item of the node of that name (the first in tree order).
   static HTREEITEM treeItem(const std::string& nodeName);
-  // A double click on the item, with Shift down or not, as the mouse gives it.
+  // A double click on the item (which it selects first), with Shift down or not, as the
+  // mouse gives it.
   static void doubleClick(HTREEITEM item, bool shift = false);
+  // A double click at a point of the tree's client area, the caret left where it is.
+  static void doubleClickAt(POINT point, bool shift = false);
 
   // Dispatches messages until done() holds or the time is up; done()'s last answer.
   static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);

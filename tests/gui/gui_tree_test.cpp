@@ -116,6 +116,25 @@ class GuiTreeTest : public GuiTest {
 
   static HTREEITEM caret() { return TreeView_GetSelection(treeWindow()); }
 
+  // A point of the item's row where the tree's own hit test answers with the flags.
+  static POINT pointOn(HTREEITEM item, UINT flags) {
+    HWND tree = treeWindow();
+    TreeView_EnsureVisible(tree, item);
+    RECT row = {};
+    memcpy(&row, &item, sizeof item);
+    SendMessageA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row));
+    RECT client;
+    GetClientRect(tree, &client);
+    for (int x = client.left; x < client.right; ++x) {
+      TVHITTESTINFO hit = {};
+      hit.pt = {x, (row.top + row.bottom) / 2};
+      SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && hit.flags == flags) return hit.pt;
+    }
+    ADD_FAILURE() << "no point with hit flags " << flags << " on " << itemText(item);
+    return {0, 0};
+  }
+
   static std::string countLine(int count) {
     return std::string(messageText(121)) + " " + std::to_string(count);
   }
@@ -167,6 +186,36 @@ TEST_F(GuiTreeTest, DoubleClickChoosesFilesAndOpensFolders) {
   EXPECT_EQ(controlText(ControlChosenCount), "");
   EXPECT_EQ(controlText(ControlChosenSize), "");
   EXPECT_FALSE(IsWindowEnabled(control(ControlClear)));
+}
+
+// A double click acts on the item under the pointer, and only on its picture or label:
+// not on the caret item, and not beside a label or on an expand button.
+TEST_F(GuiTreeTest, DoubleClickActsOnTheItemUnderThePointer) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  struct Case {
+    const char* item;
+    UINT where;
+    const char* chosen;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"Beach.jpg", TVHT_ONITEMLABEL, "Beach.jpg"}, {"Beach.jpg", TVHT_ONITEMICON, "Beach.jpg"},
+      {"Beach.jpg", TVHT_ONITEMRIGHT, nullptr},     {"Beach.jpg", TVHT_ONITEMINDENT, nullptr},
+      {"Music", TVHT_ONITEMBUTTON, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " hit " + std::to_string(c.where));
+    clickMain(ControlClear);
+    HWND tree = treeWindow();
+    HTREEITEM wedding = treeItem("Wedding.avi");
+    TreeView_SelectItem(tree, wedding);
+    doubleClickAt(pointOn(treeItem(c.item), c.where));
+    EXPECT_FALSE(chosen(wedding));
+    EXPECT_EQ(selection.chosenCount, c.chosen ? 1u : 0u);
+    if (c.chosen) {
+      EXPECT_TRUE(chosen(treeItem(c.chosen)));
+    }
+  }
 }
 
 TEST_F(GuiTreeTest, TitleFolderChoosesItsPartsAndClearUndoesIt) {
