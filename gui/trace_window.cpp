@@ -15,6 +15,7 @@ constexpr int ListId = 2001;
 constexpr int SaveButton = 1;
 
 HWND gList = nullptr;
+bool gSaving = false;  // the dump is being saved: its message box is open
 // While the program is busy (a scan that pumps no messages), the list is drawn at
 // most this often instead of after every line, which keeps it current without
 // spending the scan's time on drawing.
@@ -65,6 +66,16 @@ void forgetTrace() {
   gBusy = false;
 }
 
+// Saves the dump and closes the window. The saved-file message lets messages through:
+// a second press meanwhile is the same request.
+void saveAndClose(HWND window) {
+  if (gSaving) return;
+  gSaving = true;
+  saveTraceFile();
+  gSaving = false;
+  if (IsWindow(window)) DestroyWindow(window);
+}
+
 LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
@@ -87,8 +98,7 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == SaveButton && HIWORD(wParam) == BN_CLICKED) {
-        saveTraceFile();
-        DestroyWindow(window);
+        saveAndClose(window);
         return 0;
       }
       break;

@@ -259,41 +259,17 @@ TEST_F(GuiCopyTest, AbortLeavesNoPartialFile) {
   EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
 }
 
-// Abort pressed again while its question is open: a second question, if one opens, is
-// counted and answered No; then the first is answered Yes.
-HWND gFirstQuestion = nullptr;
-int gOtherQuestions = 0;
-
-BOOL CALLBACK answerOtherQuestion(HWND window, LPARAM) {
-  if (window != gFirstQuestion && IsWindowVisible(window) && GuiTest::isMessageBox(window)) {
-    ++gOtherQuestions;
-    GuiTest::postCommand(window, IDNO);
-  }
-  return TRUE;
-}
-
-VOID CALLBACK answerQuestions(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  EnumThreadWindows(GetCurrentThreadId(), answerOtherQuestion, 0);
-  GuiTest::postCommand(gFirstQuestion, IDYES);
-}
-
+// Abort pressed again while its question is open stacks no second question.
 TEST_F(GuiCopyTest, AbortPressedAgainDuringItsQuestionAsksOnce) {
   select("Wedding.avi");
   answerSave(in("Wedding.avi"));
   gActAtRead = 2;
   gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
-  gFirstQuestion = nullptr;
-  gOtherQuestions = 0;
-  answer(isMessageBox, [](HWND box) {
-    gFirstQuestion = box;
-    postCommand(progressDialog(), ProgressAbortButton);
-    // Later than the press, which the question's own loop handles first.
-    SetTimer(nullptr, 0, 300, answerQuestions);
-  });
+  int others = 0;
+  answerBoxAfter([](HWND) { postCommand(progressDialog(), ProgressAbortButton); }, IDYES, &others);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(gOtherQuestions, 0);
+  EXPECT_EQ(others, 0);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
   EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
   EXPECT_EQ(progressDialog(), nullptr);

@@ -314,6 +314,40 @@ void GuiTest::answerBox(int button) {
   answer(isMessageBox, [button](HWND box) { postCommand(box, button); });
 }
 
+namespace {
+
+HWND gLaterBox = nullptr;
+int gLaterButton = 0;
+int* gLaterOthers = nullptr;
+
+BOOL CALLBACK answerOtherBox(HWND window, LPARAM) {
+  if (window != gLaterBox && IsWindowVisible(window) && GuiTest::isMessageBox(window)) {
+    ++*gLaterOthers;
+    GuiTest::postCommand(window, GetDlgItem(window, IDNO) ? IDNO : IDOK);
+  }
+  return TRUE;
+}
+
+VOID CALLBACK answerLater(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), answerOtherBox, 0);
+  GuiTest::postCommand(gLaterBox, gLaterButton);
+}
+
+}  // namespace
+
+void GuiTest::answerBoxAfter(Act press, int button, int* others) {
+  *others = 0;
+  answer(isMessageBox, [press, button, others](HWND box) {
+    gLaterBox = box;
+    gLaterButton = button;
+    gLaterOthers = others;
+    press(box);
+    // Later than the press, which the box's own loop handles first.
+    SetTimer(nullptr, 0, 300, answerLater);
+  });
+}
+
 void GuiTest::answerSave(const std::string& path, Act act) {
   answer(
       [](HWND dialog) {

@@ -62,6 +62,11 @@ class GuiTest : public ::testing::Test {
   void answer(Match match, Act act);
   // The next message box: clicks the button (IDOK, IDYES, IDNO).
   void answerBox(int button);
+  // The next message box, whose own loop lets other messages through: press runs on it
+  // first (a second press of what opened it); a moment later every other message box
+  // then open is counted in *others and answered (No where it asks, else OK), and the
+  // box is answered with button.
+  void answerBoxAfter(Act press, int button, int* others);
   // The next save-file dialog: types the path and presses Save. act, when given, runs
   // first (the export panel's boxes).
   void answerSave(const std::string& path, Act act = nullptr);

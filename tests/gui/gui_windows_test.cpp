@@ -261,6 +261,21 @@ TEST_F(GuiWindowsTest, TraceButtonSavesTheDatedDumpAndClosesTheTrace) {
   EXPECT_EQ(count, lines);
 }
 
+// The button pressed again while the saved-file message is open saves nothing more.
+TEST_F(GuiWindowsTest, TraceButtonPressedAgainDuringItsMessageSavesOnce) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HWND trace = FindWindowA("SpTest", "SpTest");
+  ASSERT_NE(trace, nullptr);
+  int others = 0;
+  answerBoxAfter([trace](HWND) { postCommand(trace, 1); }, IDOK, &others);
+  click(GetDlgItem(trace, 1));
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(others, 0);
+  EXPECT_FALSE(IsWindow(trace));
+  EXPECT_FALSE(traceActive());
+}
+
 TEST_F(GuiWindowsTest, AboutBoxInTheLanguageOfTheSettings) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
   ASSERT_EQ(start(&disk), 0);
