@@ -1,6 +1,6 @@
 // The service-trace window "SpTest": a list of every trace line over the main
 // window's tree, and the button that saves the lines to the dated dump file and
-// closes the window for the rest of the run.
+// closes the window for the rest of the run; closing the window saves them too.
 #include <string>
 
 #include "disk/trace.h"
@@ -102,6 +102,10 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
       }
       break;
+    case WM_CLOSE:
+      // Closing the window (Alt+F4) keeps the trace, as its button does.
+      saveAndClose(window);
+      return 0;
     case WM_DESTROY:
       forgetTrace();
       return 0;

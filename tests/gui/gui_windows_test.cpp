@@ -261,6 +261,26 @@ TEST_F(GuiWindowsTest, TraceButtonSavesTheDatedDumpAndClosesTheTrace) {
   EXPECT_EQ(count, lines);
 }
 
+// Alt+F4 on the trace window keeps the trace: it is saved as the button saves it.
+TEST_F(GuiWindowsTest, AltF4OnTheTraceSavesTheDump) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HWND trace = FindWindowA("SpTest", "SpTest");
+  ASSERT_NE(trace, nullptr);
+  char base[128];
+  traceFileBaseName(base, sizeof base);
+  answerBox(IDOK);
+  PostMessageA(trace, WM_SYSKEYDOWN, VK_F4, 1 << 29);  // with Alt down
+  pumpUntil([&] { return !IsWindow(trace); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_FALSE(IsWindow(trace));
+  EXPECT_FALSE(traceActive());
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].text.rfind(std::string("File name:\n") + base + ".txt", 0), 0u)
+      << seen()[0].text;
+  EXPECT_TRUE(std::filesystem::exists(besideProgram(std::string(base) + ".txt")));
+}
+
 // The button pressed again while the saved-file message is open saves nothing more.
 TEST_F(GuiWindowsTest, TraceButtonPressedAgainDuringItsMessageSavesOnce) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
