@@ -1,5 +1,7 @@
 #include "gui/app.h"
 
+#include <string>
+
 #include "settings/dialog_texts.h"
 #include "settings/messages.h"
 
@@ -51,13 +53,27 @@ void centreDialog(HWND dialog, int offset) {
   SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+bool isGroupBox(HWND control) {
+  return (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+}  // namespace
+
 void applyDialogTexts(HWND dialog, int dialogTemplate) {
   int count = 0;
   const DialogText* texts = dialogTexts(dialogTemplate, &count);
   for (int i = 0; i < count; ++i) {
     const char* text = messageText(texts[i].message);
+    HWND control = GetDlgItem(dialog, texts[i].control);
     if (texts[i].control == DialogCaption) {
       SetWindowTextA(dialog, text);
+    } else if (control && isGroupBox(control) && *text) {
+      // A group box draws its caption clipped to the caption's own width, and the last
+      // letter's ink may reach past that width (in Russian, "время" and "записи" do):
+      // a blank after the caption gives it room before the frame's line.
+      SetWindowTextA(control, (std::string(text) + " ").c_str());
     } else {
       SetDlgItemTextA(dialog, texts[i].control, text);
     }

@@ -209,7 +209,8 @@ namespace {
 
 // Whether the control's text fits its client area, measured in the control's font:
 // static texts may wrap into their height, other controls keep one line beside their
-// box or inside their frame.
+// box or inside their frame, and a group box's caption keeps its ink within the
+// text's own width.
 std::string windowText(HWND window) {
   char text[1024] = {};
   GetWindowTextA(window, text, sizeof text);
@@ -218,6 +219,52 @@ std::string windowText(HWND window) {
 
 int gNeed = 0;
 int gRoom = 0;
+
+// How far the text's ink reaches from where the text starts, drawn in the font: a
+// letter may reach past the text's width.
+int inkWidth(HDC dc, HGDIOBJ font, const std::string& value) {
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, value.c_str(), static_cast<int>(value.size()), &size);
+  const int margin = 16;
+  int width = size.cx + 2 * margin;
+  int height = size.cy + 4;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!memory || !bitmap) {
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    return 0;
+  }
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = font ? SelectObject(memory, font) : nullptr;
+  PatBlt(memory, 0, 0, width, height, WHITENESS);
+  SetTextColor(memory, RGB(0, 0, 0));
+  SetBkMode(memory, TRANSPARENT);
+  TextOutA(memory, margin, 0, value.c_str(), static_cast<int>(value.size()));
+  GdiFlush();
+  int right = 0;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = pixels[y * width + x];
+      int sum = static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
+      if (sum < 500 && x - margin + 1 > right) right = x - margin + 1;
+    }
+  }
+  if (oldFont) SelectObject(memory, oldFont);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return right;
+}
 
 bool textFits(HWND control) {
   std::string value = windowText(control);
@@ -256,6 +303,16 @@ bool textFits(HWND control) {
     fits = size.cx <= room;
     gNeed = size.cx;
     gRoom = room;
+    if (type == BS_GROUPBOX) {
+      // The caption is drawn clipped to the text's width: a letter whose ink reaches
+      // past it is cut.
+      int ink = inkWidth(dc, font, value);
+      if (ink > size.cx) {
+        fits = false;
+        gNeed = ink;
+        gRoom = size.cx;
+      }
+    }
   }
   if (old) SelectObject(dc, old);
   ReleaseDC(control, dc);

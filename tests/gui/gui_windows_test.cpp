@@ -159,7 +159,7 @@ TEST_F(GuiWindowsTest, ExportWithTheFolderPanel) {
   answerBox(IDOK);
   clickMain(ControlWriteText);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(group, messageText(147));
+  EXPECT_EQ(group, std::string(messageText(147)) + " ");  // a group box's caption ends in a blank
   EXPECT_TRUE(allTicked);
   // The click was saved at once.
   std::vector<char> bytes = configBytes();
