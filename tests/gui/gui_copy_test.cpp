@@ -176,6 +176,24 @@ TEST_F(GuiCopyTest, SingleFileThroughTheSaveDialog) {
   expectCopied(in("Concert.vro"), node("0803161845 Concert.vro"));
 }
 
+// A path longer than the save dialog can return ends the copy with the path-too-long
+// message, not silently. (260 characters: the dialog fails; Wine's own dialog cannot
+// take much longer ones.)
+TEST_F(GuiCopyTest, PathTooLongForTheSaveDialogIsToldToTheUser) {
+  select("Wedding.avi");
+  std::string path = in(std::string(260 - target_.size() - 5, 'w') + ".avi");
+  ASSERT_EQ(path.size(), 260u);
+  answerSave(path);
+  answerBox(IDOK);
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  std::vector<std::string> texts = boxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(messageText(95)), std::string::npos) << texts[0];
+  EXPECT_EQ(progressDialog(), nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
+}
+
 TEST_F(GuiCopyTest, ExistingTargetIsReplacedWhenTheUserSaysSo) {
   std::ofstream(in("Wedding.avi")) << "an older copy";
   select("Wedding.avi");
