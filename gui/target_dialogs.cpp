@@ -5,7 +5,6 @@
 
 #include <cderr.h>
 #include <commdlg.h>
-#include <objbase.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -57,7 +56,6 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM lastFolder
 }
 
 int browseFolder(const char* title, const char* lastFolder, char* out, size_t size) {
-  CoInitialize(nullptr);
   IMalloc* allocator = nullptr;
   if (FAILED(SHGetMalloc(&allocator)) || !allocator) return -1;
   char display[MAX_PATH] = {};

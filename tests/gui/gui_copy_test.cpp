@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <objbase.h>
 
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,25 @@ TEST_F(GuiCopyTest, FolderThroughTheBrowseDialogWithAnExistingFile) {
   EXPECT_EQ(gProgressAtClose[214], "100.0");
   EXPECT_EQ(gProgressAtClose[211], std::string(messageText(91)) + ":  Music");
   EXPECT_EQ(gProgressAtClose[201], std::string(messageText(24)) + ":   1  ( 1 )");
+}
+
+// COM, which the browse dialog needs, is started once with the program and ended with
+// it, however many folders are browsed.
+TEST_F(GuiCopyTest, ComLivesAsLongAsTheProgram) {
+  HRESULT running = CoInitialize(nullptr);
+  CoUninitialize();
+  EXPECT_EQ(running, S_FALSE);  // started already
+  for (int i = 0; i < 2; ++i) {
+    select("Music");
+    answerBrowse("");
+    clickMain(ControlCopy);
+  }
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(seen().size(), 2u);
+  stop();
+  HRESULT after = CoInitialize(nullptr);
+  CoUninitialize();
+  EXPECT_EQ(after, S_OK);  // ended with the program
 }
 
 TEST_F(GuiCopyTest, ChosenFilesAreCopiedAndLeaveTheList) {

@@ -487,6 +487,10 @@ void GuiTest::answerBrowse(const std::string& folder) {
         return tree != nullptr && !isMessageBox(dialog);
       },
       [folder](HWND dialog) {
+        if (folder.empty()) {
+          postCommand(dialog, IDCANCEL);
+          return;
+        }
         HWND tree = nullptr;
         EnumChildWindows(dialog, findTreeChild, reinterpret_cast<LPARAM>(&tree));
         HTREEITEM item = browseItem(tree, folder);

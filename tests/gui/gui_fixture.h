@@ -70,7 +70,8 @@ class GuiTest : public ::testing::Test {
   // The next save-file dialog: types the path and presses Save. act, when given, runs
   // first (the export panel's boxes).
   void answerSave(const std::string& path, Act act = nullptr);
-  // The next browse-for-folder dialog: selects the folder and presses OK.
+  // The next browse-for-folder dialog: selects the folder and presses OK (an empty
+  // folder: presses Cancel).
   void answerBrowse(const std::string& folder);
   // The next dialog made from a template that holds control id: clicks button.
   void answerDialogWith(int id, int button, Act act = nullptr);
