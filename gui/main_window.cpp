@@ -121,6 +121,15 @@ int create(HWND window) {
   return 0;
 }
 
+// The tree's pictures go with the window: the tree no longer shows them, and they are
+// given back.
+void releaseTreeImages() {
+  HWND tree = control(ControlTree);
+  auto images = reinterpret_cast<HIMAGELIST>(
+      SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nullptr)));
+  if (images) ImageList_Destroy(images);
+}
+
 LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lParam) {
   switch (GetDlgCtrlID(child)) {
     case ControlChosenCount:
@@ -223,6 +232,7 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       return 0;
     case WM_DESTROY:
+      releaseTreeImages();
       shutdownProgram();
       return 0;
   }

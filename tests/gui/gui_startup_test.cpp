@@ -65,6 +65,19 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
 }
 
+// The tree's pictures are given back when the main window goes.
+TEST_F(GuiStartupTest, TheTreesPicturesGoWithTheWindow) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HIMAGELIST images = TreeView_GetImageList(treeWindow(), TVSIL_NORMAL);
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 13);
+  stop();
+  int width = 0, height = 0;
+  EXPECT_FALSE(ImageList_GetIconSize(images, &width, &height));
+  EXPECT_EQ(ImageList_GetImageCount(images), 0);
+}
+
 TEST_F(GuiStartupTest, WithoutARecorderDiskOnlyOptionsQuitAndAboutWork) {
   answerBox(IDOK);
   ASSERT_EQ(start(nullptr), 0);
