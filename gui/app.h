@@ -16,6 +16,8 @@ struct App {
   HBRUSH backgroundBrush = nullptr;
   HANDLE singleInstanceMark = nullptr;
   bool minimized = false;
+  // Makes the main window's fonts (a test may make it fail).
+  HFONT(WINAPI* createFont)(const LOGFONTA* font) = CreateFontIndirectA;
 };
 
 extern App app;

@@ -63,7 +63,7 @@ HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const char* face) 
   font.lfCharSet = charSet;
   font.lfPitchAndFamily = pitchAndFamily;
   strcpy(font.lfFaceName, face);
-  return CreateFontIndirectA(&font);
+  return app.createFont(&font);
 }
 
 HWND addControl(HWND window, int id, const char* className, const char* text, DWORD style,
@@ -201,7 +201,9 @@ void command(int id) {
 LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return create(window);
+      if (create(window) == 0) return 0;
+      app.mainWindow = nullptr;
+      return -1;
     case WM_WINDOWPOSCHANGING:
       // The window keeps its size for its whole life.
       reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOSIZE;
@@ -232,6 +234,9 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       return 0;
     case WM_DESTROY:
+      // A window whose creation failed never became the main window: the start-up ends
+      // and tells why (message 7), and no quit message may close that box.
+      if (window != app.mainWindow) return 0;
       releaseTreeImages();
       shutdownProgram();
       return 0;

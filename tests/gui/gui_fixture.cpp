@@ -106,7 +106,8 @@ void GuiTest::TearDown() {
   current_ = nullptr;
 }
 
-int GuiTest::start(const image::DiskImage* recorder, int showCommand) {
+int GuiTest::start(const image::DiskImage* recorder, int showCommand,
+                   const std::function<void()>& prepare) {
   int count = 1;
   EXPECT_EQ(image::savePlainImage(testDrivePath(0), 8u << 20), 0);
   if (recorder) {
@@ -115,6 +116,7 @@ int GuiTest::start(const image::DiskImage* recorder, int showCommand) {
   }
   attachTestDrives(count);
   installWindowsViews(GetModuleHandleA(nullptr), showCommand);
+  if (prepare) prepare();
   return startProgram();
 }
 

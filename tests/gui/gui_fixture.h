@@ -29,7 +29,9 @@ class GuiTest : public ::testing::Test {
 
   // Drive 0 is a plain disk, drive 1 the recorder disk when given. Starts the program
   // up to its message loop, its window shown as showCommand says; startProgram's result.
-  int start(const image::DiskImage* recorder, int showCommand = SW_SHOWNORMAL);
+  // prepare, when given, runs once the windows' views are installed, before the start.
+  int start(const image::DiskImage* recorder, int showCommand = SW_SHOWNORMAL,
+            const std::function<void()>& prepare = nullptr);
   // Ends the program as its end would, ready for another start.
   void stop();
 
