@@ -1,6 +1,7 @@
 #include "catalogue/tree_control.h"
 
 #include "catalogue/memory_tree.h"
+#include "platform/system.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
 
@@ -9,14 +10,7 @@ const TreeControl* gControl = nullptr;
 }
 
 int compareTreeTexts(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    auto x = static_cast<unsigned char>(*a);
-    auto y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
-  }
+  return sys.compareTexts(a, b);
 }
 
 void setTreeControl(const TreeControl* control) {

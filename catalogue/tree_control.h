@@ -1,5 +1,5 @@
 // The tree control as the engine walks it: a table of functions with the rules of a
-// tree-view control (sorted insertion compares item texts without regard to case).
+// tree-view control (sorted insertion in the control's own order of texts).
 // catalogue/memory_tree.cpp keeps the tree in memory; the Windows program wraps the
 // real control behind the same table.
 #pragma once
@@ -36,9 +36,9 @@ struct TreeControl {
   void (*expand)(TreeItem item);
 };
 
-// The order of sorted insertion: texts compared byte by byte, ASCII letters without
-// regard to case. Every tree control sorts by it, so the tree shows the same order on
-// every platform. Negative, 0 or positive as a is before, equal to or after b.
+// The order of sorted insertion: the tree-view control's own order, in the user's
+// locale (sys.compareTexts). Every tree control sorts by it. Negative, 0 or positive
+// as a is before, equal to or after b.
 int compareTreeTexts(const char* a, const char* b);
 
 // The tree in use; the in-memory tree until a front end installs another.

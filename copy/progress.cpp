@@ -36,6 +36,7 @@ struct Progress {
   bool open = false;
   bool isDouble = false;
   bool abort = false;
+  bool askingAbort = false;  // the Abort question is open
   Bar file;
   Bar job;
   uint32_t fileStart = 0;
@@ -206,8 +207,11 @@ bool progressOpen() {
 }
 
 void progressAbortPressed() {
-  if (gProgress.abort) return;
+  // The question lets messages through: a second press meanwhile is the same request.
+  if (gProgress.abort || gProgress.askingAbort) return;
+  gProgress.askingAbort = true;
   if (askYesNo(messageText(8)) == AnswerYes) gProgress.abort = true;
+  gProgress.askingAbort = false;
 }
 
 void progressAbortConfirmed() {

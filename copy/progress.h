@@ -73,7 +73,8 @@ void markCopyFinished();
 // Adds time spent waiting for the user to the start of the whole copy.
 void addToJobStart(uint32_t milliseconds);
 
-// The Abort button: asks whether to stop and sets the abort flag on Yes.
+// The Abort button: asks whether to stop and sets the abort flag on Yes. A press while
+// the question is open, or after Yes, asks nothing.
 void progressAbortPressed();
 // An abort that needs no question (the console's interrupt).
 void progressAbortConfirmed();

@@ -60,11 +60,13 @@ int chooseSaveFile(char* path) {
                        '\0' + messageText(44) + " (*.*)" + '\0' + "*.*" + '\0';
   SaveFileRequest request = {messageText(42), folder, name, filter.c_str(), &saveDialogExtras};
   char chosen[TargetPathSize] = {};
-  if (gView && gView->saveFile(request, chosen, sizeof chosen) == 0 && chosen[0]) {
+  int answer = gView ? gView->saveFile(request, chosen, sizeof chosen) : -1;
+  if (answer == 0 && chosen[0]) {
     copyText(path, TargetPathSize, chosen);
     return 0;
   }
   path[0] = 0;
+  if (answer == SaveFilePathTooLong) return showError(messageText(95));
   return -1;
 }
 

@@ -55,8 +55,12 @@ struct SaveFileRequest {
   const SaveDialogExtras* extras;
 };
 
+// The save-file dialog's answer when the chosen path does not fit its buffer.
+inline constexpr int SaveFilePathTooLong = -2;
+
 struct TargetDialogsView {
-  // The save-file dialog: 0 with the chosen full path in path, -1 when cancelled.
+  // The save-file dialog: 0 with the chosen full path in path, -1 when cancelled,
+  // SaveFilePathTooLong when the chosen path is longer than the dialog can return.
   int (*saveFile)(const SaveFileRequest& request, char* path, size_t size);
   // The browse-for-folder dialog, opening on lastFolder (empty: nothing selected):
   // 0 with the chosen folder in out, -1 when cancelled or unavailable.
@@ -74,7 +78,8 @@ extern char lastChosenFolder[TargetPathSize];
 // Forgets the last chosen folder (a new run, in tests).
 void resetTargetChecks();
 
-// path (TargetPathSize) in and out: 0 with the chosen path, -1 with path emptied.
+// path (TargetPathSize) in and out: 0 with the chosen path, -1 with path emptied (after
+// message 95 when the chosen path was too long for the dialog).
 int chooseSaveFile(char* path);
 // 0 with the chosen folder in out (TargetPathSize), -1 when cancelled.
 int chooseTargetFolder(const char* title, char* out);

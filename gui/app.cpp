@@ -1,27 +1,79 @@
 #include "gui/app.h"
 
+#include <string>
+
 #include "settings/dialog_texts.h"
 #include "settings/messages.h"
 
 App app;
 
+RECT mainWindowRect() {
+  RECT rect = {};
+  if (!IsIconic(app.mainWindow)) {
+    GetWindowRect(app.mainWindow, &rect);
+    return rect;
+  }
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(app.mainWindow, &placement)) return rect;
+  // The placement counts from the work area's corner, the screen from the monitor's.
+  rect = placement.rcNormalPosition;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
+               monitor.rcWork.top - monitor.rcMonitor.top);
+  }
+  return rect;
+}
+
+RECT mainControlRect(int id) {
+  RECT rect = {};
+  HWND control = GetDlgItem(app.mainWindow, id);
+  if (!control || !GetWindowRect(control, &rect) || !IsIconic(app.mainWindow)) return rect;
+  // The control's place in the client area holds while the window is minimised; the
+  // client area of the restored window begins inside its frame.
+  MapWindowPoints(HWND_DESKTOP, app.mainWindow, reinterpret_cast<POINT*>(&rect), 2);
+  RECT frame = {};
+  AdjustWindowRectEx(&frame,
+                     static_cast<DWORD>(GetWindowLongA(app.mainWindow, GWL_STYLE)) &
+                         ~static_cast<DWORD>(WS_MINIMIZE),
+                     FALSE, static_cast<DWORD>(GetWindowLongA(app.mainWindow, GWL_EXSTYLE)));
+  RECT main = mainWindowRect();
+  OffsetRect(&rect, main.left - frame.left, main.top - frame.top);
+  return rect;
+}
+
 void centreDialog(HWND dialog, int offset) {
-  RECT main;
   RECT own;
-  if (!app.mainWindow || !GetWindowRect(app.mainWindow, &main) || !GetWindowRect(dialog, &own))
-    return;
+  if (!app.mainWindow || !GetWindowRect(dialog, &own)) return;
+  RECT main = mainWindowRect();
   int left = (main.left + main.right) / 2 - (own.right - own.left) / 2;
   int top = (main.top + main.bottom) / 2 - (own.bottom - own.top) / 2 + offset;
   SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+namespace {
+
+bool isGroupBox(HWND control) {
+  return (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+}  // namespace
 
 void applyDialogTexts(HWND dialog, int dialogTemplate) {
   int count = 0;
   const DialogText* texts = dialogTexts(dialogTemplate, &count);
   for (int i = 0; i < count; ++i) {
     const char* text = messageText(texts[i].message);
+    HWND control = GetDlgItem(dialog, texts[i].control);
     if (texts[i].control == DialogCaption) {
       SetWindowTextA(dialog, text);
+    } else if (control && isGroupBox(control) && *text) {
+      // A group box draws its caption clipped to the caption's own width, and the last
+      // letter's ink may reach past that width (in Russian, "время" and "записи" do):
+      // a blank after the caption gives it room before the frame's line.
+      SetWindowTextA(control, (std::string(text) + " ").c_str());
     } else {
       SetDlgItemTextA(dialog, texts[i].control, text);
     }

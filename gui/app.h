@@ -16,9 +16,18 @@ struct App {
   HBRUSH backgroundBrush = nullptr;
   HANDLE singleInstanceMark = nullptr;
   bool minimized = false;
+  // Makes the main window's fonts (a test may make it fail).
+  HFONT(WINAPI* createFont)(const LOGFONTA* font) = CreateFontIndirectA;
 };
 
 extern App app;
+
+// The main window's rectangle on the screen. A minimised window lies off the screen:
+// then the rectangle it is restored to, so that what is placed over it is seen.
+RECT mainWindowRect();
+
+// A control of the main window on the screen, where mainWindowRect puts the window.
+RECT mainControlRect(int id);
 
 // Moves a dialog to the middle of the main window, then offset pixels down.
 void centreDialog(HWND dialog, int offset);

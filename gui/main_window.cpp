@@ -63,7 +63,7 @@ HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const char* face) 
   font.lfCharSet = charSet;
   font.lfPitchAndFamily = pitchAndFamily;
   strcpy(font.lfFaceName, face);
-  return CreateFontIndirectA(&font);
+  return app.createFont(&font);
 }
 
 HWND addControl(HWND window, int id, const char* className, const char* text, DWORD style,
@@ -121,6 +121,15 @@ int create(HWND window) {
   return 0;
 }
 
+// The tree's pictures go with the window: the tree no longer shows them, and they are
+// given back.
+void releaseTreeImages() {
+  HWND tree = control(ControlTree);
+  auto images = reinterpret_cast<HIMAGELIST>(
+      SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nullptr)));
+  if (images) ImageList_Destroy(images);
+}
+
 LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lParam) {
   switch (GetDlgCtrlID(child)) {
     case ControlChosenCount:
@@ -136,6 +145,18 @@ LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(window, WM_CTLCOLORSTATIC, wParam, lParam);
 }
 
+// The item whose picture or label is under the pointer where the double click
+// happened; NoItem beside a label, on an expand button or nowhere.
+TreeItem itemUnderDoubleClick(HWND tree) {
+  DWORD position = GetMessagePos();
+  TVHITTESTINFO hit = {};
+  hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  ScreenToClient(tree, &hit.pt);
+  SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  if (!hit.hItem || !(hit.flags & TVHT_ONITEM)) return NoItem;
+  return reinterpret_cast<TreeItem>(hit.hItem);
+}
+
 LRESULT treeNotice(const NMHDR* notice) {
   if (notice->code == TVN_KEYDOWN) {
     const auto* key = reinterpret_cast<const NMTVKEYDOWN*>(notice);
@@ -143,8 +164,10 @@ LRESULT treeNotice(const NMHDR* notice) {
     return 0;
   }
   if (notice->code == NM_DBLCLK) {
+    TreeItem item = itemUnderDoubleClick(notice->hwndFrom);
+    if (item == NoItem) return 0;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    return chooseByDoubleClick(shift) ? 1 : 0;
+    return chooseItemByDoubleClick(item, shift) ? 1 : 0;
   }
   return 0;
 }
@@ -178,7 +201,9 @@ void command(int id) {
 LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      return create(window);
+      if (create(window) == 0) return 0;
+      app.mainWindow = nullptr;
+      return -1;
     case WM_WINDOWPOSCHANGING:
       // The window keeps its size for its whole life.
       reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOSIZE;
@@ -209,6 +234,10 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
       return 0;
     case WM_DESTROY:
+      // A window whose creation failed never became the main window: the start-up ends
+      // and tells why (message 7), and no quit message may close that box.
+      if (window != app.mainWindow) return 0;
+      releaseTreeImages();
       shutdownProgram();
       return 0;
   }

@@ -1,6 +1,7 @@
 // The options dialog (template 6): every option as a box or a button, the enabling
 // rule, the language list, Save and Cancel. The rules are the engine's; the dialog
 // only shows them.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,26 +26,57 @@ void applyEnablingRule(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, id), optionsControlEnabled(settings, id));
 }
 
+// The rows of the language list as the engine names them.
+std::vector<std::string> gRows;
+
+// Whether the list's font has a picture for every character of the text.
+bool listShows(HWND list, const std::wstring& text) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  std::vector<WORD> glyphs(text.size() + 1);
+  DWORD done = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  if (done == GDI_ERROR) return false;
+  return std::find(glyphs.begin(), glyphs.begin() + static_cast<ptrdiff_t>(text.size()), 0xFFFF) ==
+         glyphs.begin() + static_cast<ptrdiff_t>(text.size());
+}
+
+// A built-in language by its own name in its own script, whatever the code page, where
+// the list can show it; else by its English name.
+void addBuiltInRow(HWND list, const LanguageRowName& name) {
+  int length = MultiByteToWideChar(CP_UTF8, 0, name.ownUtf8, -1, nullptr, 0);
+  std::wstring own(static_cast<size_t>(length > 0 ? length : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.ownUtf8, -1, own.data(), length);
+  own.resize(wcslen(own.c_str()));
+  if (length > 0 && listShows(list, own)) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(own.c_str()));
+  } else {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.english));
+  }
+}
+
 void fillLanguageList(HWND dialog) {
   HWND list = GetDlgItem(dialog, OptionsLanguageList);
-  std::vector<std::string> rows = languageRows();
-  for (const std::string& row : rows)
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-  int current = currentLanguageRow(rows);
+  gRows = languageRows();
+  for (size_t row = 0; row < gRows.size(); ++row) {
+    LanguageRowName name = languageRowName(static_cast<int>(row));
+    if (name.ownUtf8) {
+      addBuiltInRow(list, name);
+    } else {
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gRows[row].c_str()));
+    }
+  }
+  int current = currentLanguageRow(gRows);
   if (current >= 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
 }
 
 int save(HWND dialog) {
   HWND list = GetDlgItem(dialog, OptionsLanguageList);
   int row = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-  std::string text;
-  if (row >= 0) {
-    LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-    text.assign(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(strlen(text.c_str()));
-  }
-  return optionsSave(row < 0 ? -1 : row, text.c_str());
+  bool known = row >= 0 && static_cast<size_t>(row) < gRows.size();
+  return optionsSave(known ? row : -1, known ? gRows[static_cast<size_t>(row)].c_str() : "");
 }
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -1,6 +1,7 @@
 #include "gui/program.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <initializer_list>
 
@@ -41,8 +42,13 @@ void giveDialogsTheIcon() {
   DialogBoxParamA(app.instance, MAKEINTRESOURCEA(DialogIconTemplate), nullptr, iconProcedure, 0);
 }
 
+bool gComStarted = false;
+
+// The common controls, and COM for the browse-for-folder dialog: started once here
+// and ended with the window resources.
 void initCommonControls() {
   InitCommonControls();
+  if (!gComStarted) gComStarted = SUCCEEDED(CoInitialize(nullptr));
 }
 
 int createBackgroundBrush() {
@@ -87,6 +93,8 @@ void releaseWindowResources() {
     if (*object) DeleteObject(*object);
     *object = nullptr;
   }
+  if (gComStarted) CoUninitialize();
+  gComStarted = false;
 }
 
 void postQuit() {
@@ -135,6 +143,8 @@ int runProgram(HINSTANCE instance, int showCommand) {
     code = static_cast<int>(message.wParam);
   }
   dropSingleInstanceMark();
+  // A start that failed after the common controls ran no shutdown.
+  releaseWindowResources();
   return code;
 }
 

@@ -3,8 +3,8 @@
 // window and opened on the last folder, and the not-enough-space dialog (template 9).
 #include <windows.h>
 
+#include <cderr.h>
 #include <commdlg.h>
-#include <objbase.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -37,7 +37,11 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
     dialog.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(request.extras->hook);
     dialog.lpTemplateName = MAKEINTRESOURCEA(request.extras->dialogTemplate);
   }
-  if (!GetSaveFileNameA(&dialog) || !file[0]) return -1;
+  if (!GetSaveFileNameA(&dialog)) {
+    // The dialog fails, giving no path, when the chosen one does not fit its buffer.
+    return CommDlgExtendedError() == FNERR_BUFFERTOOSMALL ? SaveFilePathTooLong : -1;
+  }
+  if (!file[0]) return -1;
   copyText(path, size, file);
   return 0;
 }
@@ -52,7 +56,6 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM lastFolder
 }
 
 int browseFolder(const char* title, const char* lastFolder, char* out, size_t size) {
-  CoInitialize(nullptr);
   IMalloc* allocator = nullptr;
   if (FAILED(SHGetMalloc(&allocator)) || !allocator) return -1;
   char display[MAX_PATH] = {};

@@ -1,6 +1,6 @@
 // The service-trace window "SpTest": a list of every trace line over the main
 // window's tree, and the button that saves the lines to the dated dump file and
-// closes the window for the rest of the run.
+// closes the window for the rest of the run; closing the window saves them too.
 #include <string>
 
 #include "disk/trace.h"
@@ -15,6 +15,7 @@ constexpr int ListId = 2001;
 constexpr int SaveButton = 1;
 
 HWND gList = nullptr;
+bool gSaving = false;  // the dump is being saved: its message box is open
 // While the program is busy (a scan that pumps no messages), the list is drawn at
 // most this often instead of after every line, which keeps it current without
 // spending the scan's time on drawing.
@@ -65,6 +66,16 @@ void forgetTrace() {
   gBusy = false;
 }
 
+// Saves the dump and closes the window. The saved-file message lets messages through:
+// a second press meanwhile is the same request.
+void saveAndClose(HWND window) {
+  if (gSaving) return;
+  gSaving = true;
+  saveTraceFile();
+  gSaving = false;
+  if (IsWindow(window)) DestroyWindow(window);
+}
+
 LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
@@ -87,11 +98,14 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == SaveButton && HIWORD(wParam) == BN_CLICKED) {
-        saveTraceFile();
-        DestroyWindow(window);
+        saveAndClose(window);
         return 0;
       }
       break;
+    case WM_CLOSE:
+      // Closing the window (Alt+F4) keeps the trace, as its button does.
+      saveAndClose(window);
+      return 0;
     case WM_DESTROY:
       forgetTrace();
       return 0;
@@ -116,8 +130,8 @@ ATOM registerTraceClass() {
 }
 
 HWND createTraceWindow() {
-  RECT tree;
-  if (!GetWindowRect(GetDlgItem(app.mainWindow, ControlTree), &tree)) return nullptr;
+  RECT tree = mainControlRect(ControlTree);
+  if (tree.right <= tree.left) return nullptr;
   HWND window =
       CreateWindowExA(0, ClassName, ClassName, WS_POPUP | WS_VISIBLE | WS_THICKFRAME, tree.left + 8,
                       tree.top + 8, tree.right - tree.left - 16, tree.bottom - tree.top - 16,

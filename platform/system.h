@@ -109,6 +109,10 @@ struct System {
   // Windows-1252 elsewhere. A NUL ends them. -1 when out cannot hold the text.
   int (*codePageToNarrow)(const char* bytes, size_t count, char* out, size_t size);
   const char* (*charNext)(const char* text);
+  // The order of the tree control's sorted items, in the user's locale: letters of
+  // either case together, case telling apart only texts that are otherwise equal.
+  // Negative, 0 or positive as a is before, equal to or after b.
+  int (*compareTexts)(const char* a, const char* b);
 
   // The error of the last failed call above, and its text.
   uint32_t (*lastError)();

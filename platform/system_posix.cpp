@@ -653,6 +653,7 @@ void initSystem() {
   sys.fromUtf8 = fromUtf8;
   sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
+  sys.compareTexts = compareTextsPosix;
   sys.lastError = lastError;
   sys.isNotReady = isNotReady;
   sys.errorText = errorText;

@@ -12,3 +12,6 @@ void posixUseSystemDrives();
 
 // The configuration file's path; empty goes back to the XDG place.
 void posixSetConfigPath(const std::string& path);
+
+// The order of the tree's sorted items (sys.compareTexts), for UTF-8 texts.
+int compareTextsPosix(const char* a, const char* b);

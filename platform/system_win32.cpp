@@ -418,6 +418,13 @@ const char* charNext(const char* text) {
   return text + 1;
 }
 
+// The tree-view control's own comparison of sorted items.
+int compareTexts(const char* a, const char* b) {
+  int order = CompareStringA(LOCALE_USER_DEFAULT, 0, a, -1, b, -1);
+  if (order == 0) return strcmp(a, b);
+  return order - CSTR_EQUAL;
+}
+
 uint32_t lastError() {
   return GetLastError();
 }
@@ -485,6 +492,7 @@ void initSystem() {
   sys.fromUtf8 = fromUtf8;
   sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
+  sys.compareTexts = compareTexts;
   sys.lastError = lastError;
   sys.isNotReady = isNotReady;
   sys.errorText = errorText;

@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "shell/boxes.h"
 #include "shell/memory.h"
+#include "shell/text.h"
 
 namespace {
 
@@ -127,12 +128,26 @@ void parse(char* text, const char* end, const char* name) {
 
 }  // namespace
 
+LanguageRowName languageRowName(int row) {
+  switch (row) {
+    case 0:
+      return {"Русский (Russian)", "Russian"};
+    case 1:
+      return {"English", "English"};
+    default:
+      return {nullptr, nullptr};
+  }
+}
+
 std::vector<std::string> languageRows() {
   std::vector<std::string> rows;
-  char russian[64];
-  if (sys.fromUtf8("Русский (Russian)", russian, sizeof russian) != 0) strcpy(russian, "Russian");
-  rows.emplace_back(russian);
-  rows.emplace_back("English");
+  for (int row : {0, 1}) {
+    char name[64];
+    LanguageRowName names = languageRowName(row);
+    if (sys.fromUtf8(names.ownUtf8, name, sizeof name) != 0)
+      copyText(name, sizeof name, names.english);
+    rows.emplace_back(name);
+  }
   for (const std::string& folder : languageFolders()) {
     sys.listFiles(folder.c_str(), "lng", addRow, &rows);
   }

@@ -10,6 +10,15 @@
 // file found, in the order the system lists them.
 std::vector<std::string> languageRows();
 
+// How the list shows a row of a built-in language: its own name in its own script
+// (UTF-8), and its English name for a list that cannot show that script. Rows of
+// language files have neither (nullptr): their text is the file's name.
+struct LanguageRowName {
+  const char* ownUtf8;
+  const char* english;
+};
+LanguageRowName languageRowName(int row);
+
 // The row of the current choice, or -1 after telling the user that the configured
 // language file is not among the rows.
 int currentLanguageRow(const std::vector<std::string>& rows);

@@ -224,7 +224,10 @@ void updateGroupNotice() {
 }
 
 bool chooseByDoubleClick(bool shift) {
-  TreeItem item = tree().caret();
+  return chooseItemByDoubleClick(tree().caret(), shift);
+}
+
+bool chooseItemByDoubleClick(TreeItem item, bool shift) {
   if (item == NoItem) return false;
   ReadItem read;
   if (readItem(item, &read, false) != 0) return false;

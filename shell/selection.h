@@ -22,8 +22,10 @@ extern SelectionList selection;
 // No file chosen, no group choice pending, the group notice empty.
 void resetSelection();
 
-// A double click on the tree's caret item, shift telling whether Shift was down.
-// Returns whether the click was consumed (false lets the tree open or close a folder).
+// A double click on an item, shift telling whether Shift was down. Returns whether the
+// click was consumed (false lets the tree open or close a folder).
+bool chooseItemByDoubleClick(TreeItem item, bool shift);
+// The same on the tree's caret item.
 bool chooseByDoubleClick(bool shift);
 // The Insert key: toggles the caret item and moves the caret to its next sibling.
 // Returns whether the caret moved.

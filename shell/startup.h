@@ -10,6 +10,8 @@ struct StartupView {
   void (*dropSingleInstanceMark)();
   // Gives every dialog of the process the program icon.
   void (*giveDialogsTheIcon)();
+  // The common controls and what the system's dialogs need (released with the window
+  // resources).
   void (*initCommonControls)();
   // The brush of the button-face colour. 0, or -1.
   int (*createBackgroundBrush)();
@@ -22,7 +24,8 @@ struct StartupView {
   int (*checkRights)();
   // Registers the map and trace window classes and creates the trace window. 0, or -1.
   int (*createServiceWindows)();
-  // Deletes the fonts and the brush (those that exist).
+  // Deletes the fonts and the brush (those that exist) and ends what initCommonControls
+  // started.
   void (*releaseWindowResources)();
   void (*postQuit)();
 };

@@ -3,6 +3,8 @@
 // through deletions and changed texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "catalogue/memory_tree.h"
 #include "catalogue/tree_control.h"
 #include "platform/system.h"
+#include "tests/support/tree_order_names.h"
 
 namespace {
 
@@ -46,9 +49,9 @@ TEST_F(MemoryTreeTest, SortedItemsGoBeforeTheFirstGreaterSibling) {
       {"sorted only",
        {{InsertSorted, "b"}, {InsertSorted, "c"}, {InsertSorted, "a"}},
        {"a", "b", "c"}},
-      {"equal texts keep their order, case aside",
+      {"equal texts keep their order; lower case before capitals",
        {{InsertSorted, "b"}, {InsertSorted, "B"}, {InsertSorted, "a"}, {InsertSorted, "b"}},
-       {"a", "b", "B", "b"}},
+       {"a", "b", "b", "B"}},
       {"last ones stay where they were put",
        {{InsertSorted, "b"}, {InsertLast, "a"}, {InsertSorted, "c"}},
        {"b", "a", "c"}},
@@ -73,6 +76,28 @@ TEST_F(MemoryTreeTest, SortedItemsGoBeforeTheFirstGreaterSibling) {
     for (const auto& [place, text] : c.inserts)
       ASSERT_NE(tree().insert(parent, place, text, 0, 0), NoItem);
     EXPECT_EQ(childTexts(parent), c.order);
+  }
+}
+
+// Sorted inserts in any order give the tree control's own order of the names (those the
+// platform's narrow texts can hold).
+TEST_F(MemoryTreeTest, SortedInsertsGiveTheTreeControlsOrder) {
+  std::vector<std::string> expected;
+  for (const char* name : treeOrderNames) {
+    char narrow[64];
+    if (sys.fromUtf8(name, narrow, sizeof narrow) == 0 && !strchr(narrow, '?'))
+      expected.emplace_back(narrow);
+  }
+  ASSERT_GE(expected.size(), 30u);
+  std::mt19937 random(2024);
+  for (int round = 0; round < 5; ++round) {
+    std::vector<std::string> shuffled = expected;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    tree().deleteItem(NoItem);
+    TreeItem parent = tree().insert(NoItem, InsertLast, "root", 0, 0);
+    for (const std::string& name : shuffled)
+      ASSERT_NE(tree().insert(parent, InsertSorted, name.c_str(), 0, 0), NoItem);
+    EXPECT_EQ(childTexts(parent), expected);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "copy/progress.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "shell/boxes.h"
 #include "shell/main_window.h"
 #include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
@@ -128,6 +129,29 @@ TEST_F(ProgressTest, AbortAsksOnceAndStopsAtTheNextCluster) {
   EXPECT_EQ(singleClusterWritten(Cluster), -1);
   EXPECT_EQ(fake::progress.closed, 1);
   EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+}
+
+// Abort pressed again while its question is open asks nothing more: the one question
+// decides.
+int gQuestionsOpen = 0;
+int gQuestionsAsked = 0;
+int pressAbortWhileAsked(BoxKind kind, const char*, const char*) {
+  if (kind != BoxQuestion) return 1;
+  ++gQuestionsAsked;
+  ++gQuestionsOpen;
+  if (gQuestionsOpen == 1) progressAbortPressed();
+  --gQuestionsOpen;
+  return AnswerYes;
+}
+const BoxesView gPressingBoxes = {pressAbortWhileAsked};
+
+TEST_F(ProgressTest, AbortPressedDuringItsQuestionAsksNoSecondOne) {
+  openSingleProgress(10, "Copying of a file");
+  setBoxesView(&gPressingBoxes);
+  progressAbortPressed();
+  setBoxesView(fake::boxesView());
+  EXPECT_EQ(gQuestionsAsked, 1);
+  EXPECT_EQ(singleClusterWritten(Cluster), -1);
 }
 
 TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {

@@ -207,6 +207,16 @@ TEST_F(TargetChecksTest, SaveDialogOffersTheExtensionAndAllFiles) {
             (std::vector<std::string>{"Files *", "*", "All files (*.*)", "*.*"}));
 }
 
+// A path longer than the dialog can return: the dialog fails, and the user is told why.
+TEST_F(TargetChecksTest, SaveDialogThatCannotReturnThePathTellsTheUser) {
+  char path[TargetPathSize];
+  snprintf(path, sizeof path, "%s", path_.c_str());
+  fake::targets.savePaths.push_back(join(folder(), std::string(TargetPathSize, 'w') + ".vro"));
+  EXPECT_EQ(chooseSaveFile(path), -1);
+  EXPECT_EQ(std::string(path), "");
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(95)});
+}
+
 TEST_F(TargetChecksTest, FilterOfLongTextsEndsWithItsEmptyText) {
   std::string files(600, 'F');
   std::string all(600, 'A');

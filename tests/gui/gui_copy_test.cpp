@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
+#include <objbase.h>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,24 @@ TEST_F(GuiCopyTest, SingleFileThroughTheSaveDialog) {
   expectCopied(in("Concert.vro"), node("0803161845 Concert.vro"));
 }
 
+// A path longer than the save dialog can return ends the copy with the path-too-long
+// message, not silently. (260 characters: the dialog fails; Wine's own dialog cannot
+// take much longer ones.)
+TEST_F(GuiCopyTest, PathTooLongForTheSaveDialogIsToldToTheUser) {
+  select("Wedding.avi");
+  std::string path = in(std::string(260 - target_.size() - 5, 'w') + ".avi");
+  ASSERT_EQ(path.size(), 260u);
+  answerSave(path);
+  answerBox(IDOK);
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  std::vector<std::string> texts = boxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(messageText(95)), std::string::npos) << texts[0];
+  EXPECT_EQ(progressDialog(), nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
+}
+
 TEST_F(GuiCopyTest, ExistingTargetIsReplacedWhenTheUserSaysSo) {
   std::ofstream(in("Wedding.avi")) << "an older copy";
   select("Wedding.avi");
@@ -226,6 +245,25 @@ TEST_F(GuiCopyTest, FolderThroughTheBrowseDialogWithAnExistingFile) {
   EXPECT_EQ(gProgressAtClose[201], std::string(messageText(24)) + ":   1  ( 1 )");
 }
 
+// COM, which the browse dialog needs, is started once with the program and ended with
+// it, however many folders are browsed.
+TEST_F(GuiCopyTest, ComLivesAsLongAsTheProgram) {
+  HRESULT running = CoInitialize(nullptr);
+  CoUninitialize();
+  EXPECT_EQ(running, S_FALSE);  // started already
+  for (int i = 0; i < 2; ++i) {
+    select("Music");
+    answerBrowse("");
+    clickMain(ControlCopy);
+  }
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(seen().size(), 2u);
+  stop();
+  HRESULT after = CoInitialize(nullptr);
+  CoUninitialize();
+  EXPECT_EQ(after, S_OK);  // ended with the program
+}
+
 TEST_F(GuiCopyTest, ChosenFilesAreCopiedAndLeaveTheList) {
   doubleClick(treeItem("Wedding.avi"));
   doubleClick(treeItem("0803152100 Film night [3]"));
@@ -257,6 +295,22 @@ TEST_F(GuiCopyTest, AbortLeavesNoPartialFile) {
   EXPECT_LT(gClusterReads, 8);
   EXPECT_EQ(progressDialog(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
+}
+
+// Abort pressed again while its question is open stacks no second question.
+TEST_F(GuiCopyTest, AbortPressedAgainDuringItsQuestionAsksOnce) {
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  gActAtRead = 2;
+  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  int others = 0;
+  answerBoxAfter([](HWND) { postCommand(progressDialog(), ProgressAbortButton); }, IDYES, &others);
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
+  EXPECT_EQ(progressDialog(), nullptr);
 }
 
 TEST_F(GuiCopyTest, AbortAnsweredNoGoesOn) {

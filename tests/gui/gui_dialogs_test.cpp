@@ -1,13 +1,17 @@
-// Where the dialogs sit (centred on the main window, each moved by its own offset),
-// the please-wait panel's texts during the scan, and the not-enough-space dialog.
+// Where the dialogs sit (centred on the main window, each moved by its own offset, and
+// on the screen while the main window is minimised), the please-wait panel's texts
+// during the scan, and the not-enough-space dialog.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
+#include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "platform/system.h"
 #include "settings/messages.h"
@@ -23,6 +27,8 @@ struct Closed {
   std::map<int, std::string> texts;
 };
 std::map<std::string, Closed> gClosed;  // by the id of a control that names the dialog
+// Every dialog window (class #32770, not a child) as it was when it was destroyed.
+std::vector<std::pair<std::string, RECT>> gDialogsClosed;
 
 LRESULT CALLBACK watchDestroy(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
@@ -32,6 +38,13 @@ LRESULT CALLBACK watchDestroy(int code, WPARAM wParam, LPARAM lParam) {
         : GetDlgItem(window, 205) && !GetDlgItem(window, 2) && !GetDlgItem(window, 300)
             ? "please wait"
             : nullptr;
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (strcmp(name, "#32770") == 0 && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+      RECT rect;
+      GetWindowRect(window, &rect);
+      gDialogsClosed.emplace_back(GuiTest::text(window), rect);
+    }
     if (kind) {
       Closed closed;
       GetWindowRect(window, &closed.rect);
@@ -46,10 +59,10 @@ LRESULT CALLBACK watchDestroy(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The place of a dialog of that size centred on the main window and moved by offset.
+// The place of a dialog of that size centred on the main window (where it is restored
+// to, while it is minimised) and moved by offset.
 POINT centred(const RECT& dialog, int offset) {
-  RECT main;
-  GetWindowRect(GuiTest::mainWindow(), &main);
+  RECT main = GuiTest::restoredMainRect();
   return {(main.left + main.right) / 2 - (dialog.right - dialog.left) / 2,
           (main.top + main.bottom) / 2 - (dialog.bottom - dialog.top) / 2 + offset};
 }
@@ -66,6 +79,7 @@ class GuiDialogsTest : public GuiTest {
   void SetUp() override {
     GuiTest::SetUp();
     gClosed.clear();
+    gDialogsClosed.clear();
     hook_ = SetWindowsHookExA(WH_CBT, watchDestroy, nullptr, GetCurrentThreadId());
   }
   void TearDown() override {
@@ -121,6 +135,73 @@ TEST_F(GuiDialogsTest, DialogsSitWhereTheirOffsetsPutThem) {
   POINT expected = centred(gClosed["single progress"].rect, 40);
   EXPECT_EQ(gClosed["single progress"].rect.left, expected.x);
   EXPECT_EQ(gClosed["single progress"].rect.top, expected.y);
+}
+
+// A minimised window lies far off the screen: a copy that meets a question then asks
+// it over the place the window is restored to, where it is seen.
+TEST_F(GuiDialogsTest, ACopyWhileMinimisedAsksOnTheScreen) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  doubleClick(treeItem("Wedding.avi"));
+  ShowWindow(mainWindow(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(mainWindow()));
+  struct Case {
+    const char* question;
+    int control;  // of the question's dialog
+    int button;
+    bool shortVolume;
+  };
+  for (Case c : {Case{"an existing target", ExistingRename, ExistingCancel, false},
+                 Case{"a short volume", SpaceQuestionLabel, SpaceAnswerNo, true}}) {
+    SCOPED_TRACE(c.question);
+    std::string target = folder();
+    std::ofstream(target + "\\Wedding.avi") << "older";
+    if (c.shortVolume) {
+      gRealFreeSpace = sys.freeSpace;
+      sys.freeSpace = littleFreeSpace;
+    }
+    gDialogsClosed.clear();
+    RECT asked = {};
+    answerBrowse(target);
+    answerDialogWith(c.control, c.button, [&](HWND dialog) { GetWindowRect(dialog, &asked); });
+    clickMain(ControlCopy);
+    EXPECT_TRUE(allAnswered());
+    POINT expected = centred(asked, 0);
+    EXPECT_EQ(asked.left, expected.x);
+    EXPECT_EQ(asked.top, expected.y);
+    EXPECT_GE(gDialogsClosed.size(), 2u);
+    for (const auto& [caption, rect] : gDialogsClosed)
+      EXPECT_TRUE(onScreen(rect)) << caption << " at " << rect.left << "," << rect.top;
+    if (c.shortVolume) sys.freeSpace = gRealFreeSpace;
+  }
+}
+
+// Started minimised, the please-wait panel of the scan and the trace window lie on the
+// screen, where the restored window puts them.
+TEST_F(GuiDialogsTest, StartedMinimisedThePanelAndTheTraceLieOnTheScreen) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk, SW_SHOWMINIMIZED), 0);
+  ASSERT_TRUE(IsIconic(mainWindow()));
+  ASSERT_EQ(gClosed.count("please wait"), 1u);
+  const RECT& panel = gClosed["please wait"].rect;
+  EXPECT_TRUE(onScreen(panel)) << panel.left << "," << panel.top;
+  POINT expected = centred(panel, -90);
+  EXPECT_EQ(panel.left, expected.x);
+  EXPECT_EQ(panel.top, expected.y);
+  HWND trace = FindWindowA("SpTest", "SpTest");
+  ASSERT_NE(trace, nullptr);
+  RECT traceRect;
+  GetWindowRect(trace, &traceRect);
+  EXPECT_TRUE(onScreen(traceRect)) << traceRect.left << "," << traceRect.top;
+  // Restored, the trace lies over the tree as it does after a normal start.
+  ShowWindow(mainWindow(), SW_RESTORE);
+  RECT treeRect;
+  GetWindowRect(treeWindow(), &treeRect);
+  GetWindowRect(trace, &traceRect);
+  EXPECT_EQ(traceRect.left, treeRect.left + 8);
+  EXPECT_EQ(traceRect.top, treeRect.top + 8);
+  EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
+  EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
 }
 
 TEST_F(GuiDialogsTest, NotEnoughSpaceShowsBothFiguresAndNoStopsTheCopy) {

@@ -106,7 +106,8 @@ void GuiTest::TearDown() {
   current_ = nullptr;
 }
 
-int GuiTest::start(const image::DiskImage* recorder) {
+int GuiTest::start(const image::DiskImage* recorder, int showCommand,
+                   const std::function<void()>& prepare) {
   int count = 1;
   EXPECT_EQ(image::savePlainImage(testDrivePath(0), 8u << 20), 0);
   if (recorder) {
@@ -114,7 +115,8 @@ int GuiTest::start(const image::DiskImage* recorder) {
     count = 2;
   }
   attachTestDrives(count);
-  installWindowsViews(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+  installWindowsViews(GetModuleHandleA(nullptr), showCommand);
+  if (prepare) prepare();
   return startProgram();
 }
 
@@ -175,12 +177,27 @@ void GuiTest::doubleClick(HTREEITEM item, bool shift) {
   // TVM_GETITEMRECT takes the item in the rectangle it fills.
   memcpy(&rect, &item, sizeof item);
   SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  doubleClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, shift);
+}
+
+void GuiTest::doubleClickAt(POINT point, bool shift) {
+  HWND tree = treeWindow();
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   SetKeyboardState(keys);
-  SendMessageA(tree, WM_LBUTTONDBLCLK, shift ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON,
-               MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+  // As from the mouse: through the message queue, with the pointer at the point, so
+  // that the message's position is where the click happened.
+  POINT screen = point;
+  ClientToScreen(tree, &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessageA(tree, WM_LBUTTONDBLCLK, shift ? MK_LBUTTON | MK_SHIFT : MK_LBUTTON,
+               MAKELPARAM(point.x, point.y));
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
 }
@@ -194,7 +211,8 @@ namespace {
 
 // Whether the control's text fits its client area, measured in the control's font:
 // static texts may wrap into their height, other controls keep one line beside their
-// box or inside their frame.
+// box or inside their frame, and a group box's caption keeps its ink within the
+// text's own width.
 std::string windowText(HWND window) {
   char text[1024] = {};
   GetWindowTextA(window, text, sizeof text);
@@ -203,6 +221,52 @@ std::string windowText(HWND window) {
 
 int gNeed = 0;
 int gRoom = 0;
+
+// How far the text's ink reaches from where the text starts, drawn in the font: a
+// letter may reach past the text's width.
+int inkWidth(HDC dc, HGDIOBJ font, const std::string& value) {
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, value.c_str(), static_cast<int>(value.size()), &size);
+  const int margin = 16;
+  int width = size.cx + 2 * margin;
+  int height = size.cy + 4;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!memory || !bitmap) {
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    return 0;
+  }
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+  HGDIOBJ oldFont = font ? SelectObject(memory, font) : nullptr;
+  PatBlt(memory, 0, 0, width, height, WHITENESS);
+  SetTextColor(memory, RGB(0, 0, 0));
+  SetBkMode(memory, TRANSPARENT);
+  TextOutA(memory, margin, 0, value.c_str(), static_cast<int>(value.size()));
+  GdiFlush();
+  int right = 0;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = pixels[y * width + x];
+      int sum = static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
+      if (sum < 500 && x - margin + 1 > right) right = x - margin + 1;
+    }
+  }
+  if (oldFont) SelectObject(memory, oldFont);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  return right;
+}
 
 bool textFits(HWND control) {
   std::string value = windowText(control);
@@ -241,6 +305,16 @@ bool textFits(HWND control) {
     fits = size.cx <= room;
     gNeed = size.cx;
     gRoom = room;
+    if (type == BS_GROUPBOX) {
+      // The caption is drawn clipped to the text's width: a letter whose ink reaches
+      // past it is cut.
+      int ink = inkWidth(dc, font, value);
+      if (ink > size.cx) {
+        fits = false;
+        gNeed = ink;
+        gRoom = size.cx;
+      }
+    }
   }
   if (old) SelectObject(dc, old);
   ReleaseDC(control, dc);
@@ -264,6 +338,29 @@ std::vector<std::string> GuiTest::cutTexts(HWND window) {
   return cut;
 }
 
+bool GuiTest::onScreen(const RECT& rect) {
+  HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  if (!monitor || !GetMonitorInfoA(monitor, &info)) return false;
+  const RECT& work = info.rcWork;
+  return rect.left >= work.left && rect.top >= work.top && rect.right <= work.right &&
+         rect.bottom <= work.bottom && rect.right > rect.left && rect.bottom > rect.top;
+}
+
+RECT GuiTest::restoredMainRect() {
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  GetWindowPlacement(mainWindow(), &placement);
+  // The placement is in the work area's coordinates.
+  RECT rect = placement.rcNormalPosition;
+  MONITORINFO info = {};
+  info.cbSize = sizeof info;
+  GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &info);
+  OffsetRect(&rect, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+  return rect;
+}
+
 bool GuiTest::isMessageBox(HWND dialog) {
   return GetDlgItem(dialog, 0xFFFF) != nullptr;
 }
@@ -274,6 +371,40 @@ void GuiTest::answer(Match match, Act act) {
 
 void GuiTest::answerBox(int button) {
   answer(isMessageBox, [button](HWND box) { postCommand(box, button); });
+}
+
+namespace {
+
+HWND gLaterBox = nullptr;
+int gLaterButton = 0;
+int* gLaterOthers = nullptr;
+
+BOOL CALLBACK answerOtherBox(HWND window, LPARAM) {
+  if (window != gLaterBox && IsWindowVisible(window) && GuiTest::isMessageBox(window)) {
+    ++*gLaterOthers;
+    GuiTest::postCommand(window, GetDlgItem(window, IDNO) ? IDNO : IDOK);
+  }
+  return TRUE;
+}
+
+VOID CALLBACK answerLater(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), answerOtherBox, 0);
+  GuiTest::postCommand(gLaterBox, gLaterButton);
+}
+
+}  // namespace
+
+void GuiTest::answerBoxAfter(Act press, int button, int* others) {
+  *others = 0;
+  answer(isMessageBox, [press, button, others](HWND box) {
+    gLaterBox = box;
+    gLaterButton = button;
+    gLaterOthers = others;
+    press(box);
+    // Later than the press, which the box's own loop handles first.
+    SetTimer(nullptr, 0, 300, answerLater);
+  });
 }
 
 void GuiTest::answerSave(const std::string& path, Act act) {
@@ -358,6 +489,10 @@ void GuiTest::answerBrowse(const std::string& folder) {
         return tree != nullptr && !isMessageBox(dialog);
       },
       [folder](HWND dialog) {
+        if (folder.empty()) {
+          postCommand(dialog, IDCANCEL);
+          return;
+        }
         HWND tree = nullptr;
         EnumChildWindows(dialog, findTreeChild, reinterpret_cast<LPARAM>(&tree));
         HTREEITEM item = browseItem(tree, folder);

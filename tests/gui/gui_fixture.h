@@ -28,8 +28,10 @@ class GuiTest : public ::testing::Test {
   void TearDown() override;
 
   // Drive 0 is a plain disk, drive 1 the recorder disk when given. Starts the program
-  // up to its message loop; startProgram's result.
-  int start(const image::DiskImage* recorder);
+  // up to its message loop, its window shown as showCommand says; startProgram's result.
+  // prepare, when given, runs once the windows' views are installed, before the start.
+  int start(const image::DiskImage* recorder, int showCommand = SW_SHOWNORMAL,
+            const std::function<void()>& prepare = nullptr);
   // Ends the program as its end would, ready for another start.
   void stop();
 
@@ -42,8 +44,11 @@ class GuiTest : public ::testing::Test {
 
   // The tree item of the node of that name (the first in tree order).
   static HTREEITEM treeItem(const std::string& nodeName);
-  // A double click on the item, with Shift down or not, as the mouse gives it.
+  // A double click on the item (which it selects first), with Shift down or not, as the
+  // mouse gives it.
   static void doubleClick(HTREEITEM item, bool shift = false);
+  // A double click at a point of the tree's client area, the caret left where it is.
+  static void doubleClickAt(POINT point, bool shift = false);
 
   // Dispatches messages until done() holds or the time is up; done()'s last answer.
   static bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
@@ -59,10 +64,16 @@ class GuiTest : public ::testing::Test {
   void answer(Match match, Act act);
   // The next message box: clicks the button (IDOK, IDYES, IDNO).
   void answerBox(int button);
+  // The next message box, whose own loop lets other messages through: press runs on it
+  // first (a second press of what opened it); a moment later every other message box
+  // then open is counted in *others and answered (No where it asks, else OK), and the
+  // box is answered with button.
+  void answerBoxAfter(Act press, int button, int* others);
   // The next save-file dialog: types the path and presses Save. act, when given, runs
   // first (the export panel's boxes).
   void answerSave(const std::string& path, Act act = nullptr);
-  // The next browse-for-folder dialog: selects the folder and presses OK.
+  // The next browse-for-folder dialog: selects the folder and presses OK (an empty
+  // folder: presses Cancel).
   void answerBrowse(const std::string& folder);
   // The next dialog made from a template that holds control id: clicks button.
   void answerDialogWith(int id, int button, Act act = nullptr);
@@ -75,6 +86,12 @@ class GuiTest : public ::testing::Test {
 
   // The controls of a window whose text does not fit them (each as "id: text").
   static std::vector<std::string> cutTexts(HWND window);
+
+  // Whether the rectangle lies whole on the work area of a monitor.
+  static bool onScreen(const RECT& rect);
+  // Where the main window is restored to (the screen's coordinates), also while it is
+  // minimised.
+  static RECT restoredMainRect();
 
   static bool isMessageBox(HWND dialog);
   static bool hasControl(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }

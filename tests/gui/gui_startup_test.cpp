@@ -5,9 +5,12 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "disk/directory_scan.h"
 #include "disk/trace.h"
+#include "gui/app.h"
+#include "gui/main_window.h"
 #include "settings/messages.h"
 #include "shell/about.h"
 #include "shell/main_window.h"
@@ -63,6 +66,50 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   EXPECT_EQ(traceRect.top, treeRect.top + 8);
   EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
   EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
+}
+
+// The tree's pictures are given back when the main window goes.
+TEST_F(GuiStartupTest, TheTreesPicturesGoWithTheWindow) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HIMAGELIST images = TreeView_GetImageList(treeWindow(), TVSIL_NORMAL);
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 13);
+  stop();
+  int width = 0, height = 0;
+  EXPECT_FALSE(ImageList_GetIconSize(images, &width, &height));
+  EXPECT_EQ(ImageList_GetImageCount(images), 0);
+}
+
+HFONT WINAPI noFont(const LOGFONTA*) {
+  return nullptr;
+}
+
+// Windows sends a window whose WM_CREATE fails WM_DESTROY before it goes; Wine does
+// not. This hook does as Windows does, after the main window's WM_CREATE, which fails in
+// the test that sets it.
+LRESULT CALLBACK destroyWhenCreationFails(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  char name[64] = {};
+  GetClassNameA(call->hwnd, name, sizeof name);
+  if (code == HC_ACTION && call->message == WM_CREATE && strcmp(name, MainWindowClass) == 0)
+    SendMessageA(call->hwnd, WM_DESTROY, 0, 0);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A font that cannot be made fails the main window's creation: message 7 stays on the
+// screen until the user closes it, and the program ends.
+TEST_F(GuiStartupTest, FontThatCannotBeMadeIsToldAndEndsTheStart) {
+  HHOOK hook =
+      SetWindowsHookExA(WH_CALLWNDPROCRET, destroyWhenCreationFails, nullptr, GetCurrentThreadId());
+  answerBox(IDOK);
+  EXPECT_EQ(start(nullptr, SW_SHOWNORMAL, [] { app.createFont = noFont; }), -1);
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(7)});
+  EXPECT_EQ(mainWindow(), nullptr);
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(GuiStartupTest, WithoutARecorderDiskOnlyOptionsQuitAndAboutWork) {

@@ -6,12 +6,16 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "catalogue/item_text.h"
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
 #include "disk/directory_scan.h"
 #include "disk/trace.h"
+#include "platform/system.h"
 #include "settings/config_file.h"
 #include "settings/messages.h"
 #include "shell/boxes.h"
@@ -20,6 +24,7 @@
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
+#include "tests/support/tree_order_names.h"
 
 namespace {
 
@@ -116,6 +121,25 @@ class GuiTreeTest : public GuiTest {
 
   static HTREEITEM caret() { return TreeView_GetSelection(treeWindow()); }
 
+  // A point of the item's row where the tree's own hit test answers with the flags.
+  static POINT pointOn(HTREEITEM item, UINT flags) {
+    HWND tree = treeWindow();
+    TreeView_EnsureVisible(tree, item);
+    RECT row = {};
+    memcpy(&row, &item, sizeof item);
+    SendMessageA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row));
+    RECT client;
+    GetClientRect(tree, &client);
+    for (int x = client.left; x < client.right; ++x) {
+      TVHITTESTINFO hit = {};
+      hit.pt = {x, (row.top + row.bottom) / 2};
+      SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+      if (hit.hItem == item && hit.flags == flags) return hit.pt;
+    }
+    ADD_FAILURE() << "no point with hit flags " << flags << " on " << itemText(item);
+    return {0, 0};
+  }
+
   static std::string countLine(int count) {
     return std::string(messageText(121)) + " " + std::to_string(count);
   }
@@ -167,6 +191,89 @@ TEST_F(GuiTreeTest, DoubleClickChoosesFilesAndOpensFolders) {
   EXPECT_EQ(controlText(ControlChosenCount), "");
   EXPECT_EQ(controlText(ControlChosenSize), "");
   EXPECT_FALSE(IsWindowEnabled(control(ControlClear)));
+}
+
+// The engine's sorted inserts into the real control give the control's own order: the
+// order its own sorted inserts give the same names.
+TEST_F(GuiTreeTest, SortedInsertsTakeTheControlsOwnOrder) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  std::vector<std::string> names;
+  for (const char* name : treeOrderNames) {
+    char narrow[64];
+    if (sys.fromUtf8(name, narrow, sizeof narrow) == 0 && !strchr(narrow, '?'))
+      names.emplace_back(narrow);
+  }
+  ASSERT_GE(names.size(), 30u);
+  // Inserted backwards and from the middle, so that every sibling is passed.
+  std::vector<std::string> shuffled;
+  for (size_t i = 0; i < names.size(); ++i)
+    shuffled.push_back(names[(names.size() / 2 + i * 7) % names.size()]);
+  ASSERT_EQ(std::set<std::string>(shuffled.begin(), shuffled.end()).size(), names.size());
+
+  TreeItem parent = tree().insert(NoItem, InsertLast, "names", 0, 0);
+  HWND own = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD, 0, 0, 100, 100, mainWindow(), nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(own, nullptr);
+  for (const std::string& name : shuffled) {
+    ASSERT_NE(tree().insert(parent, InsertSorted, name.c_str(), 0, 0), NoItem);
+    TVINSERTSTRUCTA insert = {};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_SORT;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<char*>(name.c_str());
+    SendMessageA(own, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+  }
+  auto texts = [](HWND control, HTREEITEM first) {
+    std::vector<std::string> order;
+    for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(control, item)) {
+      char text[64] = {};
+      TVITEMA query = {};
+      query.mask = TVIF_HANDLE | TVIF_TEXT;
+      query.hItem = item;
+      query.pszText = text;
+      query.cchTextMax = sizeof text;
+      SendMessageA(control, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+      order.emplace_back(text);
+    }
+    return order;
+  };
+  std::vector<std::string> controlsOrder = texts(own, TreeView_GetRoot(own));
+  DestroyWindow(own);
+  EXPECT_EQ(controlsOrder, names);
+  EXPECT_EQ(
+      texts(treeWindow(), TreeView_GetChild(treeWindow(), reinterpret_cast<HTREEITEM>(parent))),
+      names);
+}
+
+// A double click acts on the item under the pointer, and only on its picture or label:
+// not on the caret item, and not beside a label or on an expand button.
+TEST_F(GuiTreeTest, DoubleClickActsOnTheItemUnderThePointer) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  struct Case {
+    const char* item;
+    UINT where;
+    const char* chosen;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"Beach.jpg", TVHT_ONITEMLABEL, "Beach.jpg"}, {"Beach.jpg", TVHT_ONITEMICON, "Beach.jpg"},
+      {"Beach.jpg", TVHT_ONITEMRIGHT, nullptr},     {"Beach.jpg", TVHT_ONITEMINDENT, nullptr},
+      {"Music", TVHT_ONITEMBUTTON, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " hit " + std::to_string(c.where));
+    clickMain(ControlClear);
+    HWND tree = treeWindow();
+    HTREEITEM wedding = treeItem("Wedding.avi");
+    TreeView_SelectItem(tree, wedding);
+    doubleClickAt(pointOn(treeItem(c.item), c.where));
+    EXPECT_FALSE(chosen(wedding));
+    EXPECT_EQ(selection.chosenCount, c.chosen ? 1u : 0u);
+    if (c.chosen) {
+      EXPECT_TRUE(chosen(treeItem(c.chosen)));
+    }
+  }
 }
 
 TEST_F(GuiTreeTest, TitleFolderChoosesItsPartsAndClearUndoesIt) {

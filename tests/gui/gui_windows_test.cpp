@@ -8,6 +8,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -137,6 +138,43 @@ TEST_F(GuiWindowsTest, NewLanguageSetsTheButtonCaptions) {
     EXPECT_EQ(controlText(id), messageText(message)) << id;
 }
 
+// Each built-in language is listed by its own name in its own script where the list's
+// font shows it, else by its English name; never with characters the code page lacks.
+TEST_F(GuiWindowsTest, LanguagesAreListedByNamesTheListCanShow) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  std::vector<std::wstring> rows;
+  std::vector<bool> shown;
+  answerDialogWith(OptionsLanguageList, OptionsCancelButton, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, OptionsLanguageList);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+      std::wstring row(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row.data()));
+      row.resize(wcslen(row.c_str()));
+      std::vector<WORD> glyphs(row.size() + 1);
+      GetGlyphIndicesW(dc, row.c_str(), static_cast<int>(row.size()), glyphs.data(),
+                       GGI_MARK_NONEXISTING_GLYPHS);
+      shown.push_back(std::find(glyphs.begin(), glyphs.begin() + static_cast<ptrdiff_t>(row.size()),
+                                0xFFFF) == glyphs.begin() + static_cast<ptrdiff_t>(row.size()));
+      rows.push_back(row);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+  });
+  clickMain(ControlOptions);
+  EXPECT_TRUE(allAnswered());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0] == L"Русский (Russian)" || rows[0] == L"Russian") << rows[0].size();
+  EXPECT_EQ(rows[1], L"English");
+  EXPECT_EQ(shown, (std::vector<bool>{true, true}));
+  // Where the code page holds Cyrillic, the own name is shown.
+  if (GetACP() == 1251) {
+    EXPECT_EQ(rows[0], L"Русский (Russian)");
+  }
+}
+
 TEST_F(GuiWindowsTest, ExportWithTheFolderPanel) {
   image::DiskImage disk = image::demoImage(image::Series::RH200);
   ASSERT_EQ(start(&disk), 0);
@@ -159,7 +197,7 @@ TEST_F(GuiWindowsTest, ExportWithTheFolderPanel) {
   answerBox(IDOK);
   clickMain(ControlWriteText);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(group, messageText(147));
+  EXPECT_EQ(group, std::string(messageText(147)) + " ");  // a group box's caption ends in a blank
   EXPECT_TRUE(allTicked);
   // The click was saved at once.
   std::vector<char> bytes = configBytes();
@@ -259,6 +297,41 @@ TEST_F(GuiWindowsTest, TraceButtonSavesTheDatedDumpAndClosesTheTrace) {
   for (std::string line; std::getline(file, line);)
     ++count;
   EXPECT_EQ(count, lines);
+}
+
+// Alt+F4 on the trace window keeps the trace: it is saved as the button saves it.
+TEST_F(GuiWindowsTest, AltF4OnTheTraceSavesTheDump) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HWND trace = FindWindowA("SpTest", "SpTest");
+  ASSERT_NE(trace, nullptr);
+  char base[128];
+  traceFileBaseName(base, sizeof base);
+  answerBox(IDOK);
+  PostMessageA(trace, WM_SYSKEYDOWN, VK_F4, 1 << 29);  // with Alt down
+  pumpUntil([&] { return !IsWindow(trace); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_FALSE(IsWindow(trace));
+  EXPECT_FALSE(traceActive());
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].text.rfind(std::string("File name:\n") + base + ".txt", 0), 0u)
+      << seen()[0].text;
+  EXPECT_TRUE(std::filesystem::exists(besideProgram(std::string(base) + ".txt")));
+}
+
+// The button pressed again while the saved-file message is open saves nothing more.
+TEST_F(GuiWindowsTest, TraceButtonPressedAgainDuringItsMessageSavesOnce) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HWND trace = FindWindowA("SpTest", "SpTest");
+  ASSERT_NE(trace, nullptr);
+  int others = 0;
+  answerBoxAfter([trace](HWND) { postCommand(trace, 1); }, IDOK, &others);
+  click(GetDlgItem(trace, 1));
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(others, 0);
+  EXPECT_FALSE(IsWindow(trace));
+  EXPECT_FALSE(traceActive());
 }
 
 TEST_F(GuiWindowsTest, AboutBoxInTheLanguageOfTheSettings) {

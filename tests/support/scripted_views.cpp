@@ -77,7 +77,8 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   if (targets.savePaths.empty()) return -1;
   std::string answer = targets.savePaths.front();
   targets.savePaths.pop_front();
-  if (answer.empty() || answer.size() >= size) return -1;
+  if (answer.empty()) return -1;
+  if (answer.size() >= size) return SaveFilePathTooLong;
   memcpy(path, answer.c_str(), answer.size() + 1);
   return 0;
 }
