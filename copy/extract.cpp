@@ -212,7 +212,7 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
   bool more = true;
   while (true) {
     // Plan ahead as far as there are buffers to read into, asking in order.
-    while (more && pending.size() < 2 * size_t{gReadAheadDepth}) {
+    while (more && pending.size() < 2 * size_t{ReadAheadDepth}) {
       Step step;
       more = steps.next(&step);
       if (more) pending.push_back(step);
@@ -306,7 +306,9 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
   if (!block) return -1;
   out.buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
   out.clustersLeft = static_cast<uint32_t>(clusters);
-  ReadAhead* ahead = clusters != 0 ? startReadAhead(gReadAheadDepth) : nullptr;
+  // A small file needs no more buffers than it has clusters.
+  uint32_t depth = static_cast<uint32_t>(std::min<int64_t>(gReadAheadDepth, clusters));
+  ReadAhead* ahead = clusters != 0 ? startReadAhead(depth) : nullptr;
   if (clusters != 0 && !ahead) {
     freePages(block);
     return -1;
