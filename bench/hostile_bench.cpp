@@ -77,9 +77,8 @@ struct Run {
   int status = -1;
 };
 
-// One run of the ravelin command with its output thrown away.
-Run ravelin(const std::vector<std::string>& arguments) {
-  auto start = Clock::now();
+// The ravelin command started with its output thrown away.
+pid_t startRavelin(const std::vector<std::string>& arguments) {
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
@@ -93,6 +92,13 @@ Run ravelin(const std::vector<std::string>& arguments) {
     execv(RAVELIN_BINARY, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// One run of the ravelin command.
+Run ravelin(const std::vector<std::string>& arguments) {
+  auto start = Clock::now();
+  pid_t pid = startRavelin(arguments);
   int status = 0;
   struct rusage usage = {};
   wait4(pid, &status, 0, &usage);
@@ -116,21 +122,9 @@ long peakKiB(pid_t pid) {
 bool mountWithTenOpen(const std::vector<std::string>& base, const std::string& point) {
   fs::create_directories(point);
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<std::string> arguments = base;
-    arguments.insert(arguments.end(), {"mount", "-f", point});
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(RAVELIN_BINARY));
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(RAVELIN_BINARY, argv.data());
-    _exit(127);
-  }
+  std::vector<std::string> arguments = base;
+  arguments.insert(arguments.end(), {"mount", "-f", point});
+  pid_t pid = startRavelin(arguments);
   for (int waited = 0; !mountedOn(point); ++waited) {
     if (waited > 60000 || waitpid(pid, nullptr, WNOHANG) != 0) {
       fprintf(stderr, "hostile_bench: no mount on %s\n", point.c_str());

@@ -1,6 +1,7 @@
 #include "copy/copy_commands.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "catalogue/title_join.h"
@@ -214,6 +215,34 @@ uint64_t requiredSpace() {
   return multiplySaturated(copyJob.targetClusters, copyJob.targetClusterSize);
 }
 
+// What every folder or group copy does around its files: the target folder chosen (again
+// when the user wants another place after the not-enough-space dialog), the files
+// counted, the space of the set tested, the double progress dialog under title around
+// the copy, and the list of checksums. count and copy get the chosen folder. 0, or -1.
+int copySet(const std::function<int(const char* base)>& count,
+            const std::function<int(const char* base)>& copy, const char* title) {
+  copySummary = CopySummary{};
+  resetWrittenTargets();
+  while (true) {
+    char chosen[TargetPathSize];
+    char base[TargetPathSize];
+    if (chooseSetTarget(chosen, base) != 0) break;
+    if (count(base) != 0) break;
+    int space = checkSpaceForSet(chosen, requiredSpace());
+    if (space == 1) continue;
+    if (space < 0) break;
+    openDoubleProgress(copyJob.progressClusters, title);
+    int result = copy(base);
+    if (result == 0) markCopyFinished();
+    closeDoubleProgress();
+    installCopyProgress(nullptr);
+    addChecksums(base);
+    return result;
+  }
+  installCopyProgress(nullptr);
+  return -1;
+}
+
 }  // namespace
 
 void resetCopyCommands() {
@@ -273,28 +302,10 @@ int copySingleFile(int index) {
 }
 
 int copyFolder(TreeItem item, const char* folderName) {
-  copySummary = CopySummary{};
-  resetWrittenTargets();
-  while (true) {
-    char chosen[TargetPathSize];
-    char base[TargetPathSize];
-    if (chooseSetTarget(chosen, base) != 0) break;
-    if (countFolderFiles(item, base, folderName, 0) != 0) break;
-    int space = checkSpaceForSet(chosen, requiredSpace());
-    if (space == 1) continue;
-    if (space < 0) break;
-    char title[1024];
-    formatText(title, sizeof title, "%s:  %s", messageText(91), folderName);
-    openDoubleProgress(copyJob.progressClusters, title);
-    int result = copyFolderFiles(item, base, folderName);
-    if (result == 0) markCopyFinished();
-    closeDoubleProgress();
-    installCopyProgress(nullptr);
-    addChecksums(base);
-    return result;
-  }
-  installCopyProgress(nullptr);
-  return -1;
+  char title[1024];
+  formatText(title, sizeof title, "%s:  %s", messageText(91), folderName);
+  return copySet([&](const char* base) { return countFolderFiles(item, base, folderName, 0); },
+                 [&](const char* base) { return copyFolderFiles(item, base, folderName); }, title);
 }
 
 int countFolderFiles(TreeItem item, const char* parentPath, const char* folderName, int level) {
@@ -347,26 +358,7 @@ int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderNam
 }
 
 int copyChosenFiles() {
-  copySummary = CopySummary{};
-  resetWrittenTargets();
-  while (true) {
-    char chosen[TargetPathSize];
-    char base[TargetPathSize];
-    if (chooseSetTarget(chosen, base) != 0) break;
-    if (countChosenFiles() != 0) break;
-    int space = checkSpaceForSet(chosen, requiredSpace());
-    if (space == 1) continue;
-    if (space < 0) break;
-    openDoubleProgress(copyJob.progressClusters, messageText(122));
-    int result = copyChosenList(base);
-    if (result == 0) markCopyFinished();
-    closeDoubleProgress();
-    installCopyProgress(nullptr);
-    addChecksums(base);
-    return result;
-  }
-  installCopyProgress(nullptr);
-  return -1;
+  return copySet([](const char*) { return countChosenFiles(); }, copyChosenList, messageText(122));
 }
 
 int countChosenFiles() {
@@ -428,34 +420,21 @@ int copyChosenList(const char* targetFolder) {
 int copyListedFiles(const std::vector<ListedFile>& files, const char* title) {
   resetRescueReport();
   resetManifest();
-  copySummary = CopySummary{};
-  resetWrittenTargets();
-  while (true) {
-    char chosen[TargetPathSize];
-    char base[TargetPathSize];
-    if (chooseSetTarget(chosen, base) != 0) break;
+  auto count = [&](const char*) {
     for (const ListedFile& file : files)
       addFileToJob(file.node);
-    int space = checkSpaceForSet(chosen, requiredSpace());
-    if (space == 1) continue;
-    if (space < 0) break;
-    openDoubleProgress(copyJob.progressClusters, title);
-    int result = 0;
+    return 0;
+  };
+  auto copy = [&](const char* base) {
     for (const ListedFile& file : files) {
       char path[TargetPathSize];
       std::vector<CopyPart> parts = {{file.node.info.size, 0, &file.clusters}};
       if (joinSafeName(path, base, file.node.name) != 0 || checkPathLength(path) != 0 ||
           copyTreeFile(file.node, path, &parts) != 0) {
-        result = -1;
-        break;
+        return -1;
       }
     }
-    if (result == 0) markCopyFinished();
-    closeDoubleProgress();
-    installCopyProgress(nullptr);
-    addChecksums(base);
-    return result;
-  }
-  installCopyProgress(nullptr);
-  return -1;
+    return 0;
+  };
+  return copySet(count, copy, title);
 }
