@@ -44,7 +44,7 @@ uint64_t linkTolerance(uint32_t muxRate) {
   return 16 * packTicks(muxRate);
 }
 
-std::vector<ClockChain> chainByClock(const std::vector<Candidate>& candidates) {
+ClockLinks linkByClock(const std::vector<Candidate>& candidates) {
   auto count = static_cast<uint32_t>(candidates.size());
   // The candidates by their first clock.
   std::vector<uint32_t> order(count);
@@ -52,13 +52,10 @@ std::vector<ClockChain> chainByClock(const std::vector<Candidate>& candidates) {
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     return candidates[a].firstClock() < candidates[b].firstClock();
   });
-  std::vector<uint32_t> placeOf(count);
-  for (uint32_t place = 0; place < count; ++place)
-    placeOf[order[place]] = place;
-
   FreePlaces open(count);
-  std::vector<uint32_t> next(count, NoLink);
-  std::vector<bool> uncertain(count, false);
+  ClockLinks links;
+  links.next.assign(count, NoLink);
+  links.uncertain.assign(count, false);
   std::vector<bool> followsOne(count, false);
   for (uint32_t a = 0; a < count; ++a) {
     const Candidate& from = candidates[a];
@@ -77,6 +74,7 @@ std::vector<ClockChain> chainByClock(const std::vector<Candidate>& candidates) {
     uint64_t limit = std::min(candidates[order[place]].firstClock() + linkTolerance(from.muxRate()),
                               last + MaxJump);
     uint32_t chosen = NoLink;
+    uint32_t chosenPlace = 0;
     int ties = 0;
     for (; place < count && ties < MaxTies && candidates[order[place]].firstClock() <= limit;
          place = open.find(place + 1), ++ties) {
@@ -84,23 +82,24 @@ std::vector<ClockChain> chainByClock(const std::vector<Candidate>& candidates) {
       if (chosen == NoLink || diskDistance(from.cluster, candidates[b].cluster) <
                                   diskDistance(from.cluster, candidates[chosen].cluster)) {
         chosen = b;
+        chosenPlace = place;
       }
     }
-    next[a] = chosen;
-    uncertain[a] = ties > 1;
+    links.next[a] = chosen;
+    links.uncertain[a] = ties > 1;
     followsOne[chosen] = true;
-    open.take(placeOf[chosen]);
+    open.take(chosenPlace);
   }
 
-  std::vector<ClockChain> chains;
-  for (uint32_t head = 0; head < count; ++head) {
-    if (followsOne[head]) continue;
-    ClockChain chain;
-    for (uint32_t member = head; member != NoLink; member = next[member]) {
-      chain.members.push_back(member);
-      if (next[member] != NoLink && uncertain[member]) chain.uncertainLinks += 1;
-    }
-    chains.push_back(std::move(chain));
+  for (uint32_t candidate = 0; candidate < count; ++candidate) {
+    if (!followsOne[candidate]) links.heads.push_back(candidate);
   }
-  return chains;
+  return links;
+}
+
+std::vector<uint32_t> chainMembers(const ClockLinks& links, uint32_t head) {
+  std::vector<uint32_t> members;
+  for (uint32_t member = head; member != NoLink; member = links.next[member])
+    members.push_back(member);
+  return members;
 }

@@ -14,14 +14,19 @@
 
 inline constexpr uint32_t NoLink = 0xFFFFFFFFu;
 
-struct ClockChain {
-  std::vector<uint32_t> members;  // candidate indices, in the chain's order
-  uint32_t uncertainLinks = 0;
+// The links between candidates, a few bytes for each: which one follows which.
+struct ClockLinks {
+  std::vector<uint32_t> next;   // of each candidate: the one that follows it, or NoLink
+  std::vector<uint32_t> heads;  // the candidates that follow none, in the order of the disk:
+                                // each starts a chain
+  std::vector<bool> uncertain;  // of each candidate: its link was settled by the disk
 };
 
-// The chains of the candidates (in the order of their clusters): every candidate that
-// follows no other starts one.
-std::vector<ClockChain> chainByClock(const std::vector<Candidate>& candidates);
+// Links the candidates (in the order of their clusters) by their clocks.
+ClockLinks linkByClock(const std::vector<Candidate>& candidates);
+
+// The candidates of the chain that starts at head, in the chain's order.
+std::vector<uint32_t> chainMembers(const ClockLinks& links, uint32_t head);
 
 // The tolerance within which two continuations of a cluster of the mux rate count as
 // equally good, in clock ticks.

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <iterator>
+#include <map>
 
 #include "catalogue/item_text.h"
 #include "catalogue/recording_db.h"
@@ -65,12 +68,12 @@ struct Stream {
   uint64_t lastClock = 0;
 };
 
-Stream streamOf(const std::vector<Candidate>& candidates, const ClockChain& chain) {
+Stream streamOf(const std::vector<Candidate>& candidates, const std::vector<uint32_t>& members) {
   Stream stream;
-  const Candidate& head = candidates[chain.members.front()];
-  const Candidate& tail = candidates[chain.members.back()];
+  const Candidate& head = candidates[members.front()];
+  const Candidate& tail = candidates[members.back()];
   stream.firstClock = head.firstClock();
-  uint64_t whole = uint64_t{chain.members.size() - 1} * LargeClusterSize;
+  uint64_t whole = uint64_t{members.size() - 1} * LargeClusterSize;
   if (tail.hasLastClock()) {
     stream.bytes = whole + LargeClusterSize;
     stream.lastClock = tail.lastClock();
@@ -163,29 +166,48 @@ void nameFromRecord(const Deleted& deleted, RecoveredItem* item) {
   item->recordSize = deleted.size;
 }
 
-RecoveredItem carvedItem(const std::vector<Candidate>& candidates, const ClockChain& chain) {
+// A chain of candidates, as a few bytes: its first candidate, its length and its links
+// settled by the disk.
+struct Chain {
+  uint32_t head = 0;
+  uint32_t length = 0;
+  uint32_t uncertain = 0;
+};
+
+std::vector<Chain> chainsOf(const ClockLinks& links) {
+  std::vector<Chain> chains;
+  chains.reserve(links.heads.size());
+  for (uint32_t head : links.heads) {
+    Chain chain{head, 0, 0};
+    for (uint32_t member = head; member != NoLink; member = links.next[member]) {
+      chain.length += 1;
+      if (links.next[member] != NoLink && links.uncertain[member]) chain.uncertain += 1;
+    }
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+RecoveredItem carvedItem(const std::vector<Candidate>& candidates, const ClockLinks& links,
+                         const Chain& chain) {
   RecoveredItem item;
   item.kind = RecoveredDeleted;
-  for (uint32_t member : chain.members)
+  std::vector<uint32_t> members = chainMembers(links, chain.head);
+  for (uint32_t member : members)
     item.clusters.push_back(candidates[member].cluster);
-  Stream stream = streamOf(candidates, chain);
+  Stream stream = streamOf(candidates, members);
   item.info.size = stream.bytes;
   item.hasClock = true;
   item.firstClock = stream.firstClock;
   item.lastClock = stream.lastClock;
-  item.uncertainLinks = chain.uncertainLinks;
+  item.uncertainLinks = chain.uncertain;
   item.complete = true;
   formatText(item.name, sizeof item.name, "cluster-%07u.vro", item.clusters.front());
   return item;
 }
 
-// Names the carved recordings by the deleted records that agree with them: a record
-// whose size takes as many clusters as a chain has names the first such chain (in the
-// order of the disk) and cuts it to its size; a record left over names the longest
-// chain shorter than it (the first on the disk of equal ones), which is then
-// incomplete. A chain of one cluster that no record names is no recording: a lone pack
-// header is not one.
-void nameCarved(std::vector<RecoveredItem>* carved, std::vector<RecoveredItem>* named) {
+// The deleted records that may name a recording: files of a recording's extension.
+std::vector<Deleted> recordingRecords() {
   std::vector<Deleted> records;
   for (const DeletedRecord& record : deletedRecords()) {
     Deleted deleted{&record, {}, {}, readLe64(record.bytes + 104), 0};
@@ -196,37 +218,51 @@ void nameCarved(std::vector<RecoveredItem>* carved, std::vector<RecoveredItem>* 
     deleted.clusters = static_cast<uint32_t>(clusters);
     records.push_back(deleted);
   }
-  std::vector<bool> used(carved->size(), false);
-  auto give = [&](Deleted& deleted, size_t index, bool whole) {
-    RecoveredItem item = (*carved)[index];
+  return records;
+}
+
+// The carved recordings, named by the deleted records that agree with them: a record
+// whose size takes as many clusters as a chain has names the first such chain (in the
+// order of the disk) and cuts it to its size; a record left over names the longest
+// chain shorter than it (the first on the disk of equal ones), which is then
+// incomplete. The named ones come first, in the records' order; then every other chain
+// of more than one cluster: a lone pack header is no recording.
+void carveRecordings(const std::vector<Candidate>& candidates, std::vector<RecoveredItem>* items) {
+  ClockLinks links = linkByClock(candidates);
+  std::vector<Chain> chains = chainsOf(links);
+  // The chains not yet named, by their length, each list in the order of the disk.
+  std::map<uint32_t, std::deque<size_t>> byLength;
+  for (size_t i = 0; i < chains.size(); ++i)
+    byLength[chains[i].length].push_back(i);
+  std::vector<bool> used(chains.size(), false);
+  auto give = [&](Deleted& deleted, std::map<uint32_t, std::deque<size_t>>::iterator found,
+                  bool whole) {
+    size_t index = found->second.front();
+    found->second.pop_front();
+    if (found->second.empty()) byLength.erase(found);
+    RecoveredItem item = carvedItem(candidates, links, chains[index]);
     nameFromRecord(deleted, &item);
     item.complete = whole;
-    uint64_t found = item.info.size;
-    if (whole) item.info.size = std::min(found, deleted.size);
-    named->push_back(item);
+    uint64_t bytes = item.info.size;
+    if (whole) item.info.size = std::min(bytes, deleted.size);
+    items->push_back(std::move(item));
     used[index] = true;
     deleted.taken = true;
   };
+  std::vector<Deleted> records = recordingRecords();
   for (Deleted& deleted : records) {
-    for (size_t i = 0; i < carved->size() && !deleted.taken; ++i) {
-      if (!used[i] && (*carved)[i].clusters.size() == deleted.clusters) give(deleted, i, true);
-    }
+    auto found = byLength.find(deleted.clusters);
+    if (found != byLength.end()) give(deleted, found, true);
   }
   for (Deleted& deleted : records) {
     if (deleted.taken) continue;
-    size_t longest = carved->size();
-    for (size_t i = 0; i < carved->size(); ++i) {
-      size_t clusters = (*carved)[i].clusters.size();
-      if (used[i] || clusters >= deleted.clusters) continue;
-      if (longest == carved->size() || clusters > (*carved)[longest].clusters.size()) longest = i;
-    }
-    if (longest < carved->size()) give(deleted, longest, false);
+    auto shorter = byLength.lower_bound(deleted.clusters);
+    if (shorter != byLength.begin()) give(deleted, std::prev(shorter), false);
   }
-  std::vector<RecoveredItem> rest;
-  for (size_t i = 0; i < carved->size(); ++i) {
-    if (!used[i] && (*carved)[i].clusters.size() > 1) rest.push_back((*carved)[i]);
+  for (size_t i = 0; i < chains.size(); ++i) {
+    if (!used[i] && chains[i].length > 1)
+      items->push_back(carvedItem(candidates, links, chains[i]));
   }
-  *carved = std::move(rest);
 }
 
 RecoveredItem lostItem(std::vector<uint32_t> clusters) {
@@ -268,12 +304,7 @@ void findRecoveries(const char* progressText, RecoveryList* list) {
   list->aborted = scan.aborted;
   if (scan.aborted) return;
 
-  std::vector<RecoveredItem> carved;
-  for (const ClockChain& chain : chainByClock(scan.candidates))
-    carved.push_back(carvedItem(scan.candidates, chain));
-  nameCarved(&carved, &list->items);
-  for (RecoveredItem& item : carved)
-    list->items.push_back(std::move(item));
+  carveRecordings(scan.candidates, &list->items);
   for (std::vector<uint32_t>& clusters : findLostChains())
     list->items.push_back(lostItem(std::move(clusters)));
 }

@@ -96,13 +96,19 @@ Candidate candidate(uint32_t cluster, uint64_t first, uint64_t last) {
   return made;
 }
 
+// The chains as their clusters, and the uncertain links of each.
 std::vector<std::vector<uint32_t>> clustersOf(const std::vector<Candidate>& candidates,
-                                              const std::vector<ClockChain>& chains) {
+                                              std::vector<uint32_t>* uncertain = nullptr) {
+  ClockLinks links = linkByClock(candidates);
   std::vector<std::vector<uint32_t>> result;
-  for (const ClockChain& chain : chains) {
+  for (uint32_t head : links.heads) {
     result.emplace_back();
-    for (uint32_t member : chain.members)
+    uint32_t count = 0;
+    for (uint32_t member : chainMembers(links, head)) {
       result.back().push_back(candidates[member].cluster);
+      if (links.next[member] != NoLink && links.uncertain[member]) ++count;
+    }
+    if (uncertain) uncertain->push_back(count);
   }
   return result;
 }
@@ -155,11 +161,8 @@ TEST(ClockChainTest, ClustersFollowTheirClockAndTheDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<ClockChain> chains = chainByClock(c.candidates);
-    EXPECT_EQ(clustersOf(c.candidates, chains), c.chains);
     std::vector<uint32_t> uncertain;
-    for (const ClockChain& chain : chains)
-      uncertain.push_back(chain.uncertainLinks);
+    EXPECT_EQ(clustersOf(c.candidates, &uncertain), c.chains);
     EXPECT_EQ(uncertain, c.uncertain);
   }
   // A cluster whose last pack is no pack of its stream ends its chain.
@@ -169,9 +172,8 @@ TEST(ClockChainTest, ClustersFollowTheirClockAndTheDisk) {
   Candidate last;
   ASSERT_TRUE(candidateOf(7, head, zeros, &last));
   EXPECT_FALSE(last.hasLastClock());
-  EXPECT_EQ(
-      clustersOf({last, candidate(8, pack, span)}, chainByClock({last, candidate(8, pack, span)})),
-      (std::vector<std::vector<uint32_t>>{{7}, {8}}));
+  EXPECT_EQ(clustersOf({last, candidate(8, pack, span)}),
+            (std::vector<std::vector<uint32_t>>{{7}, {8}}));
 }
 
 class RecoveryTest : public CopyTest {
