@@ -95,7 +95,8 @@ TEST_F(LargeDiskTest, TwoTebibyteDiskIsReadToItsLastClusters) {
   EXPECT_NE(findItem("LAST.vro"), NoItem);
   TreeItem item = findItem("HUGE.vro");
   ASSERT_NE(item, NoItem);
-  EXPECT_EQ(nodeStore.nodes[nodeOfItem(item)].info.size, HugeSize);
+  uint64_t size = nodeStore.nodes[nodeOfItem(item)].info.size;  // out of the packed record
+  EXPECT_EQ(size, HugeSize);
   EXPECT_NE(itemText(item).find("5 368 721 465"), std::string::npos) << itemText(item);
 
   // The file at the end of the disk is copied byte for byte.
