@@ -26,6 +26,9 @@ LINUX_PACKAGES+=(libssl-dev libfuse3-dev fuse3)
 LINUX_PACKAGES+=(help2man man-db dpkg-dev file)
 # Real MPEG-2 program streams for the recovery tests, and their checks (ffprobe).
 LINUX_PACKAGES+=(ffmpeg)
+# The engine and its tests as 32-bit code (preset linux-i386): GCC's 32-bit libraries.
+# Where no 32-bit program runs, choose_i386_run adds qemu-user to run them.
+I386_PACKAGES=(g++-multilib)
 # What the 32-bit Windows build and its runs under Wine add (wine32 needs the i386
 # architecture: choose_windows_run adds it). Where no 32-bit program runs, the 64-bit
 # build and 64-bit Wine take their place for the runs.
@@ -67,6 +70,16 @@ choose_windows_run() {
     chmod +x "$shim/$name"
   done
   export PATH="$shim:$PATH"
+}
+
+# How the 32-bit Linux tests run here: I386_RUN is the command put before them, empty
+# where 32-bit programs run, and Debian's user-mode emulator qemu-i386 (from qemu-user,
+# added to I386_PACKAGES) where the kernel refuses them.
+choose_i386_run() {
+  I386_RUN=()
+  runs_32bit_programs && return 0
+  I386_RUN=(qemu-i386)
+  I386_PACKAGES+=(qemu-user)
 }
 
 # Adds the i386 architecture to dpkg, so that wine32 can be installed.
