@@ -280,8 +280,12 @@ TEST_F(ExtractTest, ReadsThatTakeAnyTimeNeverChangeTheOrderOfTheBytes) {
     uint64_t length = std::min<uint64_t>(Cluster, size - i * Cluster);
     image::fillPattern(61, (20 - i) * Cluster, want.data() + i * Cluster, length);
   }
-  std::ifstream in(target_, std::ios::binary);
-  std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> got;
+  {
+    // Closed before the delete: Windows deletes no open file.
+    std::ifstream in(target_, std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  }
   EXPECT_TRUE(got == want);
   ASSERT_EQ(sys.deleteFile(target_.c_str()), 0);
 
