@@ -254,11 +254,17 @@ void resetCopyCommands() {
 }
 
 int copyCommand() {
+  if (selection.chosenCount == 0) return copyItem(tree().caret());
   resetExistingMode();
   resetRescueReport();
   resetManifest();
-  if (selection.chosenCount > 0) return copyChosenFiles();
-  TreeItem item = tree().caret();
+  return copyChosenFiles();
+}
+
+int copyItem(TreeItem item) {
+  resetExistingMode();
+  resetRescueReport();
+  resetManifest();
   if (item == NoItem) return showError(messageText(32));
   int index = nodeIndexOf(item);
   if (index < 0) return -1;

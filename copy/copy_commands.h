@@ -40,6 +40,9 @@ void resetCopyCommands();
 
 // The Copy button. 0 when everything asked for was copied or skipped, -1 otherwise.
 int copyCommand();
+// The Copy button's copy of one item of the tree (a file, a folder or a title folder),
+// whatever files are chosen; the chosen ones stay chosen.
+int copyItem(TreeItem item);
 
 int copySingleFile(int node);
 int copyFolder(TreeItem item, const char* folderName);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       "language",
       {bytesOf(languageFileText()),
        bytesOf(padding + "\n5 \"Options\"\n12 \"say \"so\" twice\"\r\n0x05 \"x\"\n7.9e0 \"y\"\n"),
-       bytesOf(padding + "\n165 \"beyond\"\n\"no index\"\n-1 \"minus\"\n")});
+       bytesOf(padding + "\n193 \"beyond\"\n\"no index\"\n-1 \"minus\"\n")});
   return 0;
 }
 

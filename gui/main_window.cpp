@@ -14,6 +14,7 @@
 #include "shell/about.h"
 #include "shell/boxes.h"
 #include "shell/main_window.h"
+#include "shell/menu_commands.h"
 #include "shell/selection.h"
 #include "shell/startup.h"
 
@@ -118,6 +119,8 @@ int create(HWND window) {
   SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
   setTreeControl(windowsTree(tree));
   setMainWindowView(&gView);
+  addSystemMenuCommands(window);
+  openMenuByKeys(tree);
   return 0;
 }
 
@@ -195,6 +198,10 @@ void command(int id) {
     case ControlQuit:
       shutdownProgram();
       break;
+    default:
+      // The context menu's commands.
+      if (isMenuCommand(id)) runMenuCommand(id);
+      break;
   }
 }
 
@@ -219,6 +226,21 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) command(LOWORD(wParam));
       return 0;
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == control(ControlTree))
+        showTreeMenu(window, control(ControlTree), lParam);
+      return 0;
+    case WM_INITMENUPOPUP:
+      // The system menu: its commands' greying and ticks as they stand now.
+      if (HIWORD(lParam)) updateCommandMenu(reinterpret_cast<HMENU>(wParam));
+      return 0;
+    case WM_SYSCOMMAND:
+      // The low four bits of the id are the system's.
+      if (isMenuCommand(static_cast<int>(wParam & 0xFFF0))) {
+        runMenuCommand(static_cast<int>(wParam & 0xFFF0));
+        return 0;
+      }
+      break;
     case WM_SIZE:
       if (wParam == SIZE_MINIMIZED) app.minimized = true;
       if (wParam == SIZE_RESTORED) {

@@ -127,6 +127,8 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installTargetDialogs();
   installExportPanel();
   installOptionsDialog();
+  installMenuCommands();
+  installSha256();
   setStartupView(&gStartup);
 }
 

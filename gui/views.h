@@ -12,6 +12,23 @@ void installExistingFileDialogs();
 void installTargetDialogs();  // save-file, browse-for-folder, not-enough-space
 void installExportPanel();
 void installOptionsDialog();
+void installMenuCommands();  // the rescue report and the recovery window
+void installSha256();        // the hash of the checksum list
+
+struct RecoveryList;
+void showRescueReport(const char* text);
+void showRecoveryWindow(const RecoveryList& list);
+
+// The commands beyond the buttons (shell/menu_commands) in the system menu and the
+// tree's context menu: whether an id is one of them, their items added to the system
+// menu, their texts, greying and ticks brought up to date in a menu that holds them,
+// the context menu at a screen position (-1: under the selected item), and the tree's
+// keys that open it (Shift+F10, the menu key).
+bool isMenuCommand(int id);
+void addSystemMenuCommands(HWND window);
+void updateCommandMenu(HMENU menu);
+void showTreeMenu(HWND window, HWND tree, LPARAM position);
+void openMenuByKeys(HWND tree);
 
 // The service trace: its window class and the window over the main window's tree.
 ATOM registerTraceClass();

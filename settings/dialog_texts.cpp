@@ -4,7 +4,9 @@
 
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
+#include "recover/recovery_window.h"
 #include "settings/options.h"
+#include "shell/menu_commands.h"
 
 namespace {
 
@@ -69,6 +71,12 @@ const DialogText gNotEnoughSpace[] = {
     {SpaceQuestionLabel, 52}, {SpaceAnswerYes, 45},     {SpaceAnswerNo, 51},
 };
 
+const DialogText gRescueReport[] = {
+    {DialogCaption, 169}, {RescueReportLabel, 170}, {RescueReportClose, 185}};
+
+const DialogText gRecovery[] = {
+    {DialogCaption, 173}, {RecoveryCopy, 4}, {RecoverySaveList, 184}, {RecoveryClose, 185}};
+
 template <size_t N>
 const DialogText* table(const DialogText (&texts)[N], int* count) {
   *count = static_cast<int>(N);
@@ -89,6 +97,10 @@ const DialogText* dialogTexts(int dialogTemplate, int* count) {
       return table(gExistingFile, count);
     case TemplateNotEnoughSpace:
       return table(gNotEnoughSpace, count);
+    case TemplateRescueReport:
+      return table(gRescueReport, count);
+    case TemplateRecovery:
+      return table(gRecovery, count);
     default:
       *count = 0;
       return nullptr;

@@ -15,6 +15,8 @@ enum DialogTemplateId {
   TemplateDoubleProgress = 8,
   TemplateNotEnoughSpace = 9,
   TemplateExistingFile = 10,
+  TemplateRescueReport = 11,
+  TemplateRecovery = 12,
 };
 
 inline constexpr int DialogCaption = 0;

@@ -55,6 +55,11 @@ TEST_F(DialogTextsTest, CopyDialogsAskWithTheirCaptionAndButtons) {
       {TemplateNotEnoughSpace, 1, "Yes"},
       {TemplateNotEnoughSpace, 2, "No"},
       {TemplateExportPanel, 251, "Choice of folders"},
+      {TemplateRescueReport, DialogCaption, "Unreadable sectors"},
+      {TemplateRescueReport, 2, "Close"},
+      {TemplateRecovery, DialogCaption, "Deleted and lost recordings"},
+      {TemplateRecovery, 331, "Copy"},
+      {TemplateRecovery, 332, "Save list..."},
   };
   for (const Case& c : cases) {
     int message = dialogTextMessage(c.dialog, c.control);

@@ -7,6 +7,12 @@
 //   gui_tour answer ID         press button ID of the program's dialog
 //   gui_tour trace             press the trace window's button
 //   gui_tour map-close         close the occupancy map
+//   gui_tour select TEXT       select the tree's first item whose text begins with TEXT
+//   gui_tour menu              open the tree's context menu on the selected item
+//   gui_tour menu-close        close the open menu
+//   gui_tour command ID        send the main window the system menu's command ID
+//   gui_tour wait-control ID   wait for a dialog of the program that holds control ID
+//   gui_tour tick ID ROW       tick the row of the list view ID of the program's dialog
 #include <windows.h>
 
 #include <commctrl.h>
@@ -70,6 +76,77 @@ void openAll(HWND tree, HTREEITEM item) {
   }
 }
 
+// A block of memory in the program's process, for the messages whose structures the
+// control reads and writes in its own process.
+struct Remote {
+  HANDLE process = nullptr;
+  char* at = nullptr;
+  explicit Remote(size_t size) {
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                          programProcess());
+    if (process)
+      at = static_cast<char*>(
+          VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  }
+  ~Remote() {
+    if (at) VirtualFreeEx(process, at, 0, MEM_RELEASE);
+    if (process) CloseHandle(process);
+  }
+  bool put(size_t offset, const void* bytes, size_t size) {
+    return WriteProcessMemory(process, at + offset, bytes, size, nullptr) != 0;
+  }
+  bool get(size_t offset, void* bytes, size_t size) {
+    return ReadProcessMemory(process, at + offset, bytes, size, nullptr) != 0;
+  }
+};
+
+// The text of a tree item, read in the program's process.
+bool itemText(HWND tree, Remote& remote, HTREEITEM item, char* text, int size) {
+  TVITEMA query = {};
+  query.mask = TVIF_HANDLE | TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = remote.at + sizeof query;
+  query.cchTextMax = size;
+  if (!remote.put(0, &query, sizeof query)) return false;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.at));
+  return remote.get(sizeof query, text, static_cast<size_t>(size));
+}
+
+HTREEITEM findItem(HWND tree, Remote& remote, HTREEITEM item, const char* prefix) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    char text[1024] = {};
+    if (itemText(tree, remote, item, text, sizeof text) &&
+        strncmp(text, prefix, strlen(prefix)) == 0)
+      return item;
+    if (HTREEITEM found = findItem(tree, remote, TreeView_GetChild(tree, item), prefix))
+      return found;
+  }
+  return nullptr;
+}
+
+BOOL CALLBACK findPopup(HWND window, LPARAM out) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (strcmp(name, "#32768") != 0 || !IsWindowVisible(window) || process != programProcess())
+    return TRUE;
+  *reinterpret_cast<HWND*>(out) = window;
+  return FALSE;
+}
+
+HWND popupMenu() {
+  HWND found = nullptr;
+  EnumWindows(findPopup, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+int gControl = 0;
+HWND dialogWithControl() {
+  HWND dialog = programDialog();
+  return dialog && GetDlgItem(dialog, gControl) ? dialog : nullptr;
+}
+
 int fail(const char* what) {
   fprintf(stderr, "gui_tour: %s\n", what);
   return 1;
@@ -111,6 +188,48 @@ int main(int argc, char** argv) {
     HWND map = FindWindowA("MapM_HDD", nullptr);
     if (!map) return fail("no map window");
     press(map, 1);
+    return 0;
+  }
+  if (strcmp(step, "select") == 0 && argc > 2) {
+    HWND tree = GetDlgItem(main, 2002);
+    Remote remote(4096);
+    if (!remote.at) return fail("no memory in the program's process");
+    HTREEITEM item = findItem(tree, remote, TreeView_GetRoot(tree), argv[2]);
+    if (!item) return fail("no such item");
+    TreeView_EnsureVisible(tree, item);
+    TreeView_SelectItem(tree, item);
+    return 0;
+  }
+  if (strcmp(step, "menu") == 0) {
+    PostMessageA(main, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(main, 2002)), -1);
+    return waitFor(popupMenu) ? 0 : fail("no menu opened");
+  }
+  if (strcmp(step, "menu-close") == 0) {
+    HWND popup = popupMenu();
+    if (!popup) return fail("no menu open");
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    return 0;
+  }
+  if (strcmp(step, "command") == 0 && argc > 2) {
+    PostMessageA(main, WM_SYSCOMMAND, static_cast<WPARAM>(atoi(argv[2])), 0);
+    return 0;
+  }
+  if (strcmp(step, "wait-control") == 0 && argc > 2) {
+    gControl = atoi(argv[2]);
+    return waitFor(dialogWithControl) ? 0 : fail("no such dialog appeared");
+  }
+  if (strcmp(step, "tick") == 0 && argc > 3) {
+    gControl = atoi(argv[2]);
+    HWND dialog = waitFor(dialogWithControl);
+    if (!dialog) return fail("no such dialog");
+    Remote remote(sizeof(LVITEMA));
+    if (!remote.at) return fail("no memory in the program's process");
+    LVITEMA item = {};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(2);
+    remote.put(0, &item, sizeof item);
+    SendMessageA(GetDlgItem(dialog, gControl), LVM_SETITEMSTATE, static_cast<WPARAM>(atoi(argv[3])),
+                 reinterpret_cast<LPARAM>(remote.at));
     return 0;
   }
   return fail("unknown step");

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "catalogue/node_store.h"
+#include "copy/extract.h"
 #include "copy/progress.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
@@ -62,9 +63,12 @@ BOOL CALLBACK findProgress(HWND window, LPARAM out) {
   return FALSE;
 }
 
+// The progress dialog of the program's thread: the clusters are read on a thread of
+// their own, where an action at a read runs.
 HWND progressDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), findProgress, reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetWindowThreadProcessId(GuiTest::mainWindow(), nullptr), findProgress,
+                    reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -84,6 +88,7 @@ class GuiCopyTest : public GuiTest {
     target_ = folder();
   }
   void TearDown() override {
+    setReadAheadDepth(0);
     sys.readFile = gRealRead;
     UnhookWindowsHookEx(hook_);
     GuiTest::TearDown();
@@ -285,6 +290,9 @@ TEST_F(GuiCopyTest, ChosenFilesAreCopiedAndLeaveTheList) {
 TEST_F(GuiCopyTest, AbortLeavesNoPartialFile) {
   select("Wedding.avi");  // eight clusters
   answerSave(in("Wedding.avi"));
+  // Each cluster read only when the one before is written, so that the reads tell where
+  // the copy stopped: reading ahead would read the whole file before the Abort is seen.
+  setReadAheadDepth(1);
   gActAtRead = 3;
   gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
   answerBox(IDYES);

@@ -514,6 +514,11 @@ void GuiTest::answerDialogWith(int id, int button, Act act) {
          });
 }
 
+void GuiTest::answerAgain(HWND dialog) {
+  gHandled.erase(dialog);
+  gFirstSeen.erase(dialog);
+}
+
 std::vector<DialogSeen>& GuiTest::seen() {
   return gSeen;
 }

@@ -78,6 +78,9 @@ class GuiTest : public ::testing::Test {
   // The next dialog made from a template that holds control id: clicks button.
   void answerDialogWith(int id, int button, Act act = nullptr);
   bool allAnswered() const { return answers_.empty(); }
+  // Lets a dialog that was answered be matched again (a window that stays open through
+  // several steps).
+  static void answerAgain(HWND dialog);
 
   // Every dialog answered so far.
   static std::vector<DialogSeen>& seen();

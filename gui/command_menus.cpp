@@ -1,0 +1,122 @@
+// The commands beyond the buttons in two menus: the tree's context menu, opened by a
+// right click on an item or by Shift+F10 or the menu key on the selected one, and the
+// main window's system menu. Which items apply, their texts and what they do are the
+// engine's (shell/menu_commands).
+#include <windows.h>
+
+#include <windowsx.h>
+
+#include <commctrl.h>
+
+#include "gui/app.h"
+#include "gui/views.h"
+#include "settings/messages.h"
+#include "shell/menu_commands.h"
+
+namespace {
+
+void appendCommands(HMENU menu) {
+  int count = 0;
+  const MenuItem* items = menuItems(&count);
+  for (int i = 0; i < count; ++i) {
+    if (items[i].command == 0) {
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(items[i].command),
+                  messageText(items[i].message));
+    }
+  }
+}
+
+// The item under the point of the tree's client area, or nullptr.
+HTREEITEM itemAt(HWND tree, POINT point) {
+  TVHITTESTINFO hit = {};
+  hit.pt = point;
+  SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  return hit.hItem && (hit.flags & TVHT_ONITEM) ? hit.hItem : nullptr;
+}
+
+const MenuCommandsView gView = {showRescueReport, showRecoveryWindow};
+
+WNDPROC gTreeProcedure = nullptr;
+
+// Shift+F10 and the menu key open the menu themselves: the tree hands neither to the
+// window procedure that would (not under every system).
+LRESULT CALLBACK treeKeys(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  if ((message == WM_SYSKEYDOWN && wParam == VK_F10 && shift) ||
+      (message == WM_KEYDOWN && wParam == VK_APPS)) {
+    showTreeMenu(GetParent(tree), tree, -1);
+    return 0;
+  }
+  return CallWindowProcA(gTreeProcedure, tree, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool isMenuCommand(int id) {
+  int count = 0;
+  const MenuItem* items = menuItems(&count);
+  for (int i = 0; i < count; ++i) {
+    if (items[i].command != 0 && items[i].command == id) return true;
+  }
+  return false;
+}
+
+void updateCommandMenu(HMENU menu) {
+  int count = 0;
+  const MenuItem* items = menuItems(&count);
+  for (int i = 0; i < count; ++i) {
+    UINT id = static_cast<UINT>(items[i].command);
+    if (id == 0 || GetMenuState(menu, id, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+    // The texts follow a change of language.
+    ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id, messageText(items[i].message));
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (menuCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
+    if (items[i].checkable)
+      CheckMenuItem(menu, id, MF_BYCOMMAND | (menuCommandChecked(id) ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+void addSystemMenuCommands(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  if (!menu) return;
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  appendCommands(menu);
+}
+
+void showTreeMenu(HWND window, HWND tree, LPARAM position) {
+  POINT at = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+  if (position == -1) {
+    // From the keyboard: under the selected item.
+    HTREEITEM item = TreeView_GetSelection(tree);
+    if (!item) return;
+    RECT rect = {};
+    TreeView_GetItemRect(tree, item, &rect, TRUE);
+    at = {rect.left, rect.bottom};
+    ClientToScreen(tree, &at);
+  } else {
+    // A right click selects the item it is on; beside the items there is no menu.
+    POINT client = at;
+    ScreenToClient(tree, &client);
+    HTREEITEM item = itemAt(tree, client);
+    if (!item) return;
+    TreeView_SelectItem(tree, item);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  appendCommands(menu);
+  updateCommandMenu(menu);
+  // The chosen command comes as WM_COMMAND once the menu is closed.
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window,
+                 nullptr);
+  DestroyMenu(menu);
+}
+
+void openMenuByKeys(HWND tree) {
+  gTreeProcedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeKeys)));
+}
+
+void installMenuCommands() {
+  setMenuCommandsView(&gView);
+}

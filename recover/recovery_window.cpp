@@ -1,0 +1,80 @@
+#include "recover/recovery_window.h"
+
+#include "catalogue/item_text.h"
+#include "copy/report_file.h"
+#include "copy/target_checks.h"
+#include "copy/target_path.h"
+#include "platform/system.h"
+#include "settings/messages.h"
+#include "shell/boxes.h"
+#include "shell/text.h"
+
+namespace {
+
+constexpr char NoValue[] = "-";
+
+// A count grouped in threes, whole.
+std::string bytesText(uint64_t bytes) {
+  char text[64];
+  byteFigure(bytes, 20, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+int recoveryColumnMessage(int column) {
+  static const int Messages[RecoveryColumnCount] = {174, 175, 176, 177, 178, 179};
+  return column >= 0 && column < RecoveryColumnCount ? Messages[column] : -1;
+}
+
+bool recoveryColumnIsFigure(int column) {
+  return column == RecoveryColumnFound || column == RecoveryColumnRecordSize ||
+         column == RecoveryColumnDuration;
+}
+
+std::string recoveryCell(const RecoveredItem& item, int column) {
+  switch (column) {
+    case RecoveryColumnName:
+      return item.name;
+    case RecoveryColumnFound:
+      return bytesText(item.info.size);
+    case RecoveryColumnRecordSize:
+      return item.named ? bytesText(item.recordSize) : NoValue;
+    case RecoveryColumnDuration:
+      // A stream's clock may start again (a cut): no duration then.
+      return item.hasClock && item.lastClock >= item.firstClock
+                 ? clockText(item.lastClock - item.firstClock)
+                 : NoValue;
+    case RecoveryColumnWhole:
+      return messageText(item.complete ? 180 : 181);
+    case RecoveryColumnStatus:
+      return messageText(item.kind == RecoveredLost ? 183 : 182);
+  }
+  return "";
+}
+
+std::string recoverySearchLine(const RecoveryList& list) {
+  std::string line = std::string(messageText(190)) + " " + bytesText(list.freeClusters) + ", " +
+                     messageText(191) + " " + bytesText(list.candidates);
+  if (list.unreadable > 0)
+    line += std::string(", ") + messageText(192) + " " + bytesText(list.unreadable);
+  return line;
+}
+
+int copyTickedRecordings(const RecoveryList& list, const std::vector<size_t>& ticked) {
+  if (ticked.empty()) {
+    showWarning(messageText(189));
+    return -1;
+  }
+  for (size_t index : ticked) {
+    if (index >= list.items.size()) return showError(messageText(81));
+  }
+  return copyRecovered(list, ticked, messageText(187));
+}
+
+int saveRecoveryList(const RecoveryList& list) {
+  char path[TargetPathSize];
+  copyText(path, sizeof path, RecoveryListName);
+  if (chooseSaveFile(path) != 0) return -1;
+  return writeReportFile(path, recoveryTable(list, sys.lineEnd));
+}

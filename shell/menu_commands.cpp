@@ -1,0 +1,153 @@
+#include "shell/menu_commands.h"
+
+#include <iterator>
+
+#include "catalogue/item_text.h"
+#include "catalogue/node_store.h"
+#include "catalogue/tree_control.h"
+#include "copy/copy_commands.h"
+#include "copy/copy_options.h"
+#include "copy/rescue.h"
+#include "disk/recorder_disk.h"
+#include "platform/system.h"
+#include "recover/recovery.h"
+#include "settings/config_file.h"
+#include "settings/messages.h"
+#include "settings/settings.h"
+#include "shell/boxes.h"
+#include "shell/main_window.h"
+#include "shell/selection.h"
+
+namespace {
+
+const MenuItem gItems[] = {
+    {CommandCopyJoined, 165, false},  {CommandRescueCopy, 166, false},
+    {CommandRecover, 167, false},     {0, 0, false},
+    {CommandChecksumList, 168, true},
+};
+
+const MenuCommandsView* gView = nullptr;
+
+// The node of the tree's selected item, or -1; asking tells the user nothing.
+int selectedNode() {
+  TreeItem item = tree().caret();
+  intptr_t param = -1;
+  if (item == NoItem || tree().getItem(item, nullptr, 0, nullptr, &param, nullptr) != 0) return -1;
+  if (param < 0 || static_cast<uint32_t>(param) >= nodeStore.count) return -1;
+  return static_cast<int>(param);
+}
+
+// A count grouped in threes, whole.
+std::string groupedCount(uint64_t count) {
+  char text[64];
+  byteFigure(count, 20, text, sizeof text);
+  return text;
+}
+
+bool diskKnown() {
+  return !noDisk && recorderDisk.fs1ClusterCount != NoDiskClusterCount;
+}
+
+int copyJoined() {
+  CopyOptions before = copyOptions;
+  copyOptions.join = true;
+  int result = copyItem(tree().caret());
+  copyOptions = before;
+  return result;
+}
+
+int rescueCopy() {
+  CopyOptions before = copyOptions;
+  copyOptions.rescue = true;
+  int result = copyCommand();
+  copyOptions = before;
+  // Damaged copies are kept, also when the copy stopped later: the user is told of
+  // them. A copy that stopped with none has told its reason already.
+  if (!damagedCopies().empty()) {
+    if (gView) gView->showRescueReport(rescueReportText(sys.lineEnd).c_str());
+  } else if (result == 0) {
+    showWarning(messageText(172));
+  }
+  return result;
+}
+
+int recover() {
+  RecoveryList list;
+  findRecoveries(messageText(186), &list);
+  if (list.aborted) return -1;
+  if (list.items.empty()) {
+    showWarning(messageText(188));
+    return 0;
+  }
+  if (gView) gView->showRecoveries(list);
+  return 0;
+}
+
+int toggleChecksumList() {
+  settings.writeChecksumList = settings.writeChecksumList ? 0 : 1;
+  return writeConfigFile();
+}
+
+}  // namespace
+
+const MenuItem* menuItems(int* count) {
+  *count = static_cast<int>(std::size(gItems));
+  return gItems;
+}
+
+bool menuCommandEnabled(int command) {
+  if (!mainMayClose) return false;
+  switch (command) {
+    case CommandCopyJoined: {
+      int node = diskKnown() ? selectedNode() : -1;
+      return node >= 0 && nodeStore.nodes[node].info.kind == KindTitle;
+    }
+    case CommandRescueCopy:
+      return diskKnown() && (selection.chosenCount > 0 || selectedNode() >= 0);
+    case CommandRecover:
+      return diskKnown();
+    case CommandChecksumList:
+      return true;
+  }
+  return false;
+}
+
+bool menuCommandChecked(int command) {
+  return command == CommandChecksumList && settings.writeChecksumList != 0;
+}
+
+int runMenuCommand(int command) {
+  if (!menuCommandEnabled(command)) return -1;
+  switch (command) {
+    case CommandCopyJoined:
+      return copyJoined();
+    case CommandRescueCopy:
+      return rescueCopy();
+    case CommandRecover:
+      return recover();
+    case CommandChecksumList:
+      return toggleChecksumList();
+  }
+  return -1;
+}
+
+void setMenuCommandsView(const MenuCommandsView* view) {
+  gView = view;
+}
+
+std::string rescueReportText(const char* lineEnd) {
+  std::string text;
+  for (const DamagedCopy& copy : damagedCopies()) {
+    text += copy.path + lineEnd;
+    text += std::string("    ") + messageText(171) + " " + groupedCount(holeBytes(copy.holes)) +
+            "  (" + copy.path + DamageListExtension + ")" + lineEnd;
+    std::string ranges = holeLines(copy.holes, lineEnd);
+    for (size_t at = 0; at < ranges.size();) {
+      size_t end = ranges.find(lineEnd, at);
+      if (end == std::string::npos) end = ranges.size();
+      text += "    " + ranges.substr(at, end - at) + lineEnd;
+      at = end + std::char_traits<char>::length(lineEnd);
+    }
+  }
+  return text;
+}

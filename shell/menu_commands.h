@@ -1,0 +1,60 @@
+// The commands beyond the main window's buttons, offered by the tree's context menu
+// and by the main window's system menu: their fixed ids and texts, which of them apply
+// to what is selected, and what each one does. The menus only show them.
+#pragma once
+
+#include <string>
+
+struct RecoveryList;
+
+// The same ids in both menus. The system menu hands the low four bits of an id to the
+// system, so they are 0, and ids from 0xF000 on are the system's own.
+enum MenuCommandId {
+  CommandCopyJoined = 0x0E10,    // a title folder copied as one file
+  CommandRescueCopy = 0x0E20,    // the copy going on past unreadable sectors
+  CommandRecover = 0x0E30,       // the deleted and lost recordings
+  CommandChecksumList = 0x0E40,  // SHA256SUMS in every target folder, on or off
+};
+
+// The controls of the rescue report (dialog template 11).
+enum RescueReportControl {
+  RescueReportClose = 2,
+  RescueReportLabel = 201,  // what the list is
+  RescueReportList = 202,   // rescueReportText, read only
+};
+
+struct MenuItem {
+  int command;  // 0: a separator
+  int message;  // its text
+  bool checkable;
+};
+
+// The items of both menus, in their order; count receives their number.
+const MenuItem* menuItems(int* count);
+
+// Whether the command applies now: nothing while a copy runs; joining on a selected
+// title folder; the rescue copy on chosen files or a selected item; the recovery once a
+// disk is known; the list of checksums always.
+bool menuCommandEnabled(int command);
+// Whether a checkable command's item is ticked.
+bool menuCommandChecked(int command);
+
+// Runs the command when it applies. 0, or -1 when it did not apply, was cancelled or
+// failed (failures told to the user).
+int runMenuCommand(int command);
+
+struct MenuCommandsView {
+  // The end of a rescue copy that left damaged copies: the rescue report with text
+  // (rescueReportText).
+  void (*showRescueReport)(const char* text);
+  // The recovery window over what the search found; returns when it is closed.
+  void (*showRecoveries)(const RecoveryList& list);
+};
+
+// The view in use; nullptr: the rescue report and the recovery window are not shown.
+void setMenuCommandsView(const MenuCommandsView* view);
+
+// The damaged copies of the last command as the rescue report lists them: each copy's
+// path, then its unreadable bytes and the file that lists them, then its ranges, every
+// line ended by lineEnd.
+std::string rescueReportText(const char* lineEnd);
