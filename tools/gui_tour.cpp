@@ -198,6 +198,8 @@ int main(int argc, char** argv) {
     if (!item) return fail("no such item");
     TreeView_EnsureVisible(tree, item);
     TreeView_SelectItem(tree, item);
+    // Scrolled back to the left edge, which showing the item may have left.
+    SendMessageA(tree, WM_HSCROLL, SB_LEFT, 0);
     return 0;
   }
   if (strcmp(step, "menu") == 0) {
