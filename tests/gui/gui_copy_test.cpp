@@ -104,27 +104,6 @@ class GuiCopyTest : public GuiTest {
     TreeView_SelectItem(treeWindow(), reinterpret_cast<HTREEITEM>(findItem(name)));
   }
 
-  // The bytes of a file as the recorder disk's image holds them along its chain.
-  static std::string bytesOnDisk(const NodeInfo& info) {
-    std::ifstream image(testDrivePath(1), std::ios::binary);
-    std::string bytes;
-    uint32_t cluster = info.firstCluster;
-    while (bytes.size() < info.size) {
-      std::string block(LargeClusterSize, '\0');
-      image.seekg(static_cast<std::streamoff>(fs1ClusterSector(cluster)) * SectorSize);
-      image.read(block.data(), LargeClusterSize);
-      bytes += block;
-      cluster = fatEntry(recorderDisk.fat1, cluster);
-    }
-    bytes.resize(info.size);
-    return bytes;
-  }
-
-  static std::string bytesOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-
   // The copy holds the file's bytes, and its three times are the node's date.
   static void expectCopied(const std::string& path, const CatalogueNode& node) {
     ASSERT_TRUE(std::filesystem::exists(path)) << path;

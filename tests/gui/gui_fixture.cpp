@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "disk/directory_scan.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
 #include "gui/program.h"
@@ -572,4 +574,24 @@ std::string GuiTest::folder() {
 
 std::string GuiTest::besideProgram(const std::string& name) {
   return programFolder() + "\\" + name;
+}
+
+std::string GuiTest::bytesOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string GuiTest::bytesOnDisk(const NodeInfo& info) {
+  std::ifstream image(testDrivePath(1), std::ios::binary);
+  std::string bytes;
+  uint32_t cluster = info.firstCluster;
+  while (bytes.size() < info.size) {
+    std::string block(LargeClusterSize, '\0');
+    image.seekg(static_cast<std::streamoff>(fs1ClusterSector(cluster)) * SectorSize);
+    image.read(block.data(), LargeClusterSize);
+    bytes += block;
+    cluster = fatEntry(recorderDisk.fat1, cluster);
+  }
+  bytes.resize(info.size);
+  return bytes;
 }

@@ -22,6 +22,8 @@ struct DialogSeen {
   std::string text;
 };
 
+struct NodeInfo;
+
 class GuiTest : public ::testing::Test {
  public:
   void SetUp() override;
@@ -104,6 +106,11 @@ class GuiTest : public ::testing::Test {
   std::string folder();
   // The path of a file beside the test program.
   static std::string besideProgram(const std::string& name);
+  // The bytes of a file.
+  static std::string bytesOf(const std::string& path);
+  // The bytes of a file as the recorder disk's image (test drive 1) holds them along
+  // its chain.
+  static std::string bytesOnDisk(const NodeInfo& info);
 
  private:
   struct Answer {

@@ -108,27 +108,6 @@ std::vector<std::string> commandTexts() {
   return {messageText(165), messageText(166), messageText(167), messageText(168)};
 }
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-// The bytes of a file as the recorder disk's image holds them along its chain.
-std::string bytesOnDisk(const NodeInfo& info) {
-  std::ifstream image(testDrivePath(1), std::ios::binary);
-  std::string bytes;
-  uint32_t cluster = info.firstCluster;
-  while (bytes.size() < info.size) {
-    std::string block(LargeClusterSize, '\0');
-    image.seekg(static_cast<std::streamoff>(fs1ClusterSector(cluster)) * SectorSize);
-    image.read(block.data(), LargeClusterSize);
-    bytes += block;
-    cluster = fatEntry(recorderDisk.fat1, cluster);
-  }
-  bytes.resize(info.size);
-  return bytes;
-}
-
 std::string hex(const uint8_t* digest) {
   std::string text;
   char pair[3];
