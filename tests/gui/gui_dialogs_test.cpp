@@ -195,13 +195,7 @@ TEST_F(GuiDialogsTest, StartedMinimisedThePanelAndTheTraceLieOnTheScreen) {
   EXPECT_TRUE(onScreen(traceRect)) << traceRect.left << "," << traceRect.top;
   // Restored, the trace lies over the tree as it does after a normal start.
   ShowWindow(mainWindow(), SW_RESTORE);
-  RECT treeRect;
-  GetWindowRect(treeWindow(), &treeRect);
-  GetWindowRect(trace, &traceRect);
-  EXPECT_EQ(traceRect.left, treeRect.left + 8);
-  EXPECT_EQ(traceRect.top, treeRect.top + 8);
-  EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
-  EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
+  expectTraceOverTree(trace);
 }
 
 TEST_F(GuiDialogsTest, NotEnoughSpaceShowsBothFiguresAndNoStopsTheCopy) {

@@ -595,3 +595,13 @@ std::string GuiTest::bytesOnDisk(const NodeInfo& info) {
   bytes.resize(info.size);
   return bytes;
 }
+
+void GuiTest::expectTraceOverTree(HWND trace) {
+  RECT treeRect, traceRect;
+  GetWindowRect(treeWindow(), &treeRect);
+  GetWindowRect(trace, &traceRect);
+  EXPECT_EQ(traceRect.left, treeRect.left + 8);
+  EXPECT_EQ(traceRect.top, treeRect.top + 8);
+  EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
+  EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
+}

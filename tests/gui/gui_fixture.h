@@ -106,6 +106,8 @@ class GuiTest : public ::testing::Test {
   std::string folder();
   // The path of a file beside the test program.
   static std::string besideProgram(const std::string& name);
+  // Expects the trace window over the tree: 8 pixels in, 16 smaller.
+  static void expectTraceOverTree(HWND trace);
   // The bytes of a file.
   static std::string bytesOf(const std::string& path);
   // The bytes of a file as the recorder disk's image (test drive 1) holds them along

@@ -58,14 +58,7 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(last));
   EXPECT_STREQ(last, "End of dump");
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), count - 1);
-  // The trace window lies over the tree: 8 pixels in, 16 smaller.
-  RECT treeRect, traceRect;
-  GetWindowRect(treeWindow(), &treeRect);
-  GetWindowRect(trace, &traceRect);
-  EXPECT_EQ(traceRect.left, treeRect.left + 8);
-  EXPECT_EQ(traceRect.top, treeRect.top + 8);
-  EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
-  EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
+  expectTraceOverTree(trace);
 }
 
 // The tree's pictures are given back when the main window goes.
