@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     TreeView_EnsureVisible(tree, item);
     TreeView_SelectItem(tree, item);
     // Scrolled back to the left edge, which showing the item may have left.
-    SendMessageA(tree, WM_HSCROLL, SB_LEFT, 0);
+    SendMessageA(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
     return 0;
   }
   if (strcmp(step, "menu") == 0) {
