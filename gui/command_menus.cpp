@@ -86,7 +86,7 @@ void addSystemMenuCommands(HWND window) {
 
 void showTreeMenu(HWND window, HWND tree, LPARAM position) {
   POINT at = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
-  if (position == -1) {
+  if (at.x == -1 && at.y == -1) {
     // From the keyboard: under the selected item.
     HTREEITEM item = TreeView_GetSelection(tree);
     if (!item) return;

@@ -227,13 +227,15 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (HIWORD(wParam) == BN_CLICKED) command(LOWORD(wParam));
       return 0;
     case WM_CONTEXTMENU:
-      if (reinterpret_cast<HWND>(wParam) == control(ControlTree))
-        showTreeMenu(window, control(ControlTree), lParam);
+      // Elsewhere (the caption) the system's own menu.
+      if (reinterpret_cast<HWND>(wParam) != control(ControlTree)) break;
+      showTreeMenu(window, control(ControlTree), lParam);
       return 0;
     case WM_INITMENUPOPUP:
-      // The system menu: its commands' greying and ticks as they stand now.
+      // The system menu: its commands' greying and ticks as they stand now; the system
+      // then sets its own items.
       if (HIWORD(lParam)) updateCommandMenu(reinterpret_cast<HMENU>(wParam));
-      return 0;
+      break;
     case WM_SYSCOMMAND:
       // The low four bits of the id are the system's.
       if (isMenuCommand(static_cast<int>(wParam & 0xFFF0))) {
