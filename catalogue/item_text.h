@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
@@ -42,6 +43,8 @@ void appendNamePlacements(const RecordingEntry& entry, char* text, size_t size);
 const char* groupThousands(const char* digits, int width);
 const char* groupThousandsFraction(const char* digits, int width, int decimals);
 const char* groupThousands64(uint64_t value);
+// A count grouped in threes, whole, with no blanks before it.
+std::string groupedFigure(uint64_t value);
 
 // A byte count for a field of maxDigits digits: grouped in threes, whole, when it has no
 // more digits; otherwise the count, to the nearest whole unit, in the smallest of Kb, Mb,

@@ -106,6 +106,12 @@ const char* groupThousands64(uint64_t value) {
   return groupThousands(digits, 22);
 }
 
+std::string groupedFigure(uint64_t value) {
+  char digits[32];
+  snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+  return groupThousands(digits, 0);
+}
+
 const char* byteFigure(uint64_t bytes, int maxDigits, char* out, size_t size) {
   static const char* const Units[] = {"Kb", "Mb", "Gb", "Tb"};
   const char* unit = nullptr;

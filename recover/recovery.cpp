@@ -91,13 +91,6 @@ bool equalNoCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// A byte count grouped in threes, whole.
-std::string bytesText(uint64_t bytes) {
-  char text[64];
-  byteFigure(bytes, 20, text, sizeof text);
-  return text;
-}
-
 bool isRecordingExtension(const char* extension) {
   static const char* const Streams[] = {"str", "vro", "vob", "mpg", "mpeg"};
   for (const char* stream : Streams) {
@@ -343,8 +336,8 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
                item.info.day, item.info.hour, item.info.minute);
     }
     snprintf(line, sizeof line, "%3zu  %s  %17s  %17s  %8zu  %-17s  %-5s  %9u  %-7s  %s", i + 1,
-             name.c_str(), bytesText(item.info.size).c_str(),
-             item.named ? bytesText(item.recordSize).c_str() : "-", item.clusters.size(),
+             name.c_str(), groupedFigure(item.info.size).c_str(),
+             item.named ? groupedFigure(item.recordSize).c_str() : "-", item.clusters.size(),
              stream.c_str(), item.complete ? "yes" : "no", item.uncertainLinks,
              item.kind == RecoveredLost ? "lost" : "deleted", date);
     text += line;

@@ -13,13 +13,6 @@ namespace {
 
 constexpr char NoValue[] = "-";
 
-// A count grouped in threes, whole.
-std::string bytesText(uint64_t bytes) {
-  char text[64];
-  byteFigure(bytes, 20, text, sizeof text);
-  return text;
-}
-
 }  // namespace
 
 int recoveryColumnMessage(int column) {
@@ -37,9 +30,9 @@ std::string recoveryCell(const RecoveredItem& item, int column) {
     case RecoveryColumnName:
       return item.name;
     case RecoveryColumnFound:
-      return bytesText(item.info.size);
+      return groupedFigure(item.info.size);
     case RecoveryColumnRecordSize:
-      return item.named ? bytesText(item.recordSize) : NoValue;
+      return item.named ? groupedFigure(item.recordSize) : NoValue;
     case RecoveryColumnDuration:
       // A stream's clock may start again (a cut): no duration then.
       return item.hasClock && item.lastClock >= item.firstClock
@@ -54,10 +47,10 @@ std::string recoveryCell(const RecoveredItem& item, int column) {
 }
 
 std::string recoverySearchLine(const RecoveryList& list) {
-  std::string line = std::string(messageText(190)) + " " + bytesText(list.freeClusters) + ", " +
-                     messageText(191) + " " + bytesText(list.candidates);
+  std::string line = std::string(messageText(190)) + " " + groupedFigure(list.freeClusters) + ", " +
+                     messageText(191) + " " + groupedFigure(list.candidates);
   if (list.unreadable > 0)
-    line += std::string(", ") + messageText(192) + " " + bytesText(list.unreadable);
+    line += std::string(", ") + messageText(192) + " " + groupedFigure(list.unreadable);
   return line;
 }
 

@@ -37,13 +37,6 @@ int selectedNode() {
   return static_cast<int>(param);
 }
 
-// A count grouped in threes, whole.
-std::string groupedCount(uint64_t count) {
-  char text[64];
-  byteFigure(count, 20, text, sizeof text);
-  return text;
-}
-
 bool diskKnown() {
   return !noDisk && recorderDisk.fs1ClusterCount != NoDiskClusterCount;
 }
@@ -139,7 +132,7 @@ std::string rescueReportText(const char* lineEnd) {
   std::string text;
   for (const DamagedCopy& copy : damagedCopies()) {
     text += copy.path + lineEnd;
-    text += std::string("    ") + messageText(171) + " " + groupedCount(holeBytes(copy.holes)) +
+    text += std::string("    ") + messageText(171) + " " + groupedFigure(holeBytes(copy.holes)) +
             "  (" + copy.path + DamageListExtension + ")" + lineEnd;
     std::string ranges = holeLines(copy.holes, lineEnd);
     for (size_t at = 0; at < ranges.size();) {
