@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/node_store.h"
 #include "copy/copy_options.h"
 #include "copy/extract.h"
-#include "copy/progress.h"
 #include "copy/rescue.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 #include "tests/support/image_builder.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <string>
 
-#include "copy/progress.h"
-#include "disk/directory_scan.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "catalogue/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
 #include "recover/recovery.h"
-#include "settings/messages.h"
 #include "tests/support/image_recovery.h"
 
 namespace {

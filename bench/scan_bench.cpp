@@ -10,13 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "base/messages.h"
 #include "bench/bench_disk.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
-#include "disk/directory_scan.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
-#include "settings/messages.h"
 
 int main(int argc, char** argv) {
   std::string path =

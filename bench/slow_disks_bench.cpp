@@ -15,15 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/node_store.h"
 #include "copy/extract.h"
-#include "copy/progress.h"
 #include "copy/target_file.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
-#include "settings/messages.h"
 #include "tests/support/image_builder.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup.h"
+#include "base/boxes.h"
+#include "base/main_window.h"
 #include "bench/bench_disk.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
-#include "disk/directory_scan.h"
 #include "gui/program.h"
 #include "platform/system.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
 
 namespace {
 

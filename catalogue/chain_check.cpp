@@ -3,12 +3,12 @@
 // once per program run).
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "catalogue/recording_db.h"
 #include "disk/chain_map.h"
 #include "disk/recorder_disk.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
 
 namespace {
 

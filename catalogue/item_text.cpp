@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "settings/settings.h"
-#include "shell/text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/node_store.h"
+#include "catalogue/node_info.h"
 #include "catalogue/recording_db.h"
 
 struct ItemTextResult {

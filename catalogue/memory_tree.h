@@ -1,7 +1,7 @@
 // The in-memory tree control: items kept in memory with the tree-view's rules.
 #pragma once
 
-#include "catalogue/tree_control.h"
+#include "catalogue/tree_items.h"
 
 const TreeControl* memoryTree();
 

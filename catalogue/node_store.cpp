@@ -2,15 +2,15 @@
 
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
-#include "disk/directory_scan.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
-#include "shell/text.h"
 
 NodeStore nodeStore;
+int scanLevel = 0;
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "platform/system.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 namespace {
 

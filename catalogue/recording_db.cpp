@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/trace.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
-#include "disk/trace.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
-#include "shell/text.h"
 
 RecordingTable recordingTable;
 TitleTable titleTable;

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
 #include "catalogue/tree_control.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 namespace {
 

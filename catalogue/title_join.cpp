@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/saturated.h"
+#include "base/text.h"
 #include "catalogue/recording_db.h"
-#include "shell/saturated.h"
-#include "shell/text.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The line of a title folder: the recording's name and part count, then the columns of
 // a recording line with the title record's total size and duration and its start.
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
 #include "catalogue/title_folders.h"
 #include "settings/settings.h"
-#include "shell/text.h"
 
 namespace {
 

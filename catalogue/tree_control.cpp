@@ -1,16 +1,11 @@
 #include "catalogue/tree_control.h"
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "catalogue/memory_tree.h"
-#include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 const TreeControl* gControl = nullptr;
-}
-
-int compareTreeTexts(const char* a, const char* b) {
-  return sys.compareTexts(a, b);
 }
 
 void setTreeControl(const TreeControl* control) {

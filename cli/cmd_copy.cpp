@@ -14,8 +14,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
+#include "catalogue/selection.h"
 #include "cli/command_registry.h"
 #include "cli/console_copy.h"
 #include "cli/console_views.h"
@@ -27,10 +31,6 @@
 #include "copy/manifest.h"
 #include "copy/rescue.h"
 #include "copy/target_checks.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/selection.h"
-#include "shell/text.h"
 
 namespace {
 

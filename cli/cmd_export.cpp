@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "catalogue/catalogue_export.h"
+#include "app/catalogue_export.h"
 #include "cli/command_registry.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"

@@ -4,9 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "catalogue/directory_scan.h"
 #include "catalogue/recording_db.h"
 #include "cli/command_registry.h"
-#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 
 namespace {

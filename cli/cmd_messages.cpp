@@ -3,9 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/messages.h"
 #include "cli/command_registry.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
 
 namespace {
 

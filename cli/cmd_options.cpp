@@ -4,11 +4,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/options.h"
+#include "base/main_window.h"
 #include "cli/command_registry.h"
 #include "settings/languages.h"
-#include "settings/options.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "cli/command_registry.h"
 #include "cli/console_copy.h"
 #include "cli/console_views.h"
@@ -21,8 +23,6 @@
 #include "copy/rescue.h"
 #include "copy/target_checks.h"
 #include "recover/recovery.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // ravelin trace: the service trace of a scan, written to the dump file.
 #include <CLI/CLI.hpp>
 
+#include "base/trace.h"
+#include "base/trace_file.h"
+#include "base/trace_list.h"
 #include "cli/command_registry.h"
-#include "disk/trace.h"
-#include "disk/trace_list.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "disk/directory_scan.h"
+#include "catalogue/directory_scan.h"
 #include "settings/settings.h"
 
 std::vector<CliCommand>& cliCommands() {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "catalogue/item_text.h"
 #include "copy/copy_options.h"
 #include "copy/manifest.h"
@@ -11,8 +13,6 @@
 #include "copy/target_checks.h"
 #include "disk/rescue_read.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 

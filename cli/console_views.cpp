@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "copy/progress.h"
-#include "disk/directory_scan.h"
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/progress.h"
+#include "catalogue/directory_scan.h"
 #include "platform/system.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
 
 namespace {
 

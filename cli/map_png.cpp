@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 

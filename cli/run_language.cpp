@@ -1,7 +1,7 @@
 #include "cli/run_language.h"
 
+#include "base/messages.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
 
 bool useRunLanguage(const std::string& choice) {
   if (choice == "ru") {

@@ -4,24 +4,24 @@
 #include <functional>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/saturated.h"
+#include "base/text.h"
+#include "catalogue/selection.h"
 #include "catalogue/title_join.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_options.h"
 #include "copy/existing_files.h"
 #include "copy/extract.h"
 #include "copy/manifest.h"
-#include "copy/progress.h"
 #include "copy/rescue.h"
 #include "copy/safe_name.h"
 #include "copy/target_checks.h"
 #include "disk/recorder_disk.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/saturated.h"
-#include "shell/selection.h"
-#include "shell/text.h"
 
 CopyJob copyJob;
 CopySummary copySummary;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
-#include "copy/progress.h"
 #include "copy/target_names.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 int existingMode = ModeAsk;
 

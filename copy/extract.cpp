@@ -5,6 +5,9 @@
 #include <deque>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
 #include "copy/copy_options.h"
 #include "copy/manifest.h"
 #include "copy/read_ahead.h"
@@ -13,9 +16,6 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "disk/rescue_read.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
 
 namespace {
 

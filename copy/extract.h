@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/progress.h"
 #include "catalogue/node_store.h"
-#include "copy/progress.h"
 #include "copy/target_file.h"
 #include "platform/system.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/system.h"
-#include "shell/text.h"
 
 void shortenPathForLabel(const char* path, int allowed, TextWidthFunction width, void* context,
                          char* out, size_t size) {

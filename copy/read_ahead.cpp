@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/memory.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "shell/memory.h"
 
 struct ReadAhead {
   uint32_t depth = 0;

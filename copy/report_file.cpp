@@ -1,9 +1,9 @@
 #include "copy/report_file.h"
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "copy/target_file.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 int writeReportFile(const char* path, const std::string& text) {
   std::string temporary = std::string(path) + TemporaryNameMark + '1';

@@ -3,11 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "copy/report_file.h"
 #include "disk/rescue_read.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 

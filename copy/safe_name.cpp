@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/system.h"
-#include "shell/text.h"
 
 namespace {
 

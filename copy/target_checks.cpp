@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "copy/existing_files.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 SaveDialogExtras saveDialogExtras;
 char lastChosenFolder[TargetPathSize];

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "disk/recorder_disk.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 OsHandle currentTarget = NoHandle;
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "copy/safe_name.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 FileEntry lastFoundEntry;
 

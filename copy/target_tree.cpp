@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "catalogue/node_store.h"
 #include "catalogue/title_join.h"
 #include "catalogue/tree_control.h"
@@ -9,8 +11,6 @@
 #include "copy/target_file.h"
 #include "copy/target_names.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/memory.h"
 #include "disk/recorder_disk.h"
-#include "shell/memory.h"
 
 namespace {
 

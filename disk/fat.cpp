@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "copy/progress.h"
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/trace.h"
 #include "disk/chain_map.h"
-#include "disk/trace.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
 
 namespace {
 
@@ -75,6 +75,13 @@ int readFatTable(uint8_t* table, uint32_t sectors) {
     return -1;
   }
   return 0;
+}
+
+void resetRecorderDisk() {
+  closeIfOpen(&recorderDisk.device);
+  freePages(recorderDisk.fat1.bytes);
+  releaseChainMap();
+  recorderDisk = RecorderDisk{};
 }
 
 int loadFat1() {

@@ -7,6 +7,9 @@
 
 #include "disk/recorder_disk.h"
 
+// Closes the device, gives the tables and the chain map back and forgets the disk.
+void resetRecorderDisk();
+
 int loadFat1();
 // Finds FAT 2 and checks its first entries; its entries are read as they are asked for.
 int loadFat2();

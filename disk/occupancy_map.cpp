@@ -1,9 +1,9 @@
 #include "disk/occupancy_map.h"
 
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "disk/recorder_disk.h"
-#include "settings/messages.h"
-#include "shell/memory.h"
-#include "shell/text.h"
 
 const MapColour mapCellColours[MapCellStates] = {
     {0, 0, 180},    // all used: dark blue

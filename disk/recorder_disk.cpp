@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disk/chain_map.h"
-#include "disk/trace.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
-#include "shell/text.h"
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/trace.h"
 
 RecorderDisk recorderDisk;
 
@@ -109,13 +108,6 @@ bool diskHoldsTable(uint32_t start, uint32_t sectors) {
 void closeIfOpen(OsHandle* handle) {
   if (*handle != NoHandle) sys.closeHandle(*handle);
   *handle = NoHandle;
-}
-
-void resetRecorderDisk() {
-  closeIfOpen(&recorderDisk.device);
-  freePages(recorderDisk.fat1.bytes);
-  releaseChainMap();
-  recorderDisk = RecorderDisk{};
 }
 
 int seekDisk(uint64_t offset) {

@@ -70,9 +70,6 @@ struct RecorderDisk {
 
 extern RecorderDisk recorderDisk;
 
-// Closes the device, gives the tables back and forgets the disk.
-void resetRecorderDisk();
-
 // Finds the recorder disk among the drives. 0 when it is open with its geometry set.
 int findRecorderDisk();
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/trace.h"
 #include "disk/recorder_disk.h"
-#include "disk/trace.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 namespace {
 

@@ -17,19 +17,20 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue_export.h"
+#include "app/catalogue_export.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/extract.h"
 #include "copy/target_tree.h"
-#include "disk/directory_scan.h"
+#include "disk/fat.h"
 #include "disk/occupancy_map.h"
 #include "disk/recorder_disk.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/system.h"
 #include "platform/system_posix.h"
 #include "settings/settings.h"
-#include "shell/selection.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/mmedb_builder.h"
 

@@ -8,21 +8,22 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/trace.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
-#include "disk/directory_scan.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
-#include "disk/trace.h"
 #include "platform/system.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/selection.h"
 
 void resetEngine() {
   initSystem();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
 
 namespace {
 

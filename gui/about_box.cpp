@@ -1,9 +1,9 @@
 // The About box (template 7): its texts in Russian when the built-in Russian language
 // is chosen, and the version line.
+#include "app/about.h"
+#include "app/dialog_texts.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/dialog_texts.h"
-#include "shell/about.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "settings/dialog_texts.h"
-#include "settings/messages.h"
+#include "app/dialog_texts.h"
+#include "base/messages.h"
 
 App app;
 

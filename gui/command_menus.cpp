@@ -8,10 +8,10 @@
 
 #include <commctrl.h>
 
+#include "app/menu_commands.h"
+#include "base/messages.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/messages.h"
-#include "shell/menu_commands.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The dialogs for a target that exists already: the replace-file dialog of a
 // single-file copy (template 2) and the existing-file dialog of folder and group
 // copies (template 10), which compares the two files.
+#include "app/dialog_texts.h"
 #include "copy/existing_files.h"
 #include "gui/app.h"
 #include "gui/path_labels.h"
 #include "gui/views.h"
-#include "settings/dialog_texts.h"
 
 namespace {
 

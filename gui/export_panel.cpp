@@ -4,11 +4,11 @@
 
 #include <commdlg.h>
 
-#include "catalogue/catalogue_export.h"
+#include "app/catalogue_export.h"
+#include "app/dialog_texts.h"
+#include "app/options.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/dialog_texts.h"
-#include "settings/options.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 
 #include <cstring>
 
-#include "catalogue/catalogue_export.h"
+#include "app/about.h"
+#include "app/catalogue_export.h"
+#include "app/menu_commands.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "catalogue/selection.h"
 #include "copy/copy_commands.h"
 #include "gui/app.h"
 #include "gui/tree_view.h"
 #include "gui/views.h"
-#include "settings/messages.h"
-#include "settings/options.h"
-#include "shell/about.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/selection.h"
-#include "shell/startup.h"
 
 namespace {
 

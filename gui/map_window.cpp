@@ -3,10 +3,10 @@
 // the colours and the legend texts are the engine's.
 #include <cstring>
 
+#include "base/messages.h"
 #include "disk/occupancy_map.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/messages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Message boxes: top-most, owned by the main window once it exists.
+#include "base/boxes.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "shell/boxes.h"
 
 namespace {
 

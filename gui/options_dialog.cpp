@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_texts.h"
+#include "app/options.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/dialog_texts.h"
 #include "settings/languages.h"
-#include "settings/options.h"
 #include "settings/settings.h"
 
 namespace {

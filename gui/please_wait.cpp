@@ -1,6 +1,6 @@
 // The please-wait panel (dialog template 1): shown over the main window while the
 // disk is scanned. The scan pumps no messages, so the panel is painted at once.
-#include "disk/directory_scan.h"
+#include "catalogue/directory_scan.h"
 #include "gui/app.h"
 #include "gui/views.h"
 

@@ -5,15 +5,15 @@
 
 #include <initializer_list>
 
+#include "app/startup.h"
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/trace.h"
 #include "catalogue/tree_control.h"
-#include "disk/trace.h"
 #include "gui/app.h"
 #include "gui/main_window.h"
 #include "gui/views.h"
 #include "platform/system.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
 
 namespace {
 

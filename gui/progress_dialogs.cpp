@@ -1,7 +1,7 @@
 // The progress dialogs of a copy (template 3 for one file, template 8 for a folder or
 // group copy): texts, the white bars filled dark blue, the message pump between
 // clusters, and the Abort button.
-#include "copy/progress.h"
+#include "base/progress.h"
 #include "gui/app.h"
 #include "gui/views.h"
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "app/dialog_texts.h"
+#include "base/messages.h"
 #include "gui/app.h"
 #include "gui/views.h"
 #include "recover/recovery_window.h"
-#include "settings/dialog_texts.h"
-#include "settings/messages.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The rescue report (template 11): after a rescue copy, the damaged copies with their
 // unreadable byte ranges, as the engine lists them.
+#include "app/dialog_texts.h"
+#include "app/menu_commands.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/dialog_texts.h"
-#include "shell/menu_commands.h"
 
 namespace {
 

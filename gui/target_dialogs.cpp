@@ -9,12 +9,12 @@
 
 #include <cstdio>
 
+#include "app/dialog_texts.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "copy/target_checks.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "settings/dialog_texts.h"
-#include "shell/text.h"
 
 namespace {
 

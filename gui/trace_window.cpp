@@ -3,10 +3,11 @@
 // closes the window for the rest of the run; closing the window saves them too.
 #include <string>
 
-#include "disk/trace.h"
+#include "base/main_window.h"
+#include "base/trace.h"
+#include "base/trace_file.h"
 #include "gui/app.h"
 #include "gui/views.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "copy/progress.h"
+#include "base/progress.h"
 #include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "catalogue/directory_scan.h"
 #include "disk/chain_map.h"
-#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 
 std::vector<std::vector<uint32_t>> findLostChains() {

@@ -8,20 +8,20 @@
 #include <iterator>
 #include <map>
 
+#include "base/memory.h"
+#include "base/text.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/item_text.h"
 #include "catalogue/recording_db.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "disk/byte_order.h"
-#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
 #include "recover/lost_chains.h"
 #include "recover/mpeg_pack.h"
 #include "settings/settings.h"
-#include "shell/memory.h"
-#include "shell/text.h"
 
 namespace {
 

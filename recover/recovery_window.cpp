@@ -1,13 +1,13 @@
 #include "recover/recovery_window.h"
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "copy/report_file.h"
 #include "copy/target_checks.h"
 #include "copy/target_path.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 namespace {
 

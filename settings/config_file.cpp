@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "platform/system.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 namespace {
 

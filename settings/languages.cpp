@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
-#include "shell/text.h"
 
 namespace {
 

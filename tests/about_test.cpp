@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/about.h"
 #include "platform/system.h"
 #include "settings/settings.h"
-#include "shell/about.h"
 #include "tests/support/engine_test.h"
 
 namespace {

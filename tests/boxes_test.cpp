@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/memory.h"
+#include "base/messages.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/memory.h"
 #include "tests/support/engine_test.h"
 
 namespace {

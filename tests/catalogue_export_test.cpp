@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "catalogue/catalogue_export.h"
+#include "app/catalogue_export.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "copy/target_checks.h"
-#include "disk/directory_scan.h"
 #include "platform/system.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "catalogue/recording_db.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/mmedb_builder.h"

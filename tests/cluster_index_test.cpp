@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/cluster_index.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "tests/support/engine_test.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/messages.h"
 #include "platform/system.h"
 #include "settings/config_file.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"
 

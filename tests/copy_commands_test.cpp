@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/main_window.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/extract.h"
 #include "copy/target_checks.h"
 #include "platform/system.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
 
 namespace {

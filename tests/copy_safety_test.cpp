@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "copy/extract.h"
 #include "copy/target_checks.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
 
 namespace {

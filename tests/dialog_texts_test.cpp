@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "settings/dialog_texts.h"
-#include "settings/messages.h"
+#include "app/dialog_texts.h"
+#include "base/messages.h"
 #include "tests/support/engine_test.h"
 
 namespace {

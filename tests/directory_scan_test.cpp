@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
-#include "disk/directory_scan.h"
+#include "disk/fat.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/mmedb_builder.h"
 #include "tests/support/tree_dump.h"

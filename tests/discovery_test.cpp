@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
+#include "base/messages.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Loading the two allocation tables, and the search for FAT 2.
 #include <gtest/gtest.h>
 
+#include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/recording_db.h"
-#include "copy/progress.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/mmedb_builder.h"

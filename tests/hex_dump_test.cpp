@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "disk/trace.h"
+#include "base/trace.h"
 #include "tests/support/engine_test.h"
 
 namespace {

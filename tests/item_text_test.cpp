@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
@@ -13,7 +14,6 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "settings/settings.h"
-#include "shell/text.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/mmedb_builder.h"
 

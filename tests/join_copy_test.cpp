@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
 #include "copy/rescue.h"
 #include "platform/system.h"
-#include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 

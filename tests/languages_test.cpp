@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/messages.h"
 #include "platform/system.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "copy/extract.h"
 #include "copy/target_file.h"
 #include "disk/cluster_index.h"
-#include "disk/directory_scan.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "settings/settings.h"

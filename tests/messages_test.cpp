@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/messages.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "tests/support/engine_test.h"
 
 namespace {

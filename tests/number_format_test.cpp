@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "platform/system.h"
 #include "settings/settings.h"
-#include "shell/text.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "base/memory.h"
 #include "disk/fat.h"
 #include "disk/occupancy_map.h"
 #include "disk/recorder_disk.h"
-#include "shell/memory.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "app/options.h"
+#include "base/main_window.h"
+#include "base/messages.h"
 #include "platform/system.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
-#include "settings/options.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
 #include "tests/support/engine_test.h"
 
 namespace {

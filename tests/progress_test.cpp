@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/progress.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
-#include "copy/progress.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/recording_db.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/memory.h"
-#include "shell/text.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/mmedb_builder.h"
 

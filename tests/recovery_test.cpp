@@ -9,17 +9,17 @@
 #include <fstream>
 #include <vector>
 
+#include "base/main_window.h"
+#include "base/progress.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/recording_db.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
-#include "copy/progress.h"
-#include "disk/directory_scan.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/image_recovery.h"
 

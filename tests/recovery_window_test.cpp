@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "catalogue/directory_scan.h"
 #include "copy/existing_files.h"
-#include "disk/directory_scan.h"
 #include "platform/system.h"
 #include "recover/recovery_window.h"
-#include "settings/messages.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/image_recovery.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "base/main_window.h"
 #include "catalogue/memory_tree.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 #include "tests/support/copy_fixture.h"
 
 namespace {

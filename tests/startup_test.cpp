@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/startup.h"
 #include "tests/support/engine_test.h"
 
 namespace {

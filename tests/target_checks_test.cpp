@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "base/messages.h"
 #include "catalogue/item_text.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/extract.h"
 #include "copy/target_checks.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "tests/support/copy_fixture.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/title_join.h"
 #include "copy/target_tree.h"
-#include "disk/directory_scan.h"
 #include "platform/system.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/tree_dump.h"

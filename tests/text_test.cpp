@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/system.h"
-#include "shell/text.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -3,12 +3,13 @@
 
 #include <cstring>
 
+#include "base/messages.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
 #include "catalogue/title_folders.h"
-#include "disk/directory_scan.h"
-#include "settings/messages.h"
+#include "disk/fat.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/mmedb_builder.h"

@@ -1,9 +1,9 @@
 // A title folder as one file: its name, its parts in part order, its size and date.
 #include <gtest/gtest.h>
 
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/title_join.h"
-#include "disk/directory_scan.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/tree_dump.h"
 

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "disk/trace.h"
+#include "base/main_window.h"
+#include "base/trace.h"
+#include "base/trace_file.h"
 #include "platform/system.h"
-#include "shell/main_window.h"
 #include "tests/support/engine_test.h"
 
 namespace {

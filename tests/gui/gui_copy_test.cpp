@@ -12,15 +12,15 @@
 #include <fstream>
 #include <map>
 
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/node_store.h"
+#include "catalogue/selection.h"
 #include "copy/extract.h"
-#include "copy/progress.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"

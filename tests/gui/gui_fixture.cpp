@@ -10,20 +10,20 @@
 #include <map>
 #include <set>
 
+#include "app/startup.h"
+#include "base/messages.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
+#include "catalogue/selection.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
-#include "disk/directory_scan.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
 #include "gui/program.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/selection.h"
-#include "shell/startup.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 

@@ -12,18 +12,18 @@
 #include <set>
 #include <vector>
 
+#include "app/menu_commands.h"
+#include "base/main_window.h"
+#include "base/messages.h"
 #include "catalogue/node_store.h"
+#include "catalogue/selection.h"
 #include "copy/manifest.h"
 #include "copy/rescue.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery_window.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
-#include "shell/menu_commands.h"
-#include "shell/selection.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"

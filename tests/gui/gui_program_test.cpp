@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "settings/messages.h"
-#include "shell/main_window.h"
+#include "base/main_window.h"
+#include "base/messages.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 

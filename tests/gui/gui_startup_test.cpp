@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "disk/directory_scan.h"
-#include "disk/trace.h"
+#include "app/about.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/trace.h"
+#include "catalogue/directory_scan.h"
 #include "gui/app.h"
 #include "gui/main_window.h"
-#include "settings/messages.h"
-#include "shell/about.h"
-#include "shell/main_window.h"
 #include "tests/gui/gui_fixture.h"
 
 namespace {

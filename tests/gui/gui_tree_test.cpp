@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/trace.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/item_text.h"
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
-#include "disk/directory_scan.h"
-#include "disk/trace.h"
+#include "catalogue/selection.h"
 #include "platform/system.h"
 #include "settings/config_file.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"

@@ -14,13 +14,14 @@
 #include <set>
 #include <sstream>
 
+#include "app/about.h"
+#include "app/options.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/trace.h"
+#include "base/trace_file.h"
 #include "disk/occupancy_map.h"
-#include "disk/trace.h"
-#include "settings/messages.h"
-#include "settings/options.h"
 #include "settings/settings.h"
-#include "shell/about.h"
-#include "shell/main_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/tree_dump.h"
 

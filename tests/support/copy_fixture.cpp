@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "base/main_window.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
@@ -13,8 +15,6 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 
 void CopyTest::SetUp() {
   EngineTest::SetUp();

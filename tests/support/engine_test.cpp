@@ -2,21 +2,21 @@
 
 #include <cstring>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/trace.h"
+#include "base/trace_list.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
-#include "copy/progress.h"
-#include "disk/directory_scan.h"
+#include "catalogue/selection.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
-#include "disk/trace.h"
-#include "disk/trace_list.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 
 namespace {
 

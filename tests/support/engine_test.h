@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/trace_list.h"
+#include "base/trace_list.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/scripted_views.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/progress.h"
 #include "copy/existing_files.h"
-#include "copy/progress.h"
 #include "copy/target_checks.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
 
 namespace fake {
 

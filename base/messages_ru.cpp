@@ -1,6 +1,6 @@
 // Built-in Russian message texts. Kept in UTF-8 here; the catalogue turns
 // them into the platform's narrow text when it starts.
-#include "settings/messages_builtin.h"
+#include "base/messages_builtin.h"
 
 namespace {
 const char kClusterNumberTooLarge[] = "Номер кластера превышает допустимое значение.";  // 13 and 28

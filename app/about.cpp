@@ -1,10 +1,10 @@
-#include "shell/about.h"
+#include "app/about.h"
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "platform/system.h"
 #include "settings/settings.h"
-#include "shell/text.h"
 
 namespace {
 

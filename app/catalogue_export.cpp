@@ -1,17 +1,17 @@
-#include "catalogue/catalogue_export.h"
+#include "app/catalogue_export.h"
 
 #include <cstring>
 #include <string>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/tree_control.h"
 #include "copy/target_checks.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 namespace {
 

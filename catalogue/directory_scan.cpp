@@ -1,26 +1,25 @@
-#include "disk/directory_scan.h"
+#include "catalogue/directory_scan.h"
 #include "disk/byte_order.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/trace.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
+#include "catalogue/selection.h"
 #include "catalogue/title_folders.h"
 #include "catalogue/tree_control.h"
 #include "disk/fat.h"
-#include "disk/trace.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/memory.h"
-#include "shell/selection.h"
-#include "shell/text.h"
 
 uint32_t usedUnits = 0;
-int scanLevel = 0;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "base/main_window.h"
 
 const char* const MainWindowTitle =
     " Ravelin (1.12.dump.09) (The special test version with creation of a dump for Oxbane)";
@@ -8,7 +8,8 @@ bool noDisk = false;
 
 namespace {
 const MainWindowView* gView = nullptr;
-}
+bool (*gAnyChosen)() = nullptr;
+}  // namespace
 
 void setMainWindowView(const MainWindowView* view) {
   gView = view;
@@ -36,4 +37,12 @@ void repaintMainWindow() {
 
 void showWaitCursor(bool wait) {
   if (gView && gView->setWaitCursor) gView->setWaitCursor(wait);
+}
+
+void setChosenQuestion(bool (*anyChosen)()) {
+  gAnyChosen = anyChosen;
+}
+
+bool anyFileChosen() {
+  return gAnyChosen && gAnyChosen();
 }

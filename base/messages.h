@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "settings/messages_builtin.h"
+#include "base/messages_builtin.h"
 
 struct MessageEntry {
   int32_t index;

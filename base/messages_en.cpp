@@ -1,5 +1,5 @@
 // Built-in English message texts.
-#include "settings/messages_builtin.h"
+#include "base/messages_builtin.h"
 
 namespace {
 const char kClusterNumberTooLarge[] = "Number of cluster exceeds admissible value.";  // 13 and 28

@@ -36,6 +36,11 @@ void setMainTitle(const char* text);
 void repaintMainWindow();
 void showWaitCursor(bool wait);
 
+// Whether Clear has anything to clear when long work gives the controls back. The list
+// of chosen files, which lies above, installs the question; without one, nothing is.
+void setChosenQuestion(bool (*anyChosen)());
+bool anyFileChosen();
+
 // The standard window title.
 extern const char* const MainWindowTitle;
 

@@ -1,14 +1,14 @@
-#include "settings/options.h"
+#include "app/options.h"
 
 #include <cstdint>
 #include <cstring>
 
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/recording_db.h"
-#include "disk/directory_scan.h"
 #include "settings/config_file.h"
 #include "settings/languages.h"
-#include "settings/messages.h"
-#include "shell/main_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "disk/trace_list.h"
+#include "base/trace_list.h"
 
 #include <string>
 #include <vector>

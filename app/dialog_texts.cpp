@@ -1,12 +1,12 @@
-#include "settings/dialog_texts.h"
+#include "app/dialog_texts.h"
 
 #include <iterator>
 
+#include "app/menu_commands.h"
+#include "app/options.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "recover/recovery_window.h"
-#include "settings/options.h"
-#include "shell/menu_commands.h"
 
 namespace {
 

@@ -19,7 +19,8 @@ struct SelectionList {
 
 extern SelectionList selection;
 
-// No file chosen, no group choice pending, the group notice empty.
+// No file chosen, no group choice pending, the group notice empty; the main window
+// asks this list whether Clear has anything to clear.
 void resetSelection();
 
 // A double click on an item, shift telling whether Shift was down. Returns whether the

@@ -1,12 +1,11 @@
-#include "copy/progress.h"
+#include "base/progress.h"
 
 #include <cstdio>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 
 namespace {
 
@@ -199,7 +198,7 @@ void setMainControlsEnabled(bool on) {
                           ControlClear, ControlCapacity, ControlWriteText, ControlAbout};
   for (int id : controls)
     enableMainControl(id, on);
-  if (selection.chosenCount == 0) enableMainControl(ControlClear, false);
+  if (!anyFileChosen()) enableMainControl(ControlClear, false);
 }
 
 bool progressOpen() {

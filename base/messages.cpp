@@ -1,4 +1,4 @@
-#include "settings/messages.h"
+#include "base/messages.h"
 
 #include <cstring>
 #include <string>

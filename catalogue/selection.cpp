@@ -1,14 +1,14 @@
-#include "shell/selection.h"
+#include "catalogue/selection.h"
 
 #include <cstdio>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/saturated.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/saturated.h"
-#include "shell/text.h"
 
 SelectionList selection;
 
@@ -189,10 +189,15 @@ TreeItem findItemOf(TreeItem item, int index) {
   return NoItem;
 }
 
+bool anyChosen() {
+  return selection.chosenCount != 0;
+}
+
 }  // namespace
 
 void resetSelection() {
   selection = SelectionList{};
+  setChosenQuestion(anyChosen);
   updateGroupNotice();
 }
 

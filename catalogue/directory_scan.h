@@ -10,8 +10,6 @@
 
 // Space the scanned entries take, in units of 524,288 bytes.
 extern uint32_t usedUnits;
-// Level of the directory being read (1 while the root directory's entries are added).
-extern int scanLevel;
 
 // A file record the recorder deleted (bytes 0-1 are 00 E5 and its first cluster is 0),
 // as the last scan met it; the scan shows no such record, but the rest of it stands:

@@ -1,11 +1,11 @@
-#include "shell/boxes.h"
+#include "base/boxes.h"
 
 #include <cstring>
 
-#include "disk/trace.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/trace.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/text.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/trace.h"
+#include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
 #include "disk/chain_map.h"
-#include "disk/directory_scan.h"
 #include "disk/recorder_disk.h"
-#include "disk/trace.h"
 #include "settings/config_file.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/memory.h"
 
 namespace {
 

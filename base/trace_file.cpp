@@ -1,24 +1,20 @@
-#include "disk/trace.h"
+#include "base/trace_file.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/text.h"
+#include "base/trace.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
-#include "shell/text.h"
 
 #ifndef RAVELIN_CONTACT_ADDRESS
 #define RAVELIN_CONTACT_ADDRESS "dumps@ravelin.invalid"
 #endif
 
 namespace {
-
-const TraceView* gView = nullptr;
-
-constexpr size_t BytesPerLine = 128;
 
 bool writeAll(OsHandle file, const char* bytes, size_t length) {
   uint32_t done = 0;
@@ -56,56 +52,6 @@ bool writeTraceLine(TraceWriter& out, const char* text) {
 
 }  // namespace
 
-void setTraceView(const TraceView* view) {
-  gView = view;
-}
-
-bool traceActive() {
-  return gView != nullptr;
-}
-
-void traceLine(const char* text) {
-  if (gView) gView->addLine(text);
-}
-
-void traceHexDump(const void* buffer, size_t length) {
-  if (!gView || length == 0) return;
-  const auto* bytes = static_cast<const uint8_t*>(buffer);
-  size_t z = length;
-  while (z > 0 && bytes[z - 1] == 0)
-    --z;
-  if (z == 0) {
-    traceLine("All bytes == 0");
-    return;
-  }
-  --z;  // position of the last non-zero byte
-  bool zeroTail = z < length - 1;
-  // When the last non-zero byte ends a line, one zero more starts the next line.
-  if (zeroTail && (z + 1) % BytesPerLine == 0) ++z;
-  static const char Digits[] = "0123456789ABCDEF";
-  char line[BytesPerLine * 4 + 64];
-  int number = 1;
-  for (size_t o = 0; o <= z; o += BytesPerLine, ++number) {
-    int used = snprintf(line, sizeof line, "%4d: %06X:", number, static_cast<unsigned>(o));
-    // The bytes as " %02X" each, written digit by digit: a table of 16 MiB makes
-    // 131,072 lines.
-    for (size_t j = 0; j < BytesPerLine && o + j < length; ++j) {
-      uint8_t byte = bytes[o + j];
-      line[used++] = ' ';
-      line[used++] = Digits[byte >> 4];
-      line[used++] = Digits[byte & 15];
-      if (j % 8 == 7) line[used++] = ' ';
-      if (o + j >= z && zeroTail) {
-        memcpy(line + used, " (0)", 4);
-        used += 4;
-        break;
-      }
-    }
-    line[used] = 0;
-    traceLine(line);
-  }
-}
-
 void traceFileBaseName(char* out, size_t size) {
   LocalTime now;
   sys.localTime(&now);
@@ -130,11 +76,12 @@ int saveTraceFile() {
 int saveTraceFileAs(const char* path) {
   OsHandle file = sys.createAlways(path);
   if (file == NoHandle) return showError(path, "Error open file.");
-  int count = gView ? gView->lineCount() : 0;
+  const TraceView* view = traceView();
+  int count = view ? view->lineCount() : 0;
   TraceWriter out{file, {}};
   bool written = true;
   for (int i = 0; i < count && written; ++i)
-    written = writeTraceLine(out, gView->lineAt(i));
+    written = writeTraceLine(out, view->lineAt(i));
   if (!written || !out.flush()) {
     showSystemError(path, messageText(83));
     sys.closeHandle(file);

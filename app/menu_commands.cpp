@@ -1,9 +1,13 @@
-#include "shell/menu_commands.h"
+#include "app/menu_commands.h"
 
 #include <iterator>
 
+#include "base/boxes.h"
+#include "base/main_window.h"
+#include "base/messages.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
+#include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
@@ -12,11 +16,7 @@
 #include "platform/system.h"
 #include "recover/recovery.h"
 #include "settings/config_file.h"
-#include "settings/messages.h"
 #include "settings/settings.h"
-#include "shell/boxes.h"
-#include "shell/main_window.h"
-#include "shell/selection.h"
 
 namespace {
 

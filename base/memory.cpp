@@ -1,8 +1,8 @@
-#include "shell/memory.h"
+#include "base/memory.h"
 
+#include "base/boxes.h"
+#include "base/messages.h"
 #include "platform/system.h"
-#include "settings/messages.h"
-#include "shell/boxes.h"
 
 void* allocPages(uint64_t size) {
   if (size == 0) {
