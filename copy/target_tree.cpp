@@ -163,7 +163,7 @@ void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index) 
   }
 }
 
-int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
+int readTargetFile(TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
                    uint32_t* done) {
   *done = 0;
   if (offset >= index.size) return IndexedReadDone;
@@ -174,7 +174,7 @@ int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uin
       std::upper_bound(index.starts.begin(), index.starts.end(), offset) - index.starts.begin() - 1;
   uint32_t left = count;
   while (left > 0 && piece < index.pieces.size()) {
-    const ClusterIndex& part = index.pieces[piece];
+    ClusterIndex& part = index.pieces[piece];
     uint64_t within = offset - index.starts[piece];
     if (within < part.size) {
       auto length = static_cast<uint32_t>(std::min<uint64_t>(left, part.size - within));

@@ -59,6 +59,7 @@ void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index);
 
 // Reads up to count bytes from offset; done receives the bytes read, fewer than count
 // only at the end of the file. One of IndexedRead: a read that touches a byte the
-// chains do not give, or that the device refuses, fails as a whole.
-int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
+// chains do not give, or that the device refuses, fails as a whole. The index keeps
+// where the read ended, so that the next read from there follows no chain again.
+int readTargetFile(TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
                    uint32_t* done);
