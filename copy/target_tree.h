@@ -2,9 +2,10 @@
 // items below the root HDD_LG as a folder copy of the root writes them into an empty
 // folder. Safe names; a folder without items is not written; folders whose names come
 // out equal are one folder; a file whose name is taken takes the copy's numbered name
-// (a folder whose name a file took, too). Every file has the size the copy gives it
-// and the time the copy stamps on it; its bytes are read through the cluster index of
-// each of its nodes. With joined titles a title folder is one file (title_join.h).
+// (a folder whose name a file took, too). A file that has items below it is written,
+// and its items go into a folder named as the file, numbered as the file took the name. Every file
+// has the size the copy gives it and the time the copy stamps on it; its bytes are read through the
+// cluster index of each of its nodes. With joined titles a title folder is one file (title_join.h).
 #pragma once
 
 #include <cstdint>
