@@ -64,9 +64,12 @@ int writeLine(Export& out, LineKind kind, int depth, const char* text) {
   return 0;
 }
 
-int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
-  if (depth == 1) out.writing = isExportedAtTop(name, true, out.writing);
-  if (writeLine(out, FolderLine, depth, name) != 0) return -1;
+int writeFolder(Export& out, TreeItem item, int depth, const char* name);
+
+// The lines of the items below item, in tree order. A file that has items below it (a
+// damaged root whose first record is a file) is followed by them; a title folder's
+// parts are not written.
+int writeItems(Export& out, TreeItem item) {
   for (TreeItem child = tree().firstChild(item); child != NoItem;
        child = tree().nextSibling(child)) {
     char text[ReadTextSize];
@@ -76,14 +79,21 @@ int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
       return showError(messageText(33));
     }
     const CatalogueNode& node = nodeStore.nodes[param];
-    if (node.depth == 1 && node.info.kind != KindFolder) {
-      out.writing = isExportedAtTop(node.name, false, out.writing);
+    if (node.info.kind == KindFolder) {
+      if (writeFolder(out, child, node.depth, node.name) != 0) return -1;
+      continue;
     }
-    int result = node.info.kind == KindFolder ? writeFolder(out, child, node.depth, node.name)
-                                              : writeLine(out, FileLine, node.depth, text);
-    if (result != 0) return -1;
+    if (node.depth == 1) out.writing = isExportedAtTop(node.name, false, out.writing);
+    if (writeLine(out, FileLine, node.depth, text) != 0) return -1;
+    if (node.info.kind != KindTitle && writeItems(out, child) != 0) return -1;
   }
   return 0;
+}
+
+int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
+  if (depth == 1) out.writing = isExportedAtTop(name, true, out.writing);
+  if (writeLine(out, FolderLine, depth, name) != 0) return -1;
+  return writeItems(out, item);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The catalogue text export: the whole tree, as it shows it, written to a text file
 // with CR LF line ends, one line per folder and file, limited to the chosen top folders.
+// A file that has items below it (a damaged root whose first record is a file) is
+// followed by their lines.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,11 @@
 //   hostile_bench [FOLDER]   (default: the temporary folder; the images are sparse)
 // The disks:
 // - loops: a 2 TB disk (4,096,000 FS1 clusters) whose FAT 1 is one cycle through
-//   every cluster but the root's; 100 root files each claim 2^42 bytes and start at
-//   100 places along the cycle.
+//   every cluster but the root's, in a scrambled order (no two clusters of the cycle
+//   follow each other on the disk); 100 root files each claim 2^42 bytes and start at
+//   100 places along the cycle. The mount is measured with ten of them open, each read
+//   at its start, its middle and its end (the cycle's last byte): its peak memory must
+//   stay under 64 MiB.
 // - fat2: a disk whose boot sector 64 declares a FAT 2 of 4,000,000 sectors (2 GB).
 // Each command is one run of the ravelin command; its peak memory is the child's
 // maximum resident size.
@@ -13,11 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,16 +42,26 @@ void putLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// The 2 TB disk of one cycle. FAT 1 is written whole as one patch over the table.
+// The clusters of the cycle, and the bytes it gives.
+constexpr uint32_t CycleClusters = LoopClusters - 2;
+constexpr uint64_t CycleBytes = uint64_t{CycleClusters} * 524288;
+constexpr uint64_t MountPeakLimitKiB = 64 * 1024;
+
+// The 2 TB disk of one scrambled cycle. FAT 1 is written whole as one patch over the
+// table.
 image::DiskImage loopingDisk() {
   image::Geometry geometry;
   geometry.fat1Sectors = LoopClusters / 128;
   image::DiskImage disk(image::Series::Other, geometry);
+  std::vector<uint32_t> cycle(CycleClusters);
+  for (uint32_t k = 0; k < CycleClusters; ++k)
+    cycle[k] = 2 + k;
+  std::shuffle(cycle.begin(), cycle.end(), std::mt19937(2024));
   std::vector<uint8_t> table(uint64_t{geometry.fat1Sectors} * 512, 0);
   putLe32(table, 0, 0x00FFFFF8);
   putLe32(table, 4, 0);  // the root has one cluster
-  for (uint32_t cluster = 2; cluster < LoopClusters; ++cluster)
-    putLe32(table, cluster * 4, cluster + 1 < LoopClusters ? cluster + 1 : 2);
+  for (uint32_t k = 0; k < CycleClusters; ++k)
+    putLe32(table, uint64_t{cycle[k]} * 4, cycle[(k + 1) % CycleClusters]);
   disk.patch(uint64_t{disk.fat1Start()} * 512, table);
   for (int i = 0; i < 100; ++i) {
     image::Record record;
@@ -54,7 +69,7 @@ image::DiskImage loopingDisk() {
     snprintf(name, sizeof name, "%04X%04X", 0, i);
     image::putName(record, image::Series::Other, image::utf16(name), u"str");
     image::putKind(record, 0x20);
-    image::putFirstCluster(record, 2 + static_cast<uint32_t>(i) * (LoopClusters / 100));
+    image::putFirstCluster(record, cycle[static_cast<uint32_t>(i) * (CycleClusters / 100)]);
     image::putSize(record, uint64_t{1} << 42);
     image::putStamp(record, image::Stamp{});
     disk.addRecord(image::DiskImage::Root, record);
@@ -118,7 +133,8 @@ long peakKiB(pid_t pid) {
   return -1;
 }
 
-// The mount in the foreground with ten of its files open and read; its peak memory.
+// The mount in the foreground with ten of its files open, each read at its start, its
+// middle and its end; its peak memory, which must stay under 64 MiB.
 bool mountWithTenOpen(const std::vector<std::string>& base, const std::string& point) {
   fs::create_directories(point);
   auto start = Clock::now();
@@ -134,14 +150,21 @@ bool mountWithTenOpen(const std::vector<std::string>& base, const std::string& p
   }
   double up = std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<int> open_;
-  char byte = 0;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(point + "/MEDIA")) {
     if (files.size() < 10) files.push_back(entry.path());
   }
+  std::vector<char> bytes(1 << 20);
+  int reads = 0;
   for (const fs::path& file : files) {
     int fd = open(file.c_str(), O_RDONLY);
-    if (fd >= 0 && pread(fd, &byte, 1, 1ll << 40) >= 0) open_.push_back(fd);
+    if (fd < 0) continue;
+    open_.push_back(fd);
+    for (uint64_t at : {uint64_t{0}, CycleBytes / 2, CycleBytes - bytes.size()}) {
+      if (pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) ==
+          static_cast<ssize_t>(bytes.size()))
+        ++reads;
+    }
   }
   double opened = std::chrono::duration<double>(Clock::now() - start).count() - up;
   long peak = peakKiB(pid);
@@ -149,9 +172,13 @@ bool mountWithTenOpen(const std::vector<std::string>& base, const std::string& p
     close(fd);
   if (system(("fusermount3 -u " + point).c_str()) != 0) return false;
   waitpid(pid, nullptr, 0);
-  printf("  mount: up in %.2f s; %zu files open and read 1 TiB in, in %.2f s; peak %.1f MiB\n", up,
-         open_.size(), opened, peak / 1024.0);
-  return true;
+  bool under = peak >= 0 && peak < static_cast<long>(MountPeakLimitKiB);
+  printf(
+      "  mount: up in %.2f s; %zu files open, %d of %zu reads of 1 MiB (start, middle, end) "
+      "whole, in %.2f s; peak %.1f MiB (%s 64 MiB)\n",
+      up, open_.size(), reads, 3 * files.size(), opened, peak / 1024.0,
+      under ? "under" : "NOT under");
+  return under && reads == static_cast<int>(3 * files.size()) && files.size() == 10;
 }
 
 void runCommands(const std::string& what, const std::vector<std::string>& base,
@@ -188,8 +215,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> base = {"--config", config, "--disk", loops};
-  runCommands("100 root files of 2^42 bytes on one cycle of 4,096,000 clusters (2 TB):", base,
-              folder);
+  runCommands("100 root files of 2^42 bytes on one scrambled cycle of 4,096,000 clusters (2 TB):",
+              base, folder);
   bool mounted = mountWithTenOpen(base, folder + "/point");
   fs::remove(loops);
 

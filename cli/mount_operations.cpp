@@ -113,7 +113,7 @@ int openFile(const char* path, fuse_file_info* info) {
 
 int readFile(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* info) {
   if (offset < 0) return -EINVAL;
-  const auto* file = reinterpret_cast<const TargetFileIndex*>(info->fh);
+  auto* file = reinterpret_cast<TargetFileIndex*>(info->fh);
   uint32_t count = static_cast<uint32_t>(std::min<size_t>(size, INT_MAX));
   uint32_t done = 0;
   if (readTargetFile(*file, static_cast<uint64_t>(offset), buffer, count, &done) != IndexedReadDone)

@@ -53,6 +53,22 @@ int makeTargetFolder(const char* folder) {
   return 0;
 }
 
+// out (TargetPathSize) = the folder that a folder's items are written into below
+// parent: the safe name, or where a file has that name (a file with items below it
+// took it first) the first numbered variant that is a folder or free; created when
+// free. 0, or -1 after message 95 or 93.
+int itemsFolder(char* out, const char* parent, const char* name) {
+  char folder[TargetPathSize];
+  if (joinSafeName(folder, parent, name) != 0) return -1;
+  copyText(out, TargetPathSize, folder);
+  for (unsigned long n = 1; fileExists(out) && !lastFoundEntry.isFolder; ++n) {
+    if (numberedPath(folder, n, out, TargetPathSize) != 0) {
+      return showError(folder, "", messageText(95));
+    }
+  }
+  return makeTargetFolder(out);
+}
+
 void addFileToJob(const CatalogueNode& node) {
   copyJob.progressClusters =
       addSaturated32(copyJob.progressClusters, largeClustersOf(node.info.size));
@@ -328,10 +344,10 @@ int countFolderFiles(TreeItem item, const char* parentPath, const char* folderNa
     int index = nodeIndexOf(child);
     if (index < 0) return -1;
     const CatalogueNode& node = nodeStore.nodes[index];
-    if (isFolderKind(node.info.kind)) {
+    if (!isFolderKind(node.info.kind)) addFileToJob(node);
+    // A folder's items, and those of a file that has items below it.
+    if (isFolderKind(node.info.kind) || tree().firstChild(child) != NoItem) {
       if (countFolderFiles(child, parentPath, node.name, level + 1) != 0) return -1;
-    } else {
-      addFileToJob(node);
     }
   }
   return 0;
@@ -345,8 +361,7 @@ int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderNam
   TreeItem child = tree().firstChild(item);
   if (child == NoItem) return 0;
   char folder[TargetPathSize];
-  if (joinSafeName(folder, parentPath, folderName) != 0) return -1;
-  if (makeTargetFolder(folder) != 0) return -1;
+  if (itemsFolder(folder, parentPath, folderName) != 0) return -1;
   for (; child != NoItem; child = tree().nextSibling(child)) {
     int index = nodeIndexOf(child);
     if (index < 0) return -1;
@@ -359,6 +374,9 @@ int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderNam
     if (joinSafeName(path, folder, node.name) != 0) return -1;
     if (checkPathLength(path) != 0) return -1;
     if (copyTreeFile(node, path) != 0) return -1;
+    // A file with items below it (a damaged root whose first record is a file): its
+    // items go into a folder named as the file, numbered as the file took the name.
+    if (copyFolderFiles(child, folder, node.name) != 0) return -1;
   }
   return 0;
 }

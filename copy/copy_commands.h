@@ -2,7 +2,10 @@
 // file selected in the tree. Builds every target path from safe names, creates the
 // target folders, counts what a folder or group copy writes, and drives each file
 // through the target checks, the existing-file answers and the extraction. The
-// target of a file that failed or was aborted is deleted. With the copy options
+// target of a file that failed or was aborted is deleted. A file that has items below
+// it in the tree (a damaged root whose first record is a file) is copied, and its items
+// go into a folder named as the file; a folder whose name a file has takes the first
+// numbered variant that is a folder or free. With the copy options
 // (copy/copy_options.h) a title folder may become one file, and every finished copy is
 // recorded for the rescue report and the manifest; each command starts both afresh.
 #pragma once

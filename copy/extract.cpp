@@ -24,6 +24,35 @@ uint32_t gReadAheadDepth = ReadAheadDepth;
 
 constexpr uintptr_t PageAlignment = 4096;
 
+// The copy's buffer, kept from one file's copy to the next (a copy of many small files
+// maps no fresh memory for each): a cluster and a sector of the target's volume, at a
+// page boundary and at a sector boundary.
+struct CopyBuffer {
+  uint8_t* block = nullptr;
+  uint64_t size = 0;
+  ~CopyBuffer() { freePages(block); }
+};
+CopyBuffer gBuffer;
+
+// The buffer for sectors of unit bytes, filled with zero bytes; nullptr after the
+// memory message.
+uint8_t* copyBuffer(uint32_t unit) {
+  uintptr_t alignment = std::max<uintptr_t>(PageAlignment, unit);
+  uint64_t size = LargeClusterSize + unit + alignment;
+  if (gBuffer.size < size) {
+    freePages(gBuffer.block);
+    gBuffer.size = 0;
+    gBuffer.block = static_cast<uint8_t*>(allocPages(size));
+    if (!gBuffer.block) return nullptr;
+    gBuffer.size = size;
+  }
+  uint8_t* block = gBuffer.block;
+  uint8_t* buffer =
+      block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
+  memset(buffer, 0, LargeClusterSize + unit);
+  return buffer;
+}
+
 bool validCluster(uint32_t cluster) {
   const RecorderDisk& disk = recorderDisk;
   return cluster != 0 && cluster < disk.fs1ClusterCount && cluster < disk.fat1.count &&
@@ -301,23 +330,17 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
   // boundary of the target's volume, as writes without system caching need.
   Output out;
   out.unit = targetSectorSize();
-  uintptr_t alignment = std::max<uintptr_t>(PageAlignment, out.unit);
-  auto* block = static_cast<uint8_t*>(allocPages(LargeClusterSize + out.unit + alignment));
-  if (!block) return -1;
-  out.buffer = block + (alignment - reinterpret_cast<uintptr_t>(block) % alignment) % alignment;
+  out.buffer = copyBuffer(out.unit);
+  if (!out.buffer) return -1;
   out.clustersLeft = static_cast<uint32_t>(clusters);
   // A small file needs no more buffers than it has clusters.
   uint32_t depth = static_cast<uint32_t>(std::min<int64_t>(gReadAheadDepth, clusters));
   ReadAhead* ahead = clusters != 0 ? startReadAhead(depth) : nullptr;
-  if (clusters != 0 && !ahead) {
-    freePages(block);
-    return -1;
-  }
+  if (clusters != 0 && !ahead) return -1;
   if (clusters != 0 && gHooks) gHooks->beginFile(out.clustersLeft, progressText);
   Steps steps(parts, count, out.unit);
   int result = clusters != 0 ? writeSteps(steps, out, ahead) : 0;
   stopReadAhead(ahead);
-  freePages(block);
   if (result != 0) return -1;
 
   // Cut to the exact size and stamp on an ordinary handle.

@@ -5,6 +5,12 @@
 // fails is handed on as failed, with the system's error, for the copy to tell when it
 // reaches that cluster, as it tells any failed read: nothing here shows anything, and
 // the device stays open.
+//
+// The reader and its ring outlive a copy: the next file's copy takes them up again, so
+// that a copy of many small files neither starts a thread nor maps fresh memory for
+// each. And when the copy comes to a cluster the reader has not begun (its thread has
+// not had a processor since it was asked), the copy reads that cluster itself instead
+// of waiting for the reader's turn; one read at a time either way.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +29,14 @@ struct ReadCluster {
 struct ReadAhead;
 
 // Starts the reader with depth buffers (1: each cluster is read only when the one before
-// was released, as a copy without reading ahead reads). nullptr after the memory message.
+// was released, as a copy without reading ahead reads), or takes up the one kept from
+// the last copy. nullptr after the memory message.
 ReadAhead* startReadAhead(uint32_t depth = ReadAheadDepth);
-// Stops the reader, waiting for a read under way, and frees the ring.
+// Ends the copy's use of the reader, waiting for a read under way; clusters asked for
+// and not begun are not read. The reader and its ring are kept for the next copy.
 void stopReadAhead(ReadAhead* ahead);
+// Ends the kept reader's thread and frees its ring (done at the program's end too).
+void releaseReadAhead();
 
 // Asks for LargeClusterSize bytes at the disk's byte offset, after the ones asked for
 // before. False when every buffer is taken: ask again after a release.

@@ -61,15 +61,22 @@ void addFile(TargetTree& tree, int folder, const char* name, const NodeInfo& inf
   addEntry(tree, folder, freeName(tree, folder, safeFormOf(name)), std::move(entry));
 }
 
-// The folder the copy writes a folder's items into: one of that name written before,
-// or a new one.
+// The folder the copy writes a folder's items into: the first of the safe name and its
+// numbered variants that is a folder written before or is free (a file took the name).
 int addFolder(TargetTree& tree, int folder, const char* name) {
   std::string safe = safeFormOf(name);
-  auto found = tree.named.find({folder, safe});
-  if (found != tree.named.end() && tree.entries[found->second].isFolder) return found->second;
-  TargetEntry entry;
-  entry.isFolder = true;
-  return addEntry(tree, folder, freeName(tree, folder, safe), std::move(entry));
+  char numbered[TargetPathSize];
+  for (unsigned long n = 0;; ++n) {
+    if (n > 0 && numberedPath(safe.c_str(), n, numbered, sizeof numbered) != 0) return -1;
+    std::string candidate = n == 0 ? safe : numbered;
+    auto found = tree.named.find({folder, candidate});
+    if (found == tree.named.end()) {
+      TargetEntry entry;
+      entry.isFolder = true;
+      return addEntry(tree, folder, candidate, std::move(entry));
+    }
+    if (tree.entries[found->second].isFolder) return found->second;
+  }
 }
 
 // The items below item, in tree order, as copyFolderFiles writes them.
@@ -84,13 +91,15 @@ int addItems(Builder& builder, int folder, TreeItem item) {
     JoinedTitle joined;
     if (builder.joinTitles && node.info.kind == KindTitle && joinTitle(index, &joined) == 0) {
       addFile(target, folder, joined.name, joined.info, joined.parts);
-    } else if (node.info.kind == KindFolder || node.info.kind == KindTitle) {
-      if (tree().firstChild(child) == NoItem) continue;
-      int sub = addFolder(target, folder, node.name);
-      if (sub >= 0 && addItems(builder, sub, child) != 0) return -1;
-    } else {
-      addFile(target, folder, node.name, node.info, {index});
+      continue;
     }
+    bool isFolder = node.info.kind == KindFolder || node.info.kind == KindTitle;
+    if (!isFolder) addFile(target, folder, node.name, node.info, {index});
+    // A folder's items, and those of a file that has items below it (a damaged root
+    // whose first record is a file), go into a folder named as the item.
+    if (tree().firstChild(child) == NoItem) continue;
+    int sub = addFolder(target, folder, node.name);
+    if (sub >= 0 && addItems(builder, sub, child) != 0) return -1;
   }
   return 0;
 }
@@ -163,7 +172,7 @@ void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index) 
   }
 }
 
-int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
+int readTargetFile(TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
                    uint32_t* done) {
   *done = 0;
   if (offset >= index.size) return IndexedReadDone;
@@ -174,7 +183,7 @@ int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uin
       std::upper_bound(index.starts.begin(), index.starts.end(), offset) - index.starts.begin() - 1;
   uint32_t left = count;
   while (left > 0 && piece < index.pieces.size()) {
-    const ClusterIndex& part = index.pieces[piece];
+    ClusterIndex& part = index.pieces[piece];
     uint64_t within = offset - index.starts[piece];
     if (within < part.size) {
       auto length = static_cast<uint32_t>(std::min<uint64_t>(left, part.size - within));

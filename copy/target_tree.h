@@ -2,9 +2,10 @@
 // items below the root HDD_LG as a folder copy of the root writes them into an empty
 // folder. Safe names; a folder without items is not written; folders whose names come
 // out equal are one folder; a file whose name is taken takes the copy's numbered name
-// (a folder whose name a file took, too). Every file has the size the copy gives it
-// and the time the copy stamps on it; its bytes are read through the cluster index of
-// each of its nodes. With joined titles a title folder is one file (title_join.h).
+// (a folder whose name a file took, too). A file that has items below it is written,
+// and its items go into a folder named as the file, numbered as the file took the name. Every file
+// has the size the copy gives it and the time the copy stamps on it; its bytes are read through the
+// cluster index of each of its nodes. With joined titles a title folder is one file (title_join.h).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,7 @@ void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index);
 
 // Reads up to count bytes from offset; done receives the bytes read, fewer than count
 // only at the end of the file. One of IndexedRead: a read that touches a byte the
-// chains do not give, or that the device refuses, fails as a whole.
-int readTargetFile(const TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
+// chains do not give, or that the device refuses, fails as a whole. The index keeps
+// where the read ended, so that the next read from there follows no chain again.
+int readTargetFile(TargetFileIndex& index, uint64_t offset, void* out, uint32_t count,
                    uint32_t* done);

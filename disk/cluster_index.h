@@ -1,29 +1,48 @@
-// A file's FS1 clusters in file order, found once by following its chain through
-// FAT 1 as the copy follows it, so that the cluster of any byte of the file is one
-// look-up; and reads of the file's bytes through that index which tell the user
-// nothing and leave the device open, whatever fails (readDiskQuietly; the caller
-// answers for the error). A file that is read many times at any place (a mounted disk)
-// uses these; the copy reads a file once, front to back, along the chain.
+// A file's FS1 clusters in file order, so that the cluster of any byte of the file is
+// found with a short walk; and reads of the file's bytes through that index which tell
+// the user nothing and leave the device open, whatever fails (readDiskQuietly; the
+// caller answers for the error). A file that is read many times at any place (a
+// mounted disk) uses these; the copy reads a file once, front to back, along the chain.
 //
-// The clusters are kept as runs of consecutive clusters, so an index costs a few bytes
-// for every fragment of the file, not for every cluster; files whose chains start at
-// the same cluster share one index while any of them is open.
+// The index of a chain keeps its cluster at every IndexMarkSpacing-th place (a mark),
+// found by following the chain once through FAT 1 when the file is opened; the cluster
+// at any other place is found by following FAT 1 (in memory) from the mark before it,
+// so a read at any place follows fewer than IndexMarkSpacing entries. Where the last
+// read ended is kept too: a read that goes on from there follows one entry a cluster.
+// An index costs 4 bytes for every IndexMarkSpacing clusters whatever the chain's
+// fragmentation; files whose chains start at the same cluster share the marks while
+// any of them is open.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// The first clusters of a chain as runs of consecutive clusters.
-struct ChainRuns {
+// Places of the chain between two marks.
+inline constexpr uint32_t IndexMarkSpacing = 256;
+
+// The marks of a chain: marks[i] is the cluster at place i * IndexMarkSpacing.
+struct ChainMarks {
+  uint32_t generation = 0;  // of the chain map the marks were made from
+  uint32_t clusters = 0;    // places the marks reach: the last mark is below this
+  std::vector<uint32_t> marks;
+};
+
+// The clusters of a file no chain holds (a recovered recording), as runs of consecutive
+// clusters.
+struct ListedRuns {
   std::vector<uint32_t> firsts;  // each run's first cluster
-  std::vector<uint32_t> starts;  // the place in the chain of each run's first cluster
-  uint32_t clusters = 0;         // in all
+  std::vector<uint32_t> starts;  // the place in the file of each run's first cluster
 };
 
 struct ClusterIndex {
-  uint64_t size = 0;  // the file's size
-  std::shared_ptr<const ChainRuns> runs;
+  uint64_t size = 0;                        // the file's size
+  uint32_t clusters = 0;                    // the clusters the index reaches
+  std::shared_ptr<const ChainMarks> marks;  // of a chain
+  std::shared_ptr<const ListedRuns> runs;   // or of listed clusters
+  // The place and cluster where the last look-up ended (cursorCluster 0: none).
+  uint32_t cursorPlace = 0;
+  uint32_t cursorCluster = 0;
 };
 
 // Follows the chain from firstCluster for the clusters that size bytes take, as the
@@ -39,15 +58,19 @@ void indexClusterList(const std::vector<uint32_t>& clusters, uint64_t size, Clus
 uint32_t indexedClusters(const ClusterIndex& index);
 uint64_t indexedBytes(const ClusterIndex& index);
 // The cluster at place k of the chain (k below indexedClusters).
-uint32_t indexedCluster(const ClusterIndex& index, uint32_t k);
+uint32_t indexedCluster(ClusterIndex& index, uint32_t k);
+
+// FAT 1 entries followed by the indexes so far, opening included: what a look-up costs.
+uint64_t indexSteps();
 
 // Outcomes of a read through the index.
 enum IndexedRead {
   IndexedReadDone = 0,
   IndexedReadPastChain = -1,  // a byte asked for lies beyond the clusters the chain gives
+                              // (or FAT 1 was loaded again since the index was made)
   IndexedReadFailed = -2,     // the device refused the read or gave less (sys.lastError)
 };
 
 // Reads count bytes of the file from offset into out; offset + count must not pass
 // the file's size. One of IndexedRead.
-int readIndexed(const ClusterIndex& index, uint64_t offset, void* out, uint32_t count);
+int readIndexed(ClusterIndex& index, uint64_t offset, void* out, uint32_t count);

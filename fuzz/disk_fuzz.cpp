@@ -8,6 +8,7 @@
 // database, the scan with every item text, the title folders, the choice of every file,
 // the occupancy map, the catalogue export, the extraction of every file of up to 2 MiB
 // into a folder of the target's own, and the reads of the mounted disk's tree.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,18 @@ struct Patch {
 };
 std::vector<Patch> gPatches;
 
+// The image's bytes as the file holds them, kept in memory: the data it was written
+// with (the rest of the file is holes, which read as zeros), and its size. A read that
+// ends inside the image is served from here, without the system: the search for FAT 2,
+// which reads sector by sector over whatever span the boot sectors give, costs no call
+// into the kernel for each sector.
+struct Extent {
+  uint64_t offset;
+  std::vector<uint8_t> bytes;
+};
+std::vector<Extent> gExtents;  // in order of their offsets
+uint64_t gImageSize = 0;
+
 // The input laid over the regions: what the drive reads instead of the image.
 const uint8_t* gInput = nullptr;
 size_t gInputSize = 0;
@@ -84,9 +97,36 @@ int seekDrive(OsHandle file, uint64_t offset) {
   return result;
 }
 
+// The image's bytes from offset, as a read of the file gives them (offset + size within
+// the image).
+void readImage(uint64_t offset, uint8_t* out, uint32_t size) {
+  uint64_t end = offset + size;
+  uint64_t at = offset;  // the bytes before it are filled
+  auto extent = std::upper_bound(gExtents.begin(), gExtents.end(), offset,
+                                 [](uint64_t from, const Extent& e) { return from < e.offset; });
+  if (extent != gExtents.begin()) --extent;
+  for (; extent != gExtents.end() && extent->offset < end; ++extent) {
+    uint64_t start = std::max(at, extent->offset);
+    uint64_t stop = std::min(end, extent->offset + extent->bytes.size());
+    if (start >= stop) continue;
+    memset(out + (at - offset), 0, start - at);
+    memcpy(out + (start - offset), extent->bytes.data() + (start - extent->offset), stop - start);
+    at = stop;
+  }
+  memset(out + (at - offset), 0, end - at);
+}
+
 int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
-  int result = gRead(file, buffer, size, done);
-  if (file != gDrive || result != 0) return result;
+  if (file != gDrive) return gRead(file, buffer, size, done);
+  if (gPosition + size <= gImageSize) {
+    readImage(gPosition, static_cast<uint8_t*>(buffer), size);
+    *done = size;
+  } else {
+    // Past the image's end the file answers: it is placed where the reads have come to.
+    int result = gSeek(file, gPosition);
+    if (result == 0) result = gRead(file, buffer, size, done);
+    if (result != 0) return result;
+  }
   // Every byte of the input that falls into what was read replaces the image's byte.
   uint64_t from = gPosition;
   uint64_t to = gPosition + *done;
@@ -178,6 +218,36 @@ void findRegions(const image::DiskImage& disk, uint32_t mediaCluster, uint32_t d
   fclose(file);
 }
 
+// Reads the data of the image file (its holes are left out) into gExtents.
+void keepImageInMemory() {
+  int fd = open(gImage.c_str(), O_RDONLY);
+  if (fd < 0) abort();
+  off_t size = lseek(fd, 0, SEEK_END);
+  gImageSize = static_cast<uint64_t>(size);
+  off_t at = 0;
+  while (at < size) {
+    off_t data = lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    off_t hole = lseek(fd, data, SEEK_HOLE);
+    if (hole < 0) hole = size;
+    Extent extent{static_cast<uint64_t>(data),
+                  std::vector<uint8_t>(static_cast<size_t>(hole - data))};
+    if (pread(fd, extent.bytes.data(), extent.bytes.size(), data) !=
+        static_cast<ssize_t>(extent.bytes.size()))
+      abort();
+    gExtents.push_back(std::move(extent));
+    at = hole;
+  }
+  close(fd);
+}
+
+// A clock that moves a millisecond each time it is asked: the progress of a long search
+// is timed the same on every run of an input, and asks the system nothing.
+uint32_t gTicks = 0;
+uint32_t fuzzTickCount() {
+  return ++gTicks;
+}
+
 void applyOptions(uint8_t options) {
   settings.sortOrder = options & 1;
   settings.nameVariant = (options >> 1) & 1;
@@ -252,6 +322,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::remove(gImage, error);
   });
   findRegions(disk, mediaCluster, databaseCluster, databaseSize);
+  keepImageInMemory();
   std::vector<uint8_t> series(gSeed);
   series[0] = 0x09;  // unsorted, without title folders
   // Edits: the first file of MEDIA's folder Music loops back to itself after a cluster,
@@ -285,6 +356,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sys.openDrive = openDrive;
   sys.seekFile = seekDrive;
   sys.readFile = readDrive;
+  gTicks = 0;
+  sys.tickCount = fuzzTickCount;
   gDrive = NoHandle;
   applyOptions(size > 0 ? data[0] : 0);
   gInput = size > 0 ? data + 1 : data;
@@ -307,6 +380,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     extractEveryFile(folder);
     readTheMountedTree();
   }
-  resetRecorderDisk();
+  // What the input made is released now, not by the next input: libFuzzer runs an input
+  // again to look for leaks whenever it frees less than it took.
+  resetEngine();
   return 0;
 }

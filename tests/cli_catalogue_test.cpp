@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
@@ -87,6 +89,28 @@ TEST_F(CliCatalogueTest, ListJsonGivesEveryItemWithItsFields) {
       EXPECT_TRUE(item.contains(key)) << key;
     }
   }
+}
+
+// A root whose first record is a file puts every other recording below that file: the
+// listing gives each of them, with its path through the file.
+TEST_F(CliCatalogueTest, ListJsonGivesTheItemsBelowAFile) {
+  image::DiskImage disk(image::Series::Other);
+  disk.records(image::DiskImage::Root).clear();
+  for (const char* name : {"REC0", "REC1", "REC2", "REC3"})
+    disk.addFile(image::DiskImage::Root, name, "str", 1000);
+  ASSERT_EQ(disk.save(recorder_), 0);
+  CommandResult result = ravelin("--set nameVariant=1 --set keepStrExtension=1 list --json");
+  ASSERT_EQ(result.status, 0) << result.err;
+  nlohmann::json items = nlohmann::json::parse(result.out);
+  std::vector<std::string> paths;
+  for (const nlohmann::json& item : items) {
+    if (item["kind"] == "file")
+      paths.push_back(item["path"].get<std::string>() + " " +
+                      std::to_string(item["depth"].get<int>()));
+  }
+  std::vector<std::string> want = {"REC0.str 1", "REC0.str/REC1.str 2", "REC0.str/REC2.str 2",
+                                   "REC0.str/REC3.str 2"};
+  EXPECT_EQ(paths, want) << result.out;
 }
 
 TEST_F(CliCatalogueTest, InfoReportsTheScan) {

@@ -375,6 +375,33 @@ TEST_F(CliMountTest, RecoveredFolderHoldsWhatRecoverWrites) {
   unmount(point);
 }
 
+// A root whose first record is a file puts every other recording below that file: the
+// mount holds the file and, in a folder named as it with the next number, every other
+// recording, byte for byte.
+TEST_F(CliMountTest, FileWithItemsIsMountedWithTheFolderOfItsItems) {
+  image::DiskImage disk(image::Series::Other);
+  disk.records(image::DiskImage::Root).clear();
+  const int recordings = 5;
+  for (int i = 0; i < recordings; ++i) {
+    disk.addFile(image::DiskImage::Root, "REC" + std::to_string(i), "str", Cluster * i + 333, {},
+                 60 + i);
+  }
+  ASSERT_EQ(disk.save(recorder_), 0);
+  std::string point = newMountPoint("mnt");
+  CommandResult result = ravelin("--set nameVariant=1 --set keepStrExtension=1 mount " + point);
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(mountedOn(point));
+  for (int i = 0; i < recordings; ++i) {
+    std::string name = "REC" + std::to_string(i) + ".str";
+    std::string path = point + (i == 0 ? "/" : "/REC0.001.str/") + name;
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> want(Cluster * i + 333);
+    image::fillPattern(60 + i, 0, want.data(), want.size());
+    EXPECT_TRUE(fileBytes(path) == want);
+  }
+  unmount(point);
+}
+
 TEST_F(CliMountTest, ReadsAtRandomOffsetsMatchTheCopy) {
   ASSERT_EQ(awkwardImage().save(recorder_), 0);
   std::string copied = folder_ + "/copy";

@@ -1,8 +1,9 @@
 // A file's clusters found once and read at any place: the chain's order, where a
-// damaged chain ends the index, and device errors that fail one read and leave the
-// disk open for the next.
+// damaged chain ends the index, what a look-up costs on a scattered chain, and device
+// errors that fail one read and leave the disk open for the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -21,7 +22,7 @@ constexpr uint32_t End = 0x0FFFFFFF;
 class ClusterIndexTest : public EngineTest {
  protected:
   // Every cluster the index reaches, in chain order.
-  static std::vector<uint32_t> clustersOf(const ClusterIndex& index) {
+  static std::vector<uint32_t> clustersOf(ClusterIndex& index) {
     std::vector<uint32_t> clusters;
     for (uint32_t k = 0; k < indexedClusters(index); ++k)
       clusters.push_back(indexedCluster(index, k));
@@ -29,7 +30,7 @@ class ClusterIndexTest : public EngineTest {
   }
 
   // The bytes of the file at offset, read through the index.
-  static std::vector<uint8_t> read(const ClusterIndex& index, uint64_t offset, uint32_t count,
+  static std::vector<uint8_t> read(ClusterIndex& index, uint64_t offset, uint32_t count,
                                    int expected = IndexedReadDone) {
     std::vector<uint8_t> bytes(count);
     EXPECT_EQ(readIndexed(index, offset, bytes.data(), count), expected)
@@ -53,7 +54,7 @@ TEST_F(ClusterIndexTest, ReadsFollowTheChainAtAnyOffset) {
   ClusterIndex index;
   indexClusters(first, size, &index);
   EXPECT_EQ(clustersOf(index), (std::vector<uint32_t>{first, first + 2, first + 1, first + 3}));
-  EXPECT_EQ(index.runs->firsts.size(), 4u);
+  EXPECT_EQ(index.marks->marks, std::vector<uint32_t>{first});
   EXPECT_EQ(indexedBytes(index), size);
   // The file's bytes: where each of its clusters' pattern came from.
   std::vector<uint8_t> file(size);
@@ -139,16 +140,16 @@ TEST_F(ClusterIndexTest, LoopEndsTheIndexAtTheRepeat) {
   }
 }
 
-// Consecutive clusters are one run, however many; files whose chains start at the same
-// cluster share the runs while one of them holds them.
-TEST_F(ClusterIndexTest, RunsOfConsecutiveClustersAreSharedBetweenFiles) {
+// Files whose chains start at the same cluster share the marks while one of them holds
+// them; a mark every IndexMarkSpacing clusters, however the chain runs.
+TEST_F(ClusterIndexTest, MarksAreSharedBetweenFiles) {
   image::Geometry geometry;
   geometry.fat1Sectors = 128;  // 16384 clusters
   image::DiskImage disk(image::Series::Other, geometry);
   const uint64_t size = 6000 * Cluster;
   uint32_t first =
       disk.addFile(image::DiskImage::Root, "Film", "str", size, {}, 5, image::Content::Sparse);
-  // One jump in the middle: two runs.
+  // One jump in the middle.
   uint32_t far = disk.allocateChain(3000);
   disk.setFat1(first + 2999, far);
   disk.setFat1(far + 2999, End);
@@ -161,13 +162,15 @@ TEST_F(ClusterIndexTest, RunsOfConsecutiveClustersAreSharedBetweenFiles) {
   indexClusters(first, size, &two);
   indexClusters(first, 1000, &small);
   EXPECT_EQ(indexedClusters(one), 6000u);
-  EXPECT_EQ(one.runs->firsts, (std::vector<uint32_t>{first, far}));
-  EXPECT_EQ(one.runs->starts, (std::vector<uint32_t>{0, 3000}));
+  ASSERT_EQ(one.marks->marks.size(), (6000 + IndexMarkSpacing - 1) / IndexMarkSpacing);
+  EXPECT_EQ(one.marks->marks[1], first + IndexMarkSpacing);
+  EXPECT_EQ(one.marks->marks[3000 / IndexMarkSpacing + 1],
+            far + (3000 / IndexMarkSpacing + 1) * IndexMarkSpacing - 3000);
   EXPECT_EQ(indexedCluster(one, 2999), first + 2999);
   EXPECT_EQ(indexedCluster(one, 3000), far);
   EXPECT_EQ(indexedCluster(one, 5999), far + 2999);
-  EXPECT_EQ(one.runs, two.runs);
-  EXPECT_EQ(small.runs, one.runs);
+  EXPECT_EQ(one.marks, two.marks);
+  EXPECT_EQ(small.marks, one.marks);
   EXPECT_EQ(indexedBytes(small), 1000u);
 
   // Once nobody holds them, the next file follows the chain afresh, as far as it needs.
@@ -176,7 +179,70 @@ TEST_F(ClusterIndexTest, RunsOfConsecutiveClustersAreSharedBetweenFiles) {
   EXPECT_EQ(indexedClusters(small), 1u);
   indexClusters(first, size, &one);
   EXPECT_EQ(indexedClusters(one), 6000u);
-  EXPECT_NE(one.runs, small.runs);
+  EXPECT_NE(one.marks, small.marks);
+}
+
+// A table that is one scrambled cycle through all its clusters, and a record that claims
+// 2^42 bytes on it: the index reaches the whole cycle and keeps only its marks; a read
+// anywhere follows fewer than IndexMarkSpacing entries for its first cluster and one for
+// each cluster after it, and a read front to back one entry a cluster.
+TEST_F(ClusterIndexTest, ScatteredChainCostsABoundedWalkPerRead) {
+  image::Geometry geometry;
+  geometry.fat1Sectors = 128;  // 16384 clusters
+  image::DiskImage disk(image::Series::Other, geometry);
+  const uint32_t count = disk.fs1ClusterCount();
+  std::vector<uint32_t> cycle;
+  for (uint32_t cluster = 2; cluster < count; ++cluster)
+    cycle.push_back(cluster);
+  std::shuffle(cycle.begin() + 1, cycle.end(), std::mt19937(11));
+  for (size_t k = 0; k < cycle.size(); ++k)
+    disk.setFat1(cycle[k], cycle[(k + 1) % cycle.size()]);
+  image::Record record;
+  image::putName(record, image::Series::Other, image::utf16("Film"), u"str");
+  image::putKind(record, 0x20);
+  image::putFirstCluster(record, cycle[0]);
+  image::putSize(record, uint64_t{1} << 42);
+  disk.addRecord(image::DiskImage::Root, record);
+  openDisk(disk, false);
+
+  ClusterIndex index;
+  indexClusters(cycle[0], uint64_t{1} << 42, &index);
+  const auto clusters = static_cast<uint32_t>(cycle.size());
+  ASSERT_EQ(indexedClusters(index), clusters);
+  EXPECT_EQ(index.marks->marks.size(), (clusters + IndexMarkSpacing - 1) / IndexMarkSpacing);
+  for (uint32_t k : {0u, 1u, 255u, 256u, 257u, clusters / 2, clusters - 1})
+    EXPECT_EQ(indexedCluster(index, k), cycle[k]) << k;
+
+  std::mt19937_64 random(3);
+  std::vector<uint8_t> bytes(2 * Cluster + 4096);
+  for (int i = 0; i < 200; ++i) {
+    uint64_t offset = random() % (uint64_t{clusters} * Cluster - bytes.size());
+    auto length = static_cast<uint32_t>(1 + random() % bytes.size());
+    uint64_t before = indexSteps();
+    ASSERT_EQ(readIndexed(index, offset, bytes.data(), length), IndexedReadDone);
+    uint64_t touched = (offset + length - 1) / Cluster - offset / Cluster + 1;
+    ASSERT_LT(indexSteps() - before, IndexMarkSpacing + touched) << offset;
+  }
+  uint64_t before = indexSteps();
+  const uint32_t span = 3 * IndexMarkSpacing;
+  for (uint64_t offset = 0; offset < span * Cluster; offset += 128 * 1024)
+    ASSERT_EQ(readIndexed(index, offset, bytes.data(), 128 * 1024), IndexedReadDone);
+  EXPECT_LE(indexSteps() - before, span);
+  // Beyond the cycle nothing is read, whatever the record claims.
+  EXPECT_EQ(readIndexed(index, uint64_t{clusters} * Cluster, bytes.data(), 1),
+            IndexedReadPastChain);
+}
+
+// An index made before FAT 1 was loaded again reads nothing.
+TEST_F(ClusterIndexTest, IndexOfAnEarlierTableReadsNothing) {
+  image::DiskImage disk;
+  uint32_t first = disk.addFile(image::DiskImage::Root, "Film", "str", Cluster, {}, 3);
+  openDisk(disk, false);
+  ClusterIndex index;
+  indexClusters(first, Cluster, &index);
+  read(index, 0, 16);
+  resetRecorderDisk();
+  read(index, 0, 16, IndexedReadPastChain);
 }
 
 TEST_F(ClusterIndexTest, EmptyFileOrNoFirstClusterIndexesNothing) {

@@ -185,6 +185,27 @@ TEST_F(CopyCommandsTest, FolderCopyStopsAtTheFirstFailingFileAndKeepsTheOnesBefo
   EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
 }
 
+// A file takes a name first: a folder of that name is written beside it under the next
+// numbered name, as the mount shows it, instead of failing on the file.
+TEST_F(CopyCommandsTest, FolderWhoseNameAFileTookIsNumbered) {
+  image::DiskImage disk;
+  uint32_t clip = disk.addFile(image::DiskImage::Root, "Clip", "", 1000, {}, 1);
+  uint32_t inner = disk.addFile(image::DiskImage::Root, "f", "avi", 2000, {}, 2);
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem folder = addFolder(root, "MEDIA");
+  addFile(folder, "Clip?", clip, 1000);
+  TreeItem same = addFolder(folder, "Clip:");
+  addFile(same, "f.avi", inner, 2000);
+  tree().select(folder);
+  fake::targets.folders.push_back(target_);
+  ASSERT_EQ(copyCommand(), 0);
+  EXPECT_TRUE(fake::boxes.empty());
+  std::string media = join(target_, "MEDIA");
+  EXPECT_TRUE(holdsPattern(join(media, "Clip_"), 1, 1000));
+  EXPECT_TRUE(holdsPattern(join(join(media, "Clip_.001"), "f.avi"), 2, 2000));
+}
+
 TEST_F(CopyCommandsTest, PathLimitIsInclusiveAndStopsBeforeTheTargetIsTouched) {
   image::DiskImage disk;
   uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 1000, {}, 1);
