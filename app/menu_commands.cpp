@@ -67,8 +67,11 @@ int rescueCopy() {
 int recover() {
   RecoveryList list;
   findRecoveries(messageText(186), &list);
-  if (list.aborted) return -1;
-  if (list.items.empty()) {
+  if (list.failed || list.aborted) return -1;
+  // A disk that stopped answering is told; what was found before is shown.
+  if (list.stopped) showError(messageText(10));
+  // Nothing found is said only of a search that read everything it looked at.
+  if (list.items.empty() && list.finished() && list.unreadable == 0) {
     showWarning(messageText(188));
     return 0;
   }

@@ -93,12 +93,11 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::filesystem::remove(path);
 
-  printf("free clusters looked at: %u, of them candidates: %u\n", list.freeClusters,
-         list.candidates);
+  printf("free clusters looked at: %u, of them candidates: %u\n", list.searched, list.candidates);
   printf("recordings found: %zu (%d expected)\n", list.items.size(), Recordings);
   printf("search: %.2f s; %.1f MiB read, %.1f MiB/s over the bytes read; %.0f clusters/s\n",
          seconds, list.bytesRead / 1048576.0, list.bytesRead / 1048576.0 / seconds,
-         list.freeClusters / seconds);
+         list.searched / seconds);
   printf("peak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
   return list.items.size() == Recordings ? 0 : 1;
 }

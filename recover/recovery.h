@@ -1,8 +1,20 @@
-// Recovery of deleted and lost recordings, after a scan: the free clusters carved into
-// recordings by their clock (recover/candidates, recover/clock_chains), named and
-// dated by the deleted records that agree with them, and the chains no record
-// reaches (recover/lost_chains). Both front ends list what this finds and copy it
-// through the copy engine (copyRecovered).
+// Recovery of deleted and lost recordings. The search (findRecoveries) runs in phases,
+// each under the single progress dialog and stopped by its Abort:
+//   1. the disk, FAT 1 and the directory records, even where the tree cannot be shown
+//      (recover/recovery_disk);
+//   2. the lost chains of FAT 1, and the orphan clusters to carve (recover/lost_chains);
+//   3. the candidate scan of the free, unreadable-in-FAT-1 and orphan clusters
+//      (recover/candidates), each candidate read whole;
+//   4. the links between candidates (recover/clock_chains), then the pieces: a piece
+//      starts at a head no tail took, or at the tail of a cluster its stream splits, and
+//      runs through the links to a cluster whose head ends inside it or that nothing
+//      follows; it ends where its stream ends;
+//   5. the lost chains' streams: the first pack of each, the last cluster whole;
+//   6. names and dates for all pieces at once from the evidence (recover/evidence).
+// What was found by a search that the user stopped, or that stopped because the disk
+// stopped answering, is kept and marked partial. Items are compact: clusters as runs,
+// names made when shown. Both front ends list the items and copy them through the copy
+// engine (copyRecovered); ids are where an item starts, so they hold from run to run.
 #pragma once
 
 #include <cstdint>
@@ -17,45 +29,108 @@ enum RecoveredKind {
   RecoveredLost,     // a chain in use that no record reaches
 };
 
+// Consecutive clusters of an item.
+struct ClusterRun {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// The evidence that tied an item to its record, a bit each.
+enum RecoveryEvidence : uint8_t {
+  EvidenceClusters = 1,  // the clusters found and missing are the record's count
+  EvidenceTailFill = 2,  // the stream ends in the last cluster where the record's size does
+  EvidenceDuration = 4,  // the clock's span is MME.DB's duration
+  EvidenceDatabase = 8,  // MME.DB lists the record's file name (with the record's size)
+};
+
+// A deleted record of a recording, as the search met it: the name the copy takes, its
+// size, date and part words, and what MME.DB says of it.
+struct RecoveryRecord {
+  std::string name;
+  NodeInfo info = {};       // date, size and part words of the record
+  uint32_t duration = 0;    // MME.DB's, in seconds; 0 when MME.DB does not list it
+  bool inDatabase = false;  // MME.DB lists its file name with its size
+};
+
 struct RecoveredItem {
   RecoveredKind kind = RecoveredDeleted;
-  // The name the copy takes (its safe form on the PC), and in info the copy's size and
-  // date (year 0: none, the copy keeps the time it was written).
-  char name[NodeNameSize] = {};
-  NodeInfo info = {};
-  std::vector<uint32_t> clusters;  // in the recording's order
-  uint64_t recordSize = 0;         // of the deleted record that named it; 0 for none
-  bool named = false;              // a deleted record gave name and date
-  bool complete = false;           // every cluster its record needs was found
-  uint32_t uncertainLinks = 0;     // links settled between equally good clocks
-  bool hasClock = false;           // the stream's first and last clocks are known
+  // Where it starts: the first cluster and the pack in it (0 at the cluster's start).
+  uint32_t firstCluster = 0;
+  uint16_t startPack = 0;
+  std::vector<ClusterRun> runs;  // its clusters in the recording's order
+  uint32_t clusterCount = 0;
+  uint64_t streamBytes = 0;  // from its start to where its stream ends
+  uint32_t endFill = 0;      // bytes of the stream in the last cluster
+  bool hasClock = false;     // the stream's first and last clocks are known
   uint64_t firstClock = 0;
   uint64_t lastClock = 0;
+  uint32_t gaps = 0;             // links across missing clusters
+  uint32_t missingClusters = 0;  // clusters the gaps leave out
+  uint64_t missingTicks = 0;     // and their time
+  uint32_t uncertainLinks = 0;   // links where another cluster could also have followed
+  bool damaged = false;          // a cluster of it could not be read whole
+  // The record that names it (an index of RecoveryList::records), or -1: anonymous;
+  // and the record's name, the copy's.
+  int32_t record = -1;
+  std::string name;
+  uint64_t recordSize = 0;
+  uint8_t evidence = 0;   // RecoveryEvidence bits, of the record it has or might have
+  bool complete = false;  // whole: named, every fact of its record fits, no gap
+  bool partial = false;   // found by a search that did not end
+  // The copy's size and date (year 0: none, the copy keeps the time it was written).
+  NodeInfo info = {};
+  // Records it may belong to where the evidence is not enough to name it.
+  std::vector<int32_t> possible;
+
+  bool named() const { return record >= 0; }
 };
 
 struct RecoveryList {
-  std::vector<RecoveredItem> items;
-  uint32_t freeClusters = 0;  // free clusters looked at
-  uint32_t candidates = 0;    // of them, those that start with a pack header
-  uint32_t unreadable = 0;    // free clusters that could not be read
+  std::vector<RecoveredItem> items;  // deleted ones by their first cluster, then lost ones
+  std::vector<RecoveryRecord> records;
+  // The search's figures.
+  uint32_t searched = 0;    // clusters looked at (free, unreadable in FAT 1, orphan)
+  uint32_t holes = 0;       // of them, holes of the image file (nothing to read)
+  uint32_t candidates = 0;  // of them, those that start with a whole pack
+  uint32_t unreadable = 0;  // clusters that could not be read, lost chains' included
   uint64_t bytesRead = 0;
-  bool aborted = false;  // the user stopped the candidate scan: the list is empty
+  uint32_t lostChains = 0;      // chains in use that no record reaches
+  uint32_t carvedClusters = 0;  // in use, reached by no record, in no clean chain
+  uint32_t fatSectorsUnreadable = 0;
+  uint32_t directorySectorsUnreadable = 0;
+  uint32_t deletedRecords = 0;  // of recordings
+  bool aborted = false;         // the user stopped the search
+  bool stopped = false;         // the disk stopped answering
+  bool failed = false;          // nothing could be searched: no disk, or no FAT 1 (told)
+
+  // What was found is all the disk holds: the search went to its end.
+  bool finished() const { return !aborted && !stopped && !failed; }
 };
 
-// Finds what can be got back, the candidate scan in the single progress dialog with
-// progressText. Needs a scanned disk (FAT 1 and the directories read).
+// Searches the disk, every phase in the single progress dialog with progressText. The
+// tree need not have been scanned, nor its scan have succeeded.
 void findRecoveries(const char* progressText, RecoveryList* list);
 
-// The list of recordings, as text lines (a table: id, name, bytes found and the
-// record's, clusters, the stream's first and last time, whole or not, uncertain links,
-// deleted or lost, the record's date or "undated"), each line ended by lineEnd.
+// The name the copy takes: its record's, or one made from where it starts.
+std::string recoveredName(const RecoveredItem& item);
+// Its id: the first cluster, and ".PACK" when it starts inside it.
+std::string recoveredId(const RecoveredItem& item);
+// The item of an id, or -1.
+int findRecoveredId(const RecoveryList& list, const std::string& id);
+
+// The list of recordings, as text lines (a table: id, name, bytes, the record's, clusters,
+// the stream's first and last time, whole or not, gaps, uncertain links, deleted or lost,
+// the record's date or "undated"), each line ended by lineEnd.
 std::string recoveryTable(const RecoveryList& list, const char* lineEnd);
 
 // A clock as h:mm:ss.
 std::string clockText(uint64_t clock);
 
+// The item's clusters, one by one, in the recording's order.
+std::vector<uint32_t> itemClusters(const RecoveredItem& item);
+
 // The chosen items (indices of list.items) as files for the copy engine: name, size,
-// date and clusters.
+// date, clusters and where the first cluster's bytes start.
 std::vector<ListedFile> recoveredFiles(const RecoveryList& list, const std::vector<size_t>& chosen);
 
 // Copies the chosen items (indices of list.items) into the folder the browse dialog

@@ -90,12 +90,21 @@ TEST_F(CliRecoverTest, ListNamesTheRecordingsFromTheirRecords) {
        {"0803152015 Film night.vro", "BBBB00000000000000.vro", "CCCC00000000000000.vro", "lost-"}) {
     EXPECT_NE(table.out.find(name), std::string::npos) << name << "\n" << table.out;
   }
-  EXPECT_EQ(table.out.rfind(" ID  NAME", 0), 0u) << table.out;
+  EXPECT_EQ(table.out.rfind("ID  ", 0), 0u) << table.out;
 
   CommandResult json = ravelin("recover --json");
   ASSERT_EQ(json.status, 0) << json.err;
-  nlohmann::json items = nlohmann::json::parse(json.out);
-  ASSERT_EQ(items.size(), 4u);
+  nlohmann::json whole = nlohmann::json::parse(json.out);
+  const nlohmann::json& search = whole["search"];
+  EXPECT_EQ(search["finished"], true);
+  EXPECT_EQ(search["unreadableClusters"], 0);
+  EXPECT_EQ(search["lostChains"], 1);
+  EXPECT_GT(search["candidates"], 0);
+  const nlohmann::json& items = whole["items"];
+  // By where they start: the two real streams, the stray cluster, the partly reused
+  // recording, the lost chain.
+  ASSERT_EQ(items.size(), 5u) << json.out;
+  EXPECT_EQ(items[0]["id"], std::to_string(gLayout.contiguous[0]));
   EXPECT_EQ(items[0]["name"], "0803152015 Film night.vro");
   EXPECT_EQ(items[0]["kind"], "deleted");
   EXPECT_EQ(items[0]["complete"], true);
@@ -103,26 +112,34 @@ TEST_F(CliRecoverTest, ListNamesTheRecordingsFromTheirRecords) {
   EXPECT_EQ(items[0]["recordSize"], gStreams.contiguous.size());
   EXPECT_EQ(items[0]["firstTime"], "0:00:00");
   EXPECT_EQ(items[0]["lastTime"], "0:00:06");
+  EXPECT_EQ(items[0]["evidence"], (nlohmann::json{"clusters", "tailFill", "duration", "database"}));
   EXPECT_EQ(items[1]["clusters"], gLayout.fragmented.size());
+  EXPECT_EQ(items[1]["evidence"], (nlohmann::json{"clusters", "tailFill"}));
+  EXPECT_EQ(items[2]["id"], std::to_string(gLayout.stray));
+  EXPECT_EQ(items[2]["recordSize"], nullptr);
   EXPECT_EQ(items[2]["complete"], false);
-  EXPECT_EQ(items[2]["recordSize"], gStreams.reused.size());
-  EXPECT_EQ(items[3]["kind"], "lost");
-  EXPECT_EQ(items[3]["recordSize"], nullptr);
-  EXPECT_EQ(items[3]["time"], nullptr);
+  EXPECT_EQ(items[3]["complete"], false);
+  EXPECT_EQ(items[3]["recordSize"], gStreams.reused.size());
+  EXPECT_EQ(items[3]["gaps"]["count"], 1);
+  EXPECT_EQ(items[3]["gaps"]["missingClusters"], 2);
+  EXPECT_EQ(items[4]["kind"], "lost");
+  EXPECT_EQ(items[4]["recordSize"], nullptr);
+  EXPECT_EQ(items[4]["time"], nullptr);
+  EXPECT_EQ(items[4]["complete"], false);
 }
 
 TEST_F(CliRecoverTest, RecoveredRecordingsDecodeWithoutErrorsAndLastAsLong) {
   CommandResult result = ravelin("recover --to " + quoted(target_));
-  // One recording is incomplete.
+  // The reused recording, the stray cluster and the lost chain are not known whole.
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_EQ(result.out.rfind("Done: 4 recordings written", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.rfind("Done: 5 recordings written", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("3 of them incomplete"), std::string::npos) << result.out;
   std::string film = target_ + "/0803152015 Film night.vro";
   std::string bars = target_ + "/BBBB00000000000000.vro";
   EXPECT_TRUE(readBytes(film) == gStreams.contiguous);
   EXPECT_TRUE(readBytes(bars) == gStreams.fragmented);
-  for (const auto& [path, original, seconds] :
-       {std::tuple{film, gFolder + "/testsrc2.mpg", 6.0},
-        std::tuple{bars, gFolder + "/cellauto.mpg", 4.0}}) {
+  for (const auto& [path, original, seconds] : {std::tuple{film, gFolder + "/testsrc2.mpg", 6.0},
+                                                std::tuple{bars, gFolder + "/cellauto.mpg", 4.0}}) {
     CommandResult decoded = runCommand("ffmpeg -v error -i " + quoted(path) + " -f null -");
     EXPECT_EQ(decoded.status, 0) << path;
     EXPECT_EQ(decoded.err, "") << path;
@@ -146,8 +163,9 @@ TEST_F(CliRecoverTest, RecoveredRecordingsDecodeWithoutErrorsAndLastAsLong) {
 TEST_F(CliRecoverTest, ChosenRecordingsWithAManifestNeverReplaceAFile) {
   fs::create_directories(target_);
   std::ofstream(target_ + "/BBBB00000000000000.vro") << "mine";
-  CommandResult result = ravelin("recover --to " + quoted(target_) + " --manifest " +
-                                 quoted(target_ + "/SHA256SUMS") + " 1 2");
+  CommandResult result = ravelin(
+      "recover --to " + quoted(target_) + " --manifest " + quoted(target_ + "/SHA256SUMS") + " " +
+      std::to_string(gLayout.contiguous[0]) + " " + std::to_string(gLayout.fragmented[0]));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readBytes(target_ + "/BBBB00000000000000.vro"),
             (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));

@@ -151,6 +151,34 @@ std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t see
   return stream;
 }
 
+namespace {
+
+// The clock of a pack header at b, or -1 for no pack header.
+int64_t packClock(const uint8_t* b) {
+  if (b[0] != 0 || b[1] != 0 || b[2] != 1 || b[3] != 0xBA || (b[4] & 0xC0) != 0x40) return -1;
+  uint64_t base = uint64_t{(b[4] >> 3) & 7u} << 30 | uint64_t{b[4] & 3u} << 28 |
+                  uint64_t{b[5]} << 20 | uint64_t{(b[6] >> 3) & 0x1Fu} << 15 |
+                  uint64_t{b[6] & 3u} << 13 | uint64_t{b[7]} << 5 | uint64_t{b[8]} >> 3;
+  return static_cast<int64_t>(base * 300 + ((b[8] & 3u) << 7 | b[9] >> 1));
+}
+
+}  // namespace
+
+uint32_t streamSeconds(const std::vector<uint8_t>& stream) {
+  if (stream.size() < Pack) return 0;
+  int64_t first = packClock(stream.data());
+  if (first < 0) return 0;
+  int64_t last = first;
+  for (size_t at = Pack; at + Pack <= stream.size(); at += Pack) {
+    int64_t clock = packClock(stream.data() + at);
+    if (clock >= 0) last = clock;
+  }
+  // Round the clock's circle of 2^33 periods of 300 ticks.
+  const int64_t wrap = (int64_t{1} << 33) * 300;
+  int64_t span = ((last - first) % wrap + wrap) % wrap;
+  return static_cast<uint32_t>((static_cast<uint64_t>(span) + Ticks / 2) / Ticks);
+}
+
 RecoveryStreams packStreams() {
   RecoveryStreams streams;
   streams.contiguous = packStream(4 * Cluster + 300 * Pack + 1000, 0, 101);
@@ -173,7 +201,8 @@ DiskImage recoveryImage(const RecoveryStreams& streams, RecoveryLayout* where) {
   mmedb::Recording gone;
   gone.title = "Film night";
   layout.contiguousName = mmedb::partName(2, "0000AAAA");
-  gone.parts = {{layout.contiguousName, streams.contiguous.size(), 120}};
+  gone.parts = {
+      {layout.contiguousName, streams.contiguous.size(), streamSeconds(streams.contiguous)}};
   database.recordings = {kept, gone};
   disk.addFile(DiskImage::Root, kept.parts[0].name, "str", 700000, Stamp{2009, 5, 1, 20, 0, 0}, 11);
 

@@ -26,6 +26,10 @@ void putPackHeader(uint8_t* pack, uint64_t clock, uint32_t muxRate);
 std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t seed,
                                 uint32_t muxRate = DvdMuxRate);
 
+// The seconds from a stream's first pack to its last, rounded, as a recorder's MME.DB
+// gives a recording's duration.
+uint32_t streamSeconds(const std::vector<uint8_t>& stream);
+
 // The streams of the recovery disk's recordings.
 struct RecoveryStreams {
   std::vector<uint8_t> contiguous;  // deleted, in consecutive free clusters

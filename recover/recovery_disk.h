@@ -1,0 +1,29 @@
+// What the search needs of the disk, had even where the tree cannot be shown: the disk
+// and its geometry, FAT 1 (read whole, or sector by sector when that fails, a sector
+// that stays unreadable taken as free space to search), the recording database where
+// it can be read, and every directory record that can be read. The directories are
+// walked quietly from the root: each record of each cluster is looked at (a record that
+// is no file or folder, or a sector that cannot be read, is passed over; a directory
+// that cannot be read ends only itself), folders followed once each.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "catalogue/directory_scan.h"
+
+// What the walk found, and what of the disk could not be used.
+struct RecoveryRecords {
+  std::vector<DeletedRecord> deleted;       // files the recorder deleted
+  std::vector<uint32_t> firstClusters;      // of every live file and folder record
+  std::vector<uint32_t> directoryClusters;  // read as directories
+  uint32_t fatSectorsUnreadable = 0;        // FAT 1 sectors taken as free space
+  uint32_t directorySectorsUnreadable = 0;  // sectors of directories passed over
+  bool fatMarkWrong = false;                // FAT 1's first entry is no media mark
+  bool databaseRead = false;                // MME.DB gave names and durations
+};
+
+// Opens the recorder disk where none is open, loads FAT 1 where it is not loaded and the
+// database where it is not read, and walks the directories. 0, or -1 after a message
+// when no recorder disk can be found or FAT 1 cannot be had at all.
+int prepareRecoveryDisk(RecoveryRecords* records);
