@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "catalogue/directory_scan.h"
-#include "recover/recovery.h"
+#include "recover/recovery_list.h"
 
 inline constexpr size_t MaxPossibleRecords = 4;
 
