@@ -67,6 +67,7 @@ nlohmann::ordered_json evidenceJson(uint8_t evidence) {
   if (evidence & EvidenceTailFill) list.push_back("tailFill");
   if (evidence & EvidenceDuration) list.push_back("duration");
   if (evidence & EvidenceDatabase) list.push_back("database");
+  if (evidence & EvidenceFirstCluster) list.push_back("firstCluster");
   return list;
 }
 

@@ -68,6 +68,8 @@ int databaseEntry(const char* name, uint64_t size) {
 struct Facts {
   uint32_t clusters = 0;
   uint32_t fill = 0;
+  uint32_t firstCluster = 0;  // of a live record; 0 for a deleted one
+  bool stream = true;         // of a recording's extension
 };
 
 uint32_t fillOf(uint64_t size) {
@@ -115,6 +117,18 @@ Score scoreOf(const RecoveryRecord& record, const Facts& facts, const RecoveredI
   Score score;
   bool clusters = item.startPack == 0 && item.clusterCount + item.missingClusters == facts.clusters;
   bool fill = item.endFill == facts.fill;
+  if (facts.firstCluster != 0) {
+    // A live record names the chain that starts at its first cluster, of its clusters.
+    bool first = item.startPack == 0 && item.firstCluster == facts.firstCluster;
+    if (!first) return score;
+    score.points += 8;
+    score.evidence |= EvidenceFirstCluster;
+    if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
+    if (facts.stream && item.hasClock && fill)
+      score.points += 4, score.evidence |= EvidenceTailFill;
+    score.enough = clusters;
+    return score;
+  }
   bool duration = record.duration > 0 && item.hasClock && durationFits(record.duration, item);
   bool contradicts = clusters && record.duration > 0 && item.hasClock && !duration;
   if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
@@ -147,7 +161,8 @@ struct Best {
 
 }  // namespace
 
-void nameRecoveries(const std::vector<DeletedRecord>& deleted, RecoveryList* list) {
+void nameRecoveries(const std::vector<DeletedRecord>& deleted,
+                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
   std::vector<Facts> facts;
   list->records.clear();
   for (const DeletedRecord& record : deleted) {
@@ -162,6 +177,19 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted, RecoveryList* lis
     facts.push_back({static_cast<uint32_t>(clusters), fillOf(size)});
   }
   list->deletedRecords = static_cast<uint32_t>(list->records.size());
+  for (const DeletedRecord& record : unlisted) {
+    char name[NodeNameSize];
+    char extension[16];
+    splitRecordName(record.bytes, name, extension);
+    uint64_t size = readLe64(record.bytes + 104);
+    uint64_t clusters = largeClustersOf(size);
+    uint32_t first = readLe32(record.bytes + 92);
+    if (size == 0 || clusters > UINT32_MAX || first < 2) continue;
+    list->records.push_back(recordOf(record, name, extension, size, findRecordingEntry(name)));
+    list->records.back().live = true;
+    facts.push_back(
+        {static_cast<uint32_t>(clusters), fillOf(size), first, isRecordingExtension(extension)});
+  }
 
   // The items that start at a cluster's start by their clusters found and missing; the
   // records by their clusters and by their tail fill.
@@ -176,10 +204,15 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted, RecoveryList* lis
     recordsByClusters[facts[r].clusters].push_back(r);
     recordsByFill[facts[r].fill].push_back(r);
   }
+  std::unordered_map<uint32_t, std::vector<uint32_t>> byFirst;
+  for (uint32_t i = 0; i < list->items.size(); ++i) {
+    if (list->items[i].startPack == 0) byFirst[list->items[i].firstCluster].push_back(i);
+  }
   std::vector<Pair> pairs;
   for (uint32_t r = 0; r < list->records.size(); ++r) {
-    auto found = byClusters.find(facts[r].clusters);
-    if (found == byClusters.end()) continue;
+    const auto& index = facts[r].firstCluster != 0 ? byFirst : byClusters;
+    auto found = index.find(facts[r].firstCluster != 0 ? facts[r].firstCluster : facts[r].clusters);
+    if (found == index.end()) continue;
     std::vector<Pair> mine;
     for (uint32_t i : found->second) {
       Score score = scoreOf(list->records[r], facts[r], list->items[i]);
@@ -233,7 +266,9 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted, RecoveryList* lis
     if (item.named()) {
       const RecoveryRecord& record = list->records[item.record];
       bool durationKnown = record.duration > 0;
-      item.complete = (item.evidence & EvidenceClusters) && (item.evidence & EvidenceTailFill) &&
+      bool fillKnown = !record.live || (facts[item.record].stream && item.hasClock);
+      item.complete = (item.evidence & EvidenceClusters) &&
+                      (!fillKnown || (item.evidence & EvidenceTailFill)) &&
                       (!durationKnown || (item.evidence & EvidenceDuration)) && item.gaps == 0 &&
                       !item.damaged && !item.partial;
       uint64_t size = item.info.size;
@@ -242,6 +277,8 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted, RecoveryList* lis
       item.info = record.info;
       item.info.kind = KindFile;
       item.info.firstCluster = 0;
+      // Whole: the record's size. A live record's chain that holds no stream is its
+      // clusters, cut to the record's size as the tree would copy it.
       item.info.size = item.complete ? std::min(size, record.info.size) : size;
       continue;
     }

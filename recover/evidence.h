@@ -17,6 +17,9 @@
 // without a record lists the records that its clusters or its tail fill fit (at most
 // MaxPossibleRecords). Whole: named, clusters and tail fill fit, the duration too where
 // MME.DB gives it, no gap, no cluster unreadable, and a search that went to its end.
+// A live record that the tree does not show (its scan stopped before it) names the
+// chain that starts at its first cluster (8 points) when the chain has its clusters;
+// whole as above, the tail fill asked of streams only.
 #pragma once
 
 #include <vector>
@@ -26,6 +29,7 @@
 
 inline constexpr size_t MaxPossibleRecords = 4;
 
-// Names the items of the list from the deleted records (list.records is filled), and
-// sets each item's whole, size and date.
-void nameRecoveries(const std::vector<DeletedRecord>& deleted, RecoveryList* list);
+// Names the items of the list from the deleted records and the live ones the tree does
+// not show (list.records is filled), and sets each item's whole, size and date.
+void nameRecoveries(const std::vector<DeletedRecord>& deleted,
+                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list);

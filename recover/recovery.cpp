@@ -239,7 +239,7 @@ void findRecoveries(const char* progressText, RecoveryList* list) {
     for (RecoveredItem& item : list->items)
       item.partial = true;
   }
-  nameRecoveries(records.deleted, list);
+  nameRecoveries(records.deleted, records.unlisted, list);
 }
 
 std::string recoveredId(const RecoveredItem& item) {

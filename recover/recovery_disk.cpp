@@ -1,5 +1,6 @@
 #include "recover/recovery_disk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/boxes.h"
@@ -62,7 +63,11 @@ int loadFat1Tolerantly(RecoveryRecords* records) {
 class Walk {
  public:
   explicit Walk(RecoveryRecords* records)
-      : records_(records), read_(recorderDisk.fs1ClusterCount, false) {}
+      : records_(records),
+        read_(recorderDisk.fs1ClusterCount, false),
+        listed_(recordFirstClusters()) {
+    std::sort(listed_.begin(), listed_.end());
+  }
 
   void directory(uint32_t cluster, int depth, bool root) {
     if (cluster == 0 || cluster >= recorderDisk.fs1ClusterCount || read_[cluster]) return;
@@ -102,8 +107,17 @@ class Walk {
         }
         continue;
       }
-      records_->firstClusters.push_back(first);
-      if (kind == KindFolder && depth < MaxDepth) folders.push_back(first);
+      if (kind == KindFolder) {
+        records_->firstClusters.push_back(first);
+        if (depth < MaxDepth) folders.push_back(first);
+      } else if (std::binary_search(listed_.begin(), listed_.end(), first)) {
+        records_->firstClusters.push_back(first);
+      } else {
+        DeletedRecord live;
+        memcpy(live.bytes, record, RecordBytes);
+        live.rootFile = root;
+        records_->unlisted.push_back(live);
+      }
     }
     freePages(bytes);
     for (uint32_t folder : folders)
@@ -113,25 +127,34 @@ class Walk {
  private:
   RecoveryRecords* records_;
   std::vector<bool> read_;
+  std::vector<uint32_t> listed_;  // first clusters of the records the tree shows
 };
+
+// Opens the disk again where a failed read closed it (or none was found yet), keeping
+// the tables read before.
+int reopenDisk() {
+  if (recorderDisk.fs1ClusterCount != NoDiskClusterCount && !diskLost()) return 0;
+  FatTable fat1 = recorderDisk.fat1;
+  recorderDisk.fat1 = FatTable{};
+  if (findRecorderDisk() != 0) {
+    freePages(fat1.bytes);
+    return -1;
+  }
+  recorderDisk.fat1 = fat1;
+  return 0;
+}
 
 }  // namespace
 
 int prepareRecoveryDisk(RecoveryRecords* records) {
   *records = RecoveryRecords{};
-  if (recorderDisk.fs1ClusterCount == NoDiskClusterCount || diskLost()) {
-    // Open it again: a failed read of the scan may have closed it. Tables read before
-    // stay as they are.
-    FatTable fat1 = recorderDisk.fat1;
-    recorderDisk.fat1 = FatTable{};
-    if (findRecorderDisk() != 0) {
-      freePages(fat1.bytes);
-      return -1;
-    }
-    recorderDisk.fat1 = fat1;
+  if (reopenDisk() != 0) return -1;
+  if (!recorderDisk.fat1.bytes) {
+    if (loadFat1Tolerantly(records) != 0) return -1;
+    // The scan stopped before the database: read it where it can be.
+    if (!recordingTable.entries && loadFat2() == 0) loadRecordingDatabase();
+    if (reopenDisk() != 0) return -1;
   }
-  if (!recorderDisk.fat1.bytes && loadFat1Tolerantly(records) != 0) return -1;
-  if (!recordingTable.entries && loadFat2() == 0) loadRecordingDatabase();
   records->databaseRead = recordingTable.entries != nullptr;
   Walk walk(records);
   walk.directory(1, 0, true);

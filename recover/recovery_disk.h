@@ -4,7 +4,9 @@
 // it can be read, and every directory record that can be read. The directories are
 // walked quietly from the root: each record of each cluster is looked at (a record that
 // is no file or folder, or a sector that cannot be read, is passed over; a directory
-// that cannot be read ends only itself), folders followed once each.
+// that cannot be read ends only itself), folders followed once each. A live file that
+// the tree does not show (its scan stopped before it) is kept for the search, which
+// gets it back from its chain and names it by its record.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,8 @@
 // What the walk found, and what of the disk could not be used.
 struct RecoveryRecords {
   std::vector<DeletedRecord> deleted;       // files the recorder deleted
-  std::vector<uint32_t> firstClusters;      // of every live file and folder record
+  std::vector<uint32_t> firstClusters;      // of the live records the tree shows, and folders
+  std::vector<DeletedRecord> unlisted;      // live file records the tree does not show
   std::vector<uint32_t> directoryClusters;  // read as directories
   uint32_t fatSectorsUnreadable = 0;        // FAT 1 sectors taken as free space
   uint32_t directorySectorsUnreadable = 0;  // sectors of directories passed over

@@ -22,10 +22,11 @@ struct ClusterRun {
 
 // The evidence that tied an item to its record, a bit each.
 enum RecoveryEvidence : uint8_t {
-  EvidenceClusters = 1,  // the clusters found and missing are the record's count
-  EvidenceTailFill = 2,  // the stream ends in the last cluster where the record's size does
-  EvidenceDuration = 4,  // the clock's span is MME.DB's duration
-  EvidenceDatabase = 8,  // MME.DB lists the record's file name (with the record's size)
+  EvidenceClusters = 1,       // the clusters found and missing are the record's count
+  EvidenceTailFill = 2,       // the stream ends in the last cluster where the record's size does
+  EvidenceDuration = 4,       // the clock's span is MME.DB's duration
+  EvidenceDatabase = 8,       // MME.DB lists the record's file name (with the record's size)
+  EvidenceFirstCluster = 16,  // a live record's first cluster is where it starts
 };
 
 // A deleted record of a recording, as the search met it: the name the copy takes, its
@@ -35,6 +36,7 @@ struct RecoveryRecord {
   NodeInfo info = {};       // date, size and part words of the record
   uint32_t duration = 0;    // MME.DB's, in seconds; 0 when MME.DB does not list it
   bool inDatabase = false;  // MME.DB lists its file name with its size
+  bool live = false;        // a live record the tree does not show
 };
 
 struct RecoveredItem {
