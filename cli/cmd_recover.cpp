@@ -1,8 +1,10 @@
-// ravelin recover [--list] [--json] [--to DIR] [--manifest FILE] [--rescue] [ID...]:
-// the deleted and lost recordings the engine finds, listed as a table or as JSON, or
-// written into DIR (all of them, or those whose ids are given) through the same
+// ravelin recover [--list] [--json] [--rescan] [--to DIR] [--manifest FILE] [--rescue]
+// [ID...]: the deleted and lost recordings the engine finds, listed as a table or as
+// JSON, or written into DIR (all of them, or those whose ids are given) through the same
 // temporary-name copy as copy, with its progress line, Ctrl-C, --manifest and
-// --rescue. The search runs even where the tree cannot be shown. Exit status: 0 when the
+// --rescue. The search runs even where the tree cannot be shown; a search that went to
+// its end is saved and used again until --rescan, and an id whose recording a new search
+// finds other than the saved list has it is refused. Exit status: 0 when the
 // search went to its end, read every cluster and everything written is whole; 3 when a
 // cluster could not be read or a recording written is incomplete or damaged; 1 on a
 // failure, when the search was stopped or the disk stopped answering; 2 for bad usage.
@@ -26,6 +28,7 @@
 #include "copy/target_checks.h"
 #include "recover/evidence.h"
 #include "recover/recovery.h"
+#include "recover/saved_search.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ bool gJson = false;
 std::string gTo;
 std::string gManifest;
 bool gRescue = false;
+bool gRescan = false;
 std::vector<std::string> gIds;
 
 constexpr char ScanText[] = "Searching the disk for recordings";
@@ -42,6 +46,8 @@ constexpr char WriteTitle[] = "Writing the recovered recordings";
 void setup(CLI::App& command) {
   command.add_flag("--list", gList, "List what can be got back (the default)");
   command.add_flag("--json", gJson, "List as JSON");
+  command.add_flag("--rescan", gRescan,
+                   "Search the disk again instead of using the saved search of this disk");
   command.add_option("--to", gTo, "Write the recordings into the folder DIR");
   command.add_option("--manifest", gManifest,
                      "Write the SHA-256 of every recording written to FILE, as sha256sum -c "
@@ -225,10 +231,14 @@ int run() {
   if (scanRecorderDisk() != 0)
     fprintf(stderr, "ravelin: the tree could not be read; searching the disk all the same\n");
   RecoveryList list;
+  RecoveryList saved;
+  bool fromSaved = false;
   setInterruptAborts(true);
-  findRecoveries(ScanText, &list);
+  runRecoverySearch(ScanText, gRescan, &list, &saved, &fromSaved);
   setInterruptAborts(false);
   if (list.failed) return 1;
+  if (fromSaved)
+    fprintf(stderr, "ravelin: the saved search of this disk is used; --rescan searches again\n");
   if (list.aborted) {
     fprintf(stderr, "ravelin: the search was stopped\n");
     return 1;
@@ -239,6 +249,15 @@ int run() {
     int index = findRecoveredId(list, id);
     if (index < 0) {
       fprintf(stderr, "ravelin: no recording %s in the list\n", id.c_str());
+      return 2;
+    }
+    // The id the user took from the saved list must still be that recording.
+    int before = findRecoveredId(saved, id);
+    if (before >= 0 && !sameRecording(saved.items[before], list.items[index])) {
+      fprintf(stderr,
+              "ravelin: recording %s is not what the saved list had under that id: list "
+              "again and choose again\n",
+              id.c_str());
       return 2;
     }
     chosen.push_back(static_cast<size_t>(index));

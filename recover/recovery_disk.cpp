@@ -146,7 +146,7 @@ int reopenDisk() {
 
 }  // namespace
 
-int prepareRecoveryDisk(RecoveryRecords* records) {
+int loadRecoveryTables(RecoveryRecords* records) {
   *records = RecoveryRecords{};
   if (reopenDisk() != 0) return -1;
   if (!recorderDisk.fat1.bytes) {
@@ -156,6 +156,11 @@ int prepareRecoveryDisk(RecoveryRecords* records) {
     if (reopenDisk() != 0) return -1;
   }
   records->databaseRead = recordingTable.entries != nullptr;
+  return 0;
+}
+
+int prepareRecoveryDisk(RecoveryRecords* records) {
+  if (loadRecoveryTables(records) != 0) return -1;
   Walk walk(records);
   walk.directory(1, 0, true);
   if (recorderDisk.rootNext != 0) walk.directory(recorderDisk.rootNext, 0, true);

@@ -30,3 +30,5 @@ struct RecoveryRecords {
 // database where it is not read, and walks the directories. 0, or -1 after a message
 // when no recorder disk can be found or FAT 1 cannot be had at all.
 int prepareRecoveryDisk(RecoveryRecords* records);
+// The same without the walk of the directories.
+int loadRecoveryTables(RecoveryRecords* records);

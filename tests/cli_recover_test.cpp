@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
@@ -206,6 +207,109 @@ TEST_F(CliRecoverTest, KillDuringTheCopyLeavesNoTemporaryFile) {
   }
   if (status != 0 && status != 3) EXPECT_EQ(status, 1);
   fs::remove(disk);
+}
+
+// A search that went to its end is saved beside the configuration and used again; an id
+// whose recording a new search finds other than the saved list had it is refused.
+TEST_F(CliRecoverTest, TheSavedSearchIsUsedAndAnIdThatChangedIsRefused) {
+  fs::create_directories(target_);
+  std::string disk = target_ + "/disk.img";
+  image::RecoveryLayout layout;
+  ASSERT_EQ(image::recoveryImage(image::packStreams(), &layout).save(disk), 0);
+  auto run = [&](const std::string& arguments) {
+    return runCommand(std::string(RAVELIN_BINARY) + " --config " + target_ +
+                      "/ravelin.conf --disk " + disk + " " + arguments);
+  };
+  CommandResult first = run("recover");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err.find("saved search"), std::string::npos) << first.err;
+  CommandResult second = run("recover");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.err.find("saved search"), std::string::npos) << second.err;
+  EXPECT_EQ(second.out, first.out);
+
+  // The fragmented recording's third cluster is lost to the disk's own damage, FAT 1
+  // unchanged: a new search finds it shorter under the same id.
+  {
+    std::fstream image(disk, std::ios::binary | std::ios::in | std::ios::out);
+    image::DiskImage shape(image::Series::Other);
+    image.seekp(
+        static_cast<std::streamoff>(uint64_t{shape.fs1ClusterSector(layout.fragmented[2])} * 512));
+    std::vector<char> zeros(524288, 0);
+    image.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  std::string id = std::to_string(layout.fragmented[0]);
+  CommandResult refused = run("recover --rescan --to " + quoted(target_ + "/out") + " " + id);
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_NE(refused.err.find("not what the saved list had"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(target_ + "/out/BBBB00000000000000.vro"));
+  // The new search is the saved one now: the id is what it lists.
+  CommandResult listed = run("recover --json");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.err.find("saved search"), std::string::npos);
+  EXPECT_NE(listed.out.find("\"" + id + "\""), std::string::npos);
+}
+
+// The image served by faulty_disk through FUSE, with EIO for byte ranges, for the life
+// of the object.
+class FaultyImage {
+ public:
+  FaultyImage(const std::string& image, const std::string& folder,
+              const std::vector<std::pair<uint64_t, uint64_t>>& failing)
+      : folder_(folder) {
+    fs::create_directories(folder);
+    std::string command = std::string(FAULTY_DISK_BINARY) + " '" + image + "' '" + folder + "'";
+    for (const auto& [first, last] : failing)
+      command += " --eio " + std::to_string(first) + "-" + std::to_string(last);
+    mounted_ = runCommand(command).status == 0;
+  }
+  ~FaultyImage() {
+    if (mounted_) runCommand("fusermount3 -u '" + folder_ + "'");
+  }
+  bool mounted() const { return mounted_; }
+  std::string disk() const { return folder_ + "/disk.img"; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Clusters that cannot be read are counted and told, and the list ends with 3; a disk
+// that stops answering ends the search with 1, and never with "nothing found".
+TEST_F(CliRecoverTest, UnreadableClustersAndADiskThatStopsAreTold) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not available";
+  fs::create_directories(target_);
+  std::string plain = target_ + "/disk.img";
+  image::RecoveryLayout layout;
+  image::DiskImage made = image::recoveryImage(image::packStreams(), &layout);
+  ASSERT_EQ(made.save(plain), 0);
+  uint64_t stray = uint64_t{made.fs1ClusterSector(layout.stray)} * 512;
+  uint64_t end = fs::file_size(plain);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint64_t, uint64_t>> failing;
+    int status;
+    const char* told;
+  } const cases[] = {
+      {"one cluster", {{stray, stray + 511}}, 3, "1 clusters could not be read"},
+      {"the disk from a cluster on",
+       {{uint64_t{made.fs1ClusterSector(layout.lost.back() + 2)} * 512, end - 1}},
+       1,
+       "the disk stopped answering"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyImage faulty(plain, target_ + "/mnt", c.failing);
+    ASSERT_TRUE(faulty.mounted());
+    CommandResult result =
+        runCommand(std::string(RAVELIN_BINARY) + " --config " + target_ + "/ravelin.conf --disk " +
+                   faulty.disk() + " recover --rescan");
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("No deleted or lost recordings found"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("could not be read"), std::string::npos) << result.out;
+  }
 }
 
 TEST(PackWriterTest, FfprobeReadsItsStreamsAsMpegProgramStreams) {
