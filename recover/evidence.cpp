@@ -279,7 +279,8 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
       item.info.firstCluster = 0;
       // Whole: the record's size. A live record's chain that holds no stream is its
       // clusters, cut to the record's size as the tree would copy it.
-      item.info.size = item.complete ? std::min(size, record.info.size) : size;
+      uint64_t recordBytes = record.info.size;
+      item.info.size = item.complete ? std::min(size, recordBytes) : size;
       continue;
     }
     item.complete = false;

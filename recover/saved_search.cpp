@@ -44,6 +44,7 @@ class Writer {
   std::string text_;
 };
 
+// Reads the text it is given, which must live as long as the reader.
 class Reader {
  public:
   Reader(const std::string& text, size_t end) : text_(text), end_(end) {}
@@ -195,18 +196,19 @@ bool readSearchBytes(const DiskIdentity& identity, const std::string& bytes, Rec
   size_t end = bytes.size() - 8;
   std::string body = bytes.substr(0, end);
   uint64_t hash = fnv(reinterpret_cast<const uint8_t*>(body.data()), body.size());
-  Reader tail(bytes.substr(end), 8);
+  std::string stored = bytes.substr(end);
+  Reader tail(stored, 8);
   if (tail.u64() != hash) return false;
   Reader in(bytes, end);
   char magic[sizeof Magic];
   if (!in.bytes(magic, sizeof magic) || memcmp(magic, Magic, sizeof Magic) != 0) return false;
   if (in.u32() != Version) return false;
-  DiskIdentity stored;
-  stored.size = in.u64();
-  in.bytes(stored.boot63, sizeof stored.boot63);
-  in.bytes(stored.boot64, sizeof stored.boot64);
-  stored.fatHash = in.u64();
-  if (!in.ok() || !(stored == identity)) return false;
+  DiskIdentity disk;
+  disk.size = in.u64();
+  in.bytes(disk.boot63, sizeof disk.boot63);
+  in.bytes(disk.boot64, sizeof disk.boot64);
+  disk.fatHash = in.u64();
+  if (!in.ok() || !(disk == identity)) return false;
   RecoveryList list;
   list.searched = in.u32();
   list.holes = in.u32();
