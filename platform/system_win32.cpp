@@ -1,6 +1,7 @@
 // The system table on Windows: the physical drives, Win32 files, page memory, the
 // user's locale for dates and times, texts in the ANSI code page.
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,26 @@ int drivePath(int index, char* out, size_t size) {
 OsHandle openDrive(const char* path) {
   return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
+}
+
+// A physical drive answers the geometry request; an image file linked in its place (as
+// under Wine) does not, and is then a drive of 512-byte sectors of the file's size.
+int driveGeometry(OsHandle drive, DriveGeometry* geometry) {
+  *geometry = DriveGeometry{};
+  DISK_GEOMETRY_EX answer = {};
+  DWORD got = 0;
+  if (DeviceIoControl(asHandle(drive), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &answer,
+                      sizeof answer, &got, nullptr) &&
+      got >= sizeof answer.Geometry + sizeof answer.DiskSize) {
+    geometry->size = static_cast<uint64_t>(answer.DiskSize.QuadPart);
+    if (answer.Geometry.BytesPerSector > 0)
+      geometry->logicalSectorSize = answer.Geometry.BytesPerSector;
+    return 0;
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(asHandle(drive), &size)) return -1;
+  geometry->size = static_cast<uint64_t>(size.QuadPart);
+  return 0;
 }
 
 int seekFile(OsHandle file, uint64_t offset) {
@@ -451,6 +472,7 @@ void initSystem() {
   sys.lineEnd = "\r\n";
   sys.drivePath = drivePath;
   sys.openDrive = openDrive;
+  sys.driveGeometry = driveGeometry;
   sys.seekFile = seekFile;
   sys.readFile = readFile;
   sys.writeFile = writeFile;
