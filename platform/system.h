@@ -29,6 +29,12 @@ struct FileIdentity {
   uint64_t file = 0;
 };
 
+// What a drive (or an image file read as one) says of itself.
+struct DriveGeometry {
+  uint64_t size = 0;                 // bytes
+  uint32_t logicalSectorSize = 512;  // the unit the device reads in
+};
+
 // What a directory search tells about a file or folder that exists.
 struct FileEntry {
   uint64_t size = 0;
@@ -44,6 +50,9 @@ struct System {
   // Drives. drivePath gives the path of drive i, or -1 when there is no drive i.
   int (*drivePath)(int index, char* out, size_t size);
   OsHandle (*openDrive)(const char* path);
+  // The size and logical sector size of an open drive; an image file is a drive of
+  // 512-byte sectors.
+  int (*driveGeometry)(OsHandle drive, DriveGeometry* geometry);
 
   // Reading and writing at the handle's position; done receives the bytes moved.
   int (*seekFile)(OsHandle file, uint64_t offset);

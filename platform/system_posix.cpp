@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -82,6 +84,24 @@ OsHandle openReadOnly(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failHandle(errno);
   return fd;
+}
+
+int driveGeometry(OsHandle drive, DriveGeometry* geometry) {
+  struct stat st;
+  int fd = static_cast<int>(drive);
+  if (fstat(fd, &st) != 0) return fail(errno);
+  *geometry = DriveGeometry{};
+  if (!S_ISBLK(st.st_mode)) {
+    geometry->size = static_cast<uint64_t>(st.st_size);
+    return 0;
+  }
+  uint64_t bytes = 0;
+  int sectorSize = 0;
+  if (ioctl(fd, BLKGETSIZE64, &bytes) != 0 || ioctl(fd, BLKSSZGET, &sectorSize) != 0)
+    return fail(errno);
+  geometry->size = bytes;
+  if (sectorSize > 0) geometry->logicalSectorSize = static_cast<uint32_t>(sectorSize);
+  return 0;
 }
 
 OsHandle openForReading(const char* path) {
@@ -633,6 +653,7 @@ void initSystem() {
   sys.lineEnd = "\n";
   sys.drivePath = drivePath;
   sys.openDrive = openReadOnly;
+  sys.driveGeometry = driveGeometry;
   sys.seekFile = seekFile;
   sys.readFile = readFile;
   sys.writeFile = writeFile;

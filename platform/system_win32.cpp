@@ -46,6 +46,26 @@ OsHandle openDrive(const char* path) {
                                 OPEN_EXISTING, 0, nullptr));
 }
 
+// A physical drive answers the geometry request; an image file linked in its place (as
+// under Wine) does not, and is then a drive of 512-byte sectors of the file's size.
+int driveGeometry(OsHandle drive, DriveGeometry* geometry) {
+  *geometry = DriveGeometry{};
+  DISK_GEOMETRY_EX answer = {};
+  DWORD got = 0;
+  if (DeviceIoControl(asHandle(drive), IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &answer,
+                      sizeof answer, &got, nullptr) &&
+      got >= sizeof answer.Geometry + sizeof answer.DiskSize) {
+    geometry->size = static_cast<uint64_t>(answer.DiskSize.QuadPart);
+    if (answer.Geometry.BytesPerSector > 0)
+      geometry->logicalSectorSize = answer.Geometry.BytesPerSector;
+    return 0;
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(asHandle(drive), &size)) return -1;
+  geometry->size = static_cast<uint64_t>(size.QuadPart);
+  return 0;
+}
+
 int seekFile(OsHandle file, uint64_t offset) {
   LONG high = static_cast<LONG>(offset >> 32);
   SetLastError(0);
@@ -486,6 +506,7 @@ void initSystem() {
   sys.lineEnd = "\r\n";
   sys.drivePath = drivePath;
   sys.openDrive = openDrive;
+  sys.driveGeometry = driveGeometry;
   sys.seekFile = seekFile;
   sys.readFile = readFile;
   sys.writeFile = writeFile;
