@@ -177,7 +177,7 @@ void check(const RecoveryList& list) {
       used[clusters[i]].push_back({from, to});
     }
   }
-  DiskIdentity identity;
+  SearchKey identity;
   identity.fatHash = 42;
   RecoveryList back;
   std::string bytes = searchBytes(identity, list);

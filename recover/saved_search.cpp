@@ -89,14 +89,13 @@ class Reader {
   bool ok_ = true;
 };
 
-void writeIdentity(Writer& out, const DiskIdentity& identity) {
-  out.u64(identity.size);
-  out.bytes(identity.boot63, sizeof identity.boot63);
-  out.bytes(identity.boot64, sizeof identity.boot64);
+void writeIdentity(Writer& out, const SearchKey& identity) {
+  out.u64(identity.disk.size);
+  out.bytes(identity.disk.bootSectors, sizeof identity.disk.bootSectors);
   out.u64(identity.fatHash);
 }
 
-uint64_t identityHash(const DiskIdentity& identity) {
+uint64_t identityHash(const SearchKey& identity) {
   Writer out;
   writeIdentity(out, identity);
   const std::string& bytes = out.result();
@@ -105,26 +104,23 @@ uint64_t identityHash(const DiskIdentity& identity) {
 
 }  // namespace
 
-bool DiskIdentity::operator==(const DiskIdentity& other) const {
-  return size == other.size && memcmp(boot63, other.boot63, sizeof boot63) == 0 &&
-         memcmp(boot64, other.boot64, sizeof boot64) == 0 && fatHash == other.fatHash;
+bool SearchKey::operator==(const SearchKey& other) const {
+  // Exactly: a size one side does not know is another key.
+  return disk.size == other.disk.size &&
+         memcmp(disk.bootSectors, other.disk.bootSectors, sizeof disk.bootSectors) == 0 &&
+         fatHash == other.fatHash;
 }
 
-int diskIdentity(DiskIdentity* identity) {
-  *identity = DiskIdentity{};
+int searchKey(SearchKey* identity) {
+  *identity = SearchKey{};
   if (diskLost() || !recorderDisk.fat1.bytes) return -1;
-  if (readDiskQuietly(63ull * SectorSize, identity->boot63, SectorSize) != 0 ||
-      readDiskQuietly(64ull * SectorSize, identity->boot64, SectorSize) != 0) {
-    return -1;
-  }
-  uint64_t size = 0;
-  if (sys.fileSize(recorderDisk.device, &size) == 0) identity->size = size;
+  if (readDiskIdentity(&identity->disk) != 0) return -1;
   identity->fatHash =
       fnv(recorderDisk.fat1.bytes, static_cast<size_t>(recorderDisk.fat1.count) * 4);
   return 0;
 }
 
-std::string savedSearchPath(const DiskIdentity& identity) {
+std::string savedSearchPath(const SearchKey& identity) {
   char config[4096];
   if (sys.configPath(config, sizeof config, true) != 0) return "";
   char suffix[40];
@@ -133,7 +129,7 @@ std::string savedSearchPath(const DiskIdentity& identity) {
   return std::string(config) + suffix;
 }
 
-std::string searchBytes(const DiskIdentity& identity, const RecoveryList& list) {
+std::string searchBytes(const SearchKey& identity, const RecoveryList& list) {
   Writer out;
   out.bytes(Magic, sizeof Magic);
   out.u32(Version);
@@ -191,7 +187,7 @@ std::string searchBytes(const DiskIdentity& identity, const RecoveryList& list) 
   return bytes;
 }
 
-bool readSearchBytes(const DiskIdentity& identity, const std::string& bytes, RecoveryList* out) {
+bool readSearchBytes(const SearchKey& identity, const std::string& bytes, RecoveryList* out) {
   if (bytes.size() < sizeof Magic + 16) return false;
   size_t end = bytes.size() - 8;
   std::string body = bytes.substr(0, end);
@@ -203,10 +199,9 @@ bool readSearchBytes(const DiskIdentity& identity, const std::string& bytes, Rec
   char magic[sizeof Magic];
   if (!in.bytes(magic, sizeof magic) || memcmp(magic, Magic, sizeof Magic) != 0) return false;
   if (in.u32() != Version) return false;
-  DiskIdentity disk;
-  disk.size = in.u64();
-  in.bytes(disk.boot63, sizeof disk.boot63);
-  in.bytes(disk.boot64, sizeof disk.boot64);
+  SearchKey disk;
+  disk.disk.size = in.u64();
+  in.bytes(disk.disk.bootSectors, sizeof disk.disk.bootSectors);
   disk.fatHash = in.u64();
   if (!in.ok() || !(disk == identity)) return false;
   RecoveryList list;
@@ -286,7 +281,7 @@ bool readSearchBytes(const DiskIdentity& identity, const std::string& bytes, Rec
   return true;
 }
 
-int saveSearch(const DiskIdentity& identity, const RecoveryList& list) {
+int saveSearch(const SearchKey& identity, const RecoveryList& list) {
   std::string path = savedSearchPath(identity);
   if (path.empty()) return -1;
   std::string bytes = searchBytes(identity, list);
@@ -306,7 +301,7 @@ int saveSearch(const DiskIdentity& identity, const RecoveryList& list) {
   return -1;
 }
 
-bool loadSavedSearch(const DiskIdentity& identity, RecoveryList* list) {
+bool loadSavedSearch(const SearchKey& identity, RecoveryList* list) {
   std::string path = savedSearchPath(identity);
   if (path.empty()) return false;
   OsHandle file = sys.openForReading(path.c_str());
@@ -344,8 +339,8 @@ void runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
   if (fromSaved) *fromSaved = false;
   // The identity needs the disk and FAT 1, which the search would read anyway.
   RecoveryRecords records;
-  DiskIdentity identity;
-  bool known = loadRecoveryTables(&records) == 0 && diskIdentity(&identity) == 0;
+  SearchKey identity;
+  bool known = loadRecoveryTables(&records) == 0 && searchKey(&identity) == 0;
   if (known) {
     RecoveryList before;
     if (loadSavedSearch(identity, &before)) {

@@ -10,33 +10,32 @@
 #include <cstdint>
 #include <string>
 
+#include "disk/disk_identity.h"
 #include "recover/recovery_list.h"
 
-// What tells one recorder disk from another.
-struct DiskIdentity {
-  uint64_t size = 0;  // of the device or image (0 where the system does not tell)
-  uint8_t boot63[512] = {};
-  uint8_t boot64[512] = {};
-  uint64_t fatHash = 0;  // of FAT 1 as loaded
+// What a saved search is kept under: the disk's identity and a hash of FAT 1 as loaded.
+struct SearchKey {
+  DiskIdentity disk;
+  uint64_t fatHash = 0;
 
-  bool operator==(const DiskIdentity& other) const;
+  bool operator==(const SearchKey& other) const;
 };
 
-// The open disk's identity (FAT 1 loaded). 0, or -1 when its boot sectors cannot be read.
-int diskIdentity(DiskIdentity* identity);
+// The open disk's key (FAT 1 loaded). 0, or -1 when its boot sectors cannot be read.
+int searchKey(SearchKey* key);
 
 // The path of the saved search of the disk: the configuration file's with
 // ".recovery-" and 16 hex digits of the identity.
-std::string savedSearchPath(const DiskIdentity& identity);
+std::string savedSearchPath(const SearchKey& identity);
 
 // Saves the list (of a search that went to its end). 0, or -1 (nothing told).
-int saveSearch(const DiskIdentity& identity, const RecoveryList& list);
+int saveSearch(const SearchKey& identity, const RecoveryList& list);
 // The saved search of the disk: true when one was read whole and of this disk.
-bool loadSavedSearch(const DiskIdentity& identity, RecoveryList* list);
+bool loadSavedSearch(const SearchKey& identity, RecoveryList* list);
 
 // The list as the saved file holds it, and back: for the tests of a damaged file.
-std::string searchBytes(const DiskIdentity& identity, const RecoveryList& list);
-bool readSearchBytes(const DiskIdentity& identity, const std::string& bytes, RecoveryList* list);
+std::string searchBytes(const SearchKey& identity, const RecoveryList& list);
+bool readSearchBytes(const SearchKey& identity, const std::string& bytes, RecoveryList* list);
 
 // Whether two items are the same recording: where they start, their clusters, their
 // length and their record.

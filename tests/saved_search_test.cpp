@@ -45,7 +45,7 @@ class SavedSearchTest : public CopyTest {
     saveDrive(0, image::recoveryImage(image::packStreams()));
     attach(1);
     ASSERT_EQ(scanDisk(), 0);
-    ASSERT_EQ(diskIdentity(&identity_), 0);
+    ASSERT_EQ(searchKey(&identity_), 0);
     findRecoveries("Searching", &list_);
     ASSERT_TRUE(list_.finished());
   }
@@ -63,7 +63,7 @@ class SavedSearchTest : public CopyTest {
     EXPECT_EQ(a.bytesRead, b.bytesRead);
   }
 
-  DiskIdentity identity_;
+  SearchKey identity_;
   RecoveryList list_;
 };
 
@@ -85,11 +85,11 @@ TEST_F(SavedSearchTest, ReadBackAsItWasAndIgnoredWhenDamaged) {
     EXPECT_FALSE(readSearchBytes(identity_, altered, &back)) << at;
   }
   // Another disk: another FAT 1, or other boot sectors.
-  DiskIdentity other = identity_;
+  SearchKey other = identity_;
   other.fatHash ^= 1;
   EXPECT_FALSE(readSearchBytes(other, bytes, &back));
   other = identity_;
-  other.boot64[100] ^= 1;
+  other.disk.bootSectors[1][100] ^= 1;
   EXPECT_FALSE(readSearchBytes(other, bytes, &back));
 }
 
