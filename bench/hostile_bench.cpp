@@ -114,12 +114,13 @@ struct Run {
   int status = -1;
 };
 
-// The ravelin command started with its output thrown away.
-pid_t startRavelin(const std::vector<std::string>& arguments) {
+// The ravelin command started with its output thrown away, or written to output.
+pid_t startRavelin(const std::vector<std::string>& arguments, const std::string& output = "") {
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    int out = output.empty() ? null : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(out, 1);
     dup2(null, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(RAVELIN_BINARY));
@@ -133,9 +134,9 @@ pid_t startRavelin(const std::vector<std::string>& arguments) {
 }
 
 // One run of the ravelin command.
-Run ravelin(const std::vector<std::string>& arguments) {
+Run ravelin(const std::vector<std::string>& arguments, const std::string& output = "") {
   auto start = Clock::now();
-  pid_t pid = startRavelin(arguments);
+  pid_t pid = startRavelin(arguments, output);
   int status = 0;
   struct rusage usage = {};
   wait4(pid, &status, 0, &usage);
@@ -226,11 +227,20 @@ void runCommands(const std::string& what, const std::vector<std::string>& base,
 // ravelin recover --rescan on a hostile table, within the bounds.
 bool recoverWithinBounds(const std::string& what, const std::string& image,
                          const std::string& config) {
-  Run run = ravelin({"--config", config, "--disk", image, "recover", "--rescan"});
+  std::string output = image + ".txt";
+  Run run = ravelin({"--config", config, "--disk", image, "recover", "--rescan"}, output);
   bool within = run.seconds < RecoverSecondsLimit && run.peakMiB < RecoverPeakLimitMiB &&
                 (run.status == 0 || run.status == 3);
-  printf("%s\n  recover %6.2f s  peak %6.1f MiB  exit %d (%s 30 s and 128 MiB)\n", what.c_str(),
-         run.seconds, run.peakMiB, run.status, within ? "within" : "NOT within");
+  // The command's last line: what it looked at.
+  std::ifstream in(output);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line))
+    last = line;
+  fs::remove(output);
+  printf("%s\n  recover %6.2f s  peak %6.1f MiB  exit %d (%s 30 s and 128 MiB)\n    %s\n",
+         what.c_str(), run.seconds, run.peakMiB, run.status, within ? "within" : "NOT within",
+         last.c_str());
   return within;
 }
 
