@@ -196,7 +196,7 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
 void findRecoveries(const char* progressText, RecoveryList* list) {
   *list = RecoveryList{};
   RecoveryRecords records;
-  if (prepareRecoveryDisk(&records) != 0) {
+  if (prepareRecoveryDisk(&records, progressText) != 0) {
     list->failed = true;
     return;
   }

@@ -6,6 +6,7 @@
 #include "base/boxes.h"
 #include "base/memory.h"
 #include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/node_info.h"
 #include "catalogue/recording_db.h"
 #include "disk/byte_order.h"
@@ -22,7 +23,7 @@ constexpr int MaxDepth = 8;
 
 // FAT 1, read whole, or a sector at a time where that fails; an unreadable sector's
 // entries stay 0, free.
-int loadFat1Tolerantly(RecoveryRecords* records) {
+int loadFat1Tolerantly(RecoveryRecords* records, const char* progressText) {
   RecorderDisk& disk = recorderDisk;
   uint64_t size = uint64_t{disk.fat1Sectors} * SectorSize;
   if (disk.fat1Sectors == 0 || size > UINT32_MAX) return showError(messageText(22));
@@ -32,7 +33,14 @@ int loadFat1Tolerantly(RecoveryRecords* records) {
   if (readDiskQuietly(start, table, static_cast<uint32_t>(size)) != 0) {
     memset(table, 0, size);
     DeadRun dead;
+    // A sector at a time on a failing disk is long: a step of the progress for each.
+    if (progressText) openSingleProgress(disk.fat1Sectors, progressText);
+    bool aborted = false;
     for (uint32_t sector = 0; sector < disk.fat1Sectors && !dead.stopped; ++sector) {
+      if (progressText && singleClusterWritten(SectorSize) < 0) {
+        aborted = true;
+        break;
+      }
       if (readDiskQuietly(start + uint64_t{sector} * SectorSize,
                           table + uint64_t{sector} * SectorSize, SectorSize) != 0) {
         memset(table + uint64_t{sector} * SectorSize, 0, SectorSize);
@@ -42,6 +50,14 @@ int loadFat1Tolerantly(RecoveryRecords* records) {
       } else {
         dead.readable();
       }
+    }
+    if (progressText) {
+      if (!aborted) markFileFinished();
+      closeSingleProgress();
+    }
+    if (aborted) {
+      freePages(table);
+      return -1;
     }
     if (records->fatSectorsUnreadable == disk.fat1Sectors || dead.stopped) {
       freePages(table);
@@ -146,11 +162,11 @@ int reopenDisk() {
 
 }  // namespace
 
-int loadRecoveryTables(RecoveryRecords* records) {
+int loadRecoveryTables(RecoveryRecords* records, const char* progressText) {
   *records = RecoveryRecords{};
   if (reopenDisk() != 0) return -1;
   if (!recorderDisk.fat1.bytes) {
-    if (loadFat1Tolerantly(records) != 0) return -1;
+    if (loadFat1Tolerantly(records, progressText) != 0) return -1;
     // The scan stopped before the database: read it where it can be.
     if (!recordingTable.entries && loadFat2() == 0) loadRecordingDatabase();
     if (reopenDisk() != 0) return -1;
@@ -159,8 +175,8 @@ int loadRecoveryTables(RecoveryRecords* records) {
   return 0;
 }
 
-int prepareRecoveryDisk(RecoveryRecords* records) {
-  if (loadRecoveryTables(records) != 0) return -1;
+int prepareRecoveryDisk(RecoveryRecords* records, const char* progressText) {
+  if (loadRecoveryTables(records, progressText) != 0) return -1;
   Walk walk(records);
   walk.directory(1, 0, true);
   if (recorderDisk.rootNext != 0) walk.directory(recorderDisk.rootNext, 0, true);

@@ -27,8 +27,10 @@ struct RecoveryRecords {
 };
 
 // Opens the recorder disk where none is open, loads FAT 1 where it is not loaded and the
-// database where it is not read, and walks the directories. 0, or -1 after a message
-// when no recorder disk can be found or FAT 1 cannot be had at all.
-int prepareRecoveryDisk(RecoveryRecords* records);
+// database where it is not read, and walks the directories. A read of FAT 1 sector by
+// sector shows its progress in the single dialog with progressText (nullptr: none) and
+// stops at Abort (-1, nothing told). 0, or -1 after a message when no recorder disk can
+// be found or FAT 1 cannot be had at all.
+int prepareRecoveryDisk(RecoveryRecords* records, const char* progressText);
 // The same without the walk of the directories.
-int loadRecoveryTables(RecoveryRecords* records);
+int loadRecoveryTables(RecoveryRecords* records, const char* progressText);

@@ -334,13 +334,20 @@ bool sameRecording(const RecoveredItem& a, const RecoveredItem& b) {
   return true;
 }
 
+bool loadRecoverySearch(RecoveryList* list) {
+  RecoveryRecords records;
+  SearchKey identity;
+  return loadRecoveryTables(&records, nullptr) == 0 && searchKey(&identity) == 0 &&
+         loadSavedSearch(identity, list);
+}
+
 void runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
                        RecoveryList* saved, bool* fromSaved) {
   if (fromSaved) *fromSaved = false;
   // The identity needs the disk and FAT 1, which the search would read anyway.
   RecoveryRecords records;
   SearchKey identity;
-  bool known = loadRecoveryTables(&records) == 0 && searchKey(&identity) == 0;
+  bool known = loadRecoveryTables(&records, progressText) == 0 && searchKey(&identity) == 0;
   if (known) {
     RecoveryList before;
     if (loadSavedSearch(identity, &before)) {

@@ -41,6 +41,10 @@ bool readSearchBytes(const SearchKey& identity, const std::string& bytes, Recove
 // length and their record.
 bool sameRecording(const RecoveredItem& a, const RecoveredItem& b);
 
+// The saved search of the open disk, without searching: true when there is one (a
+// window that opens again shows it).
+bool loadRecoverySearch(RecoveryList* list);
+
 // The search as the command and the window run it: the saved search of the disk when
 // there is one and again is false; otherwise a new search (findRecoveries), saved when
 // it went to its end. saved (may be null) receives the list saved before, when again

@@ -95,9 +95,14 @@ TEST_F(SavedSearchTest, ReadBackAsItWasAndIgnoredWhenDamaged) {
 
 TEST_F(SavedSearchTest, TheSearchIsSavedAndUsedAgainUntilAskedToSearchAgain) {
   RecoveryList first;
+  RecoveryList loaded;
+  EXPECT_FALSE(loadRecoverySearch(&loaded));
   bool fromSaved = true;
   runRecoverySearch("Searching", false, &first, nullptr, &fromSaved);
   EXPECT_FALSE(fromSaved);
+  // What a window that opens again shows, without a search.
+  ASSERT_TRUE(loadRecoverySearch(&loaded));
+  expectSame(first, loaded);
   std::string path = savedSearchPath(identity_);
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(path.rfind(gConfig + ".recovery-", 0), 0u);
