@@ -308,7 +308,8 @@ bool loadSavedSearch(const SearchKey& identity, RecoveryList* list) {
   if (file == NoHandle) return false;
   uint64_t size = 0;
   std::string bytes;
-  bool read = sys.fileSize(file, &size) == 0 && size <= (uint64_t{1} << 32);
+  // No saved search of a real disk comes near a GiB: a larger file is no saved search.
+  bool read = sys.fileSize(file, &size) == 0 && size <= (uint64_t{1} << 30);
   if (read) {
     bytes.resize(static_cast<size_t>(size));
     for (size_t at = 0; at < bytes.size() && read;) {

@@ -1,8 +1,10 @@
 // ravelin recover end to end on the recovery disk, its two recordings real MPEG-2 program
 // streams made by ffmpeg with clocks that overlap: the list and its names, the copies
 // byte for byte, decoded by ffmpeg without an error and as long as the streams, chosen
-// ids, the manifest, existing files, usage errors, a kill during the copy; and the
-// pack writer of the test disks, checked by ffprobe and ffmpeg.
+// ids, the manifest, existing files, usage errors, a kill during the copy, the saved
+// search, unreadable clusters and a disk that stops; ffmpeg's own stream followed
+// cluster by cluster; and the pack writer of the test disks, checked by ffprobe and
+// ffmpeg.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "copy/target_file.h"
+#include "recover/candidates.h"
+#include "recover/clock_chains.h"
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_recovery.h"
@@ -309,6 +313,30 @@ TEST_F(CliRecoverTest, UnreadableClustersAndADiskThatStopsAreTold) {
     EXPECT_EQ(result.out.find("No deleted or lost recordings found"), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("could not be read"), std::string::npos) << result.out;
+  }
+}
+
+TEST(RealStreamTest, RealStreamsFromFfmpegKeepOneRunPerCluster) {
+  // ffmpeg's packs are not one pack's time apart: bursts at the mux rate, steps of a
+  // frame between them, half a second at its start.
+  std::string folder = makeTestFolder("profile-ffmpeg");
+  std::vector<uint8_t> stream = ffmpegStream(folder, "testsrc2", 8);
+  constexpr size_t Cluster = 524288;
+  ASSERT_GT(stream.size(), 3 * Cluster);
+  std::vector<Candidate> candidates;
+  auto clusters = static_cast<uint32_t>(stream.size() / Cluster);
+  for (uint32_t k = 0; k < clusters; ++k) {
+    Candidate made;
+    ASSERT_TRUE(profileCluster(100 + 2 * k, stream.data() + k * Cluster, &made));
+    EXPECT_TRUE(made.whole()) << "cluster " << k;
+    candidates.push_back(made);
+  }
+  // Laid out every other cluster, the stream is one chain without a gap.
+  ClockLinks links = linkCandidates(candidates, nullptr);
+  EXPECT_FALSE(links.taken[0]);
+  for (uint32_t k = 0; k + 1 < clusters; ++k) {
+    EXPECT_EQ(links.next[k], k + 1) << "cluster " << k;
+    EXPECT_EQ(gapAfter(links, k), nullptr) << "cluster " << k;
   }
 }
 

@@ -110,8 +110,8 @@ class RecoveryCasesTest : public CopyTest {
   void expectNamed(const RecoveredItem& item, uint64_t recordSize, const image::Stamp& stamp) {
     EXPECT_TRUE(item.named()) << recoveredName(item);
     EXPECT_EQ(item.recordSize, recordSize) << recoveredName(item);
-    EXPECT_EQ(item.info.year, stamp.year) << recoveredName(item);
-    EXPECT_EQ(item.info.day, stamp.day) << recoveredName(item);
+    EXPECT_EQ(+item.info.year, stamp.year) << recoveredName(item);
+    EXPECT_EQ(+item.info.day, stamp.day) << recoveredName(item);
   }
 
   image::DiskImage disk_{image::Series::Other};
@@ -180,12 +180,12 @@ TEST_F(RecoveryCasesTest, AShortRecordingOverALongerOneEndsWhereItsStreamEnds) {
   ASSERT_NE(rest, nullptr);
   EXPECT_FALSE(rest->named());
   EXPECT_FALSE(rest->complete);
-  EXPECT_EQ(rest->info.year, 0);
+  EXPECT_EQ(+rest->info.year, 0);
   EXPECT_EQ(itemClusters(*rest), (std::vector<uint32_t>{clusters[3], clusters[4], clusters[5],
                                                         clusters[6], clusters[7]}));
   // It may be L's: its stream ends where L's record does.
   ASSERT_FALSE(rest->possible.empty());
-  EXPECT_EQ(list_.records[rest->possible[0]].info.size, longer.size());
+  EXPECT_EQ(+list_.records[rest->possible[0]].info.size, longer.size());
 
   std::map<std::string, std::vector<uint8_t>> copied = copyAll();
   EXPECT_TRUE(copied[recoveredId(*s)] == shorter);
@@ -265,7 +265,7 @@ TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->complete);
     EXPECT_EQ(item->recordSize, streams[r].size());
-    EXPECT_EQ(item->info.day, 1 + r);
+    EXPECT_EQ(+item->info.day, 1 + r);
     EXPECT_EQ(itemClusters(*item), clusters[r]);
     EXPECT_TRUE(copied[recoveredId(*item)] == streams[r]);
   }

@@ -22,7 +22,6 @@
 #include "recover/recovery.h"
 #include "settings/settings.h"
 #include "tests/support/copy_fixture.h"
-#include "tests/support/drives.h"
 #include "tests/support/image_recovery.h"
 
 namespace {
@@ -182,33 +181,6 @@ TEST(ClusterProfileTest, RunsOfPacksSplitWhereTheStreamBreaks) {
     EXPECT_EQ(made.headPacks, 100);
     EXPECT_FALSE(made.whole());
   }
-}
-
-TEST(ClusterProfileTest, RealStreamsFromFfmpegKeepOneRunPerCluster) {
-  // ffmpeg's packs are not one pack's time apart: bursts at the mux rate, steps of a
-  // frame between them, half a second at its start.
-  std::string folder = makeTestFolder("profile-ffmpeg");
-  std::string path = folder + "/real.mpg";
-  ASSERT_EQ(system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x576:rate=25 -f lavfi -i "
-                    "sine=frequency=440 -t 8 -target pal-dvd " +
-                    path)
-                       .c_str()),
-            0);
-  std::vector<uint8_t> stream = readBytes(path);
-  ASSERT_GT(stream.size(), 3 * Cluster);
-  std::vector<Candidate> candidates;
-  uint32_t clusters = static_cast<uint32_t>(stream.size() / Cluster);
-  for (uint32_t k = 0; k < clusters; ++k) {
-    std::vector<uint8_t> bytes(stream.begin() + k * Cluster, stream.begin() + (k + 1) * Cluster);
-    candidates.push_back(profiled(100 + 2 * k, bytes));
-    EXPECT_TRUE(candidates.back().whole()) << "cluster " << k;
-  }
-  // Laid out every other cluster, the stream is one chain without a gap.
-  std::vector<uint32_t> gaps;
-  std::vector<std::vector<uint32_t>> chains = chainsOf(candidates, nullptr, &gaps);
-  ASSERT_EQ(chains.size(), 1u);
-  EXPECT_EQ(chains[0].size(), clusters);
-  EXPECT_EQ(gaps, std::vector<uint32_t>{0});
 }
 
 TEST(ClockChainTest, ClustersFollowTheDiskThenTheClock) {
@@ -418,7 +390,7 @@ TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
   EXPECT_EQ(itemClusters(*stray), std::vector<uint32_t>{layout_.stray});
   EXPECT_FALSE(stray->named());
   EXPECT_FALSE(stray->complete);
-  EXPECT_EQ(stray->info.year, 0);
+  EXPECT_EQ(+stray->info.year, 0);
 
   // Garbage is never offered, nor a cluster in use, and no cluster twice.
   std::vector<uint32_t> seen;

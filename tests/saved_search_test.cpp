@@ -56,7 +56,7 @@ class SavedSearchTest : public CopyTest {
       EXPECT_TRUE(sameRecording(a.items[i], b.items[i])) << i;
       EXPECT_EQ(a.items[i].complete, b.items[i].complete);
       EXPECT_EQ(a.items[i].possible, b.items[i].possible);
-      EXPECT_EQ(a.items[i].info.year, b.items[i].info.year);
+      EXPECT_EQ(+a.items[i].info.year, +b.items[i].info.year);
     }
     EXPECT_EQ(recoveryTable(a, "\n"), recoveryTable(b, "\n"));
     EXPECT_EQ(a.searched, b.searched);
