@@ -144,75 +144,215 @@ const LinkGap* gapAfter(const ClockLinks& links, uint32_t from) {
   return it != links.gaps.end() && it->from == from ? &*it : nullptr;
 }
 
-ClockLinks linkCandidates(const std::vector<Candidate>& candidates, const char* progressText) {
-  auto count = static_cast<uint32_t>(candidates.size());
-  ClockLinks links;
-  links.next.assign(count, NoLink);
-  links.taken.assign(count, false);
-  links.uncertain.assign(count, false);
-  ClockIndex index(candidates);
-  // The candidates on the disk whose heads are still open, found fast.
-  FreePlaces openOnDisk(count);
-  if (progressText) openSingleProgress(count, progressText);
-  for (uint32_t a = 0; a < count; ++a) {
-    if (progressText && singleClusterWritten(0) < 0) {
-      links.aborted = true;
-      break;
+namespace {
+
+// The links as they are made, in three passes over the candidates (see the header).
+class Linker {
+ public:
+  Linker(const std::vector<Candidate>& candidates, const char* progressText)
+      : candidates_(candidates),
+        count_(static_cast<uint32_t>(candidates.size())),
+        index_(candidates),
+        progressText_(progressText) {
+    links_.next.assign(count_, NoLink);
+    links_.taken.assign(count_, false);
+    links_.uncertain.assign(count_, false);
+    previous_.assign(count_, NoLink);
+    kind_.assign(count_, LinkedNot);
+    directFits_.assign(count_, 0);
+  }
+
+  ClockLinks run() {
+    if (progressText_) openSingleProgress(4 * count_, progressText_);
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      countDirectFits(a);
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      linkInWindow(a);
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      linkAcrossGap(a);
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      linkByClock(a);
+    for (uint32_t a = 0; a < count_; ++a)
+      markWindowLinksThatCouldDiffer(a);
+    std::sort(links_.gaps.begin(), links_.gaps.end(),
+              [](const LinkGap& x, const LinkGap& y) { return x.from < y.from; });
+    if (progressText_) {
+      if (!links_.aborted) markFileFinished();
+      closeSingleProgress();
     }
-    const Candidate& from = candidates[a];
-    if (!from.hasTail() || from.damaged) continue;
+    return std::move(links_);
+  }
+
+ private:
+  enum LinkKind : uint8_t { LinkedNot, LinkedInWindow, LinkedAcrossGap, LinkedByClock };
+
+  bool step() {
+    if (links_.aborted) return false;
+    if (progressText_ && singleClusterWritten(0) < 0) links_.aborted = true;
+    return !links_.aborted;
+  }
+
+  bool linkable(uint32_t a) const {
+    const Candidate& from = candidates_[a];
+    return from.hasTail() && !from.damaged && links_.next[a] == NoLink;
+  }
+
+  // The window of a tail: the next DiskWindow candidates on the disk.
+  uint32_t windowEnd(uint32_t a) const {
+    return static_cast<uint32_t>(std::min<uint64_t>(count_, uint64_t{a} + 1 + DiskWindow));
+  }
+
+  int fit(uint32_t a, uint32_t b) const {
+    uint64_t ticks = 0;
+    return continuation(candidates_[a], candidates_[b], &ticks);
+  }
+
+  bool roomFor(uint32_t a, uint32_t b, int clusters) const {
+    const Candidate& from = candidates_[a];
+    const Candidate& to = candidates_[b];
+    return to.cluster > from.cluster && to.cluster - from.cluster - 1 >= uint32_t(clusters);
+  }
+
+  // How many heads of its window a tail continues directly, counted before any link.
+  void countDirectFits(uint32_t a) {
+    if (!linkable(a)) return;
+    for (uint32_t b = a + 1; b < windowEnd(a); ++b)
+      directFits_[a] += fit(a, b) == 0;
+  }
+
+  // Whether a tail nearer to b than a (between them on the disk) continues directly
+  // into b and into nothing else of its window: b is that tail's continuation.
+  bool neededByNearer(uint32_t a, uint32_t b) const {
+    for (uint32_t t = a + 1; t < b; ++t) {
+      if (linkable(t) && directFits_[t] == 1 && fit(t, b) == 0) return true;
+    }
+    return false;
+  }
+
+  // Whether an open tail nearer to b than a continues into b, directly or across a gap
+  // that fits between them.
+  bool nearerTailFits(uint32_t a, uint32_t b) const {
+    for (uint32_t t = a + 1; t < b; ++t) {
+      if (!linkable(t)) continue;
+      int k = fit(t, b);
+      if (k == 0 || (k > 0 && roomFor(t, b, k))) return true;
+    }
+    return false;
+  }
+
+  void link(uint32_t a, uint32_t b, LinkKind kind, bool uncertain, int gapClusters) {
+    links_.next[a] = b;
+    links_.taken[b] = true;
+    links_.uncertain[a] = uncertain;
+    previous_[b] = a;
+    kind_[a] = kind;
+    index_.take(b);
+    if (gapClusters > 0) {
+      uint64_t missing = uint64_t(gapClusters) * clusterTicks(candidates_[a]);
+      links_.gaps.push_back({a, static_cast<uint32_t>(gapClusters), missing});
+    }
+  }
+
+  // 1. In the order of the disk, each tail to the first open head of its window that it
+  //    continues directly, unless a tail nearer to that head continues into it and into
+  //    nothing else.
+  void linkInWindow(uint32_t a) {
+    if (!linkable(a)) return;
+    for (uint32_t b = a + 1; b < windowEnd(a); ++b) {
+      if (links_.taken[b] || fit(a, b) != 0 || neededByNearer(a, b)) continue;
+      link(a, b, LinkedInWindow, false, 0);
+      return;
+    }
+  }
+
+  // Marks the links of the window that could have been others: a second head of the
+  // window that the tail continues directly is open (the tail could have gone there),
+  // or is taken by a tail that continues this one's head as well, forward on the disk
+  // (the two could change places: both links are marked).
+  void markWindowLinksThatCouldDiffer(uint32_t a) {
+    if (kind_[a] != LinkedInWindow) return;
+    uint32_t chosen = links_.next[a];
+    for (uint32_t b = a + 1; b < windowEnd(a); ++b) {
+      if (b == chosen || fit(a, b) != 0) continue;
+      if (!links_.taken[b]) {
+        links_.uncertain[a] = true;
+        continue;
+      }
+      uint32_t other = previous_[b];
+      if (other == NoLink || candidates_[chosen].cluster <= candidates_[other].cluster ||
+          fit(other, chosen) != 0) {
+        continue;
+      }
+      links_.uncertain[a] = true;
+      links_.uncertain[other] = true;
+    }
+  }
+
+  // 2. Across a gap: of the tail's window, the one open head that it continues across k
+  //    whole clusters, with at least k clusters between them on the disk, and that no
+  //    nearer tail continues. Two such heads, or another tail before it that continues
+  //    it across a gap: no link. Uncertain when some open head anywhere continues the
+  //    tail directly by its clock.
+  void linkAcrossGap(uint32_t a) {
+    if (!linkable(a)) return;
     uint32_t chosen = NoLink;
-    int chosenKind = -1;
-    bool uncertain = false;
-    uint32_t looked = 0;
-    for (uint32_t b = openOnDisk.find(a + 1); b < count && looked < DiskWindow;
-         b = openOnDisk.find(b + 1), ++looked) {
-      uint64_t ticks = 0;
-      int kind = continuation(from, candidates[b], &ticks);
-      if (kind < 0) continue;
-      if (chosen == NoLink) {
-        chosen = b;
-        chosenKind = kind;
-        // A gap is bridged to the first on the disk that fits across one.
-        if (kind > 0) break;
-      } else if (kind == 0) {
-        uncertain = true;
-        break;
-      }
+    int clusters = 0;
+    for (uint32_t b = a + 1; b < windowEnd(a); ++b) {
+      if (links_.taken[b]) continue;
+      int k = fit(a, b);
+      if (k <= 0 || !roomFor(a, b, k) || nearerTailFits(a, b)) continue;
+      if (chosen != NoLink) return;
+      chosen = b;
+      clusters = k;
     }
-    if (chosen == NoLink) {
-      uint64_t lo = clockAdd(from.tailLast, minPackStep(from.tailRate));
-      uint64_t hi = clockAdd(from.tailLast, directLimit(from));
-      // The head chosen by clock must still be of the tail's mux rate.
-      bool another = false;
-      uint32_t b = index.best(a, lo, hi, &another);
-      uint64_t ticks = 0;
-      if (b != NoLink && continuation(from, candidates[b], &ticks) == 0) {
-        chosen = b;
-        chosenKind = 0;
-        uncertain = another;
-      }
-    } else if (chosenKind > 0) {
-      // Across a gap, the link is uncertain when some head continues directly.
-      bool another = false;
-      uint32_t b = index.best(a, clockAdd(from.tailLast, minPackStep(from.tailRate)),
-                              clockAdd(from.tailLast, directLimit(from)), &another);
-      uncertain = uncertain || b != NoLink;
-    }
-    if (chosen == NoLink) continue;
-    links.next[a] = chosen;
-    links.taken[chosen] = true;
-    links.uncertain[a] = uncertain;
-    index.take(chosen);
-    openOnDisk.take(chosen);
-    if (chosenKind > 0) {
-      uint64_t missing = uint64_t(chosenKind) * clusterTicks(from);
-      links.gaps.push_back({a, static_cast<uint32_t>(chosenKind), missing});
-    }
+    if (chosen == NoLink || otherTailAcrossGap(a, chosen)) return;
+    bool another = false;
+    bool byClock = index_.best(a, lowDirect(a), highDirect(a), &another) != NoLink;
+    link(a, chosen, LinkedAcrossGap, byClock, clusters);
   }
-  if (progressText) {
-    if (!links.aborted) markFileFinished();
-    closeSingleProgress();
+
+  bool otherTailAcrossGap(uint32_t a, uint32_t b) const {
+    uint32_t from = b > DiskWindow ? b - DiskWindow : 0;
+    for (uint32_t t = from; t < b; ++t) {
+      if (t == a || !linkable(t)) continue;
+      int k = fit(t, b);
+      if (k > 0 && roomFor(t, b, k)) return true;
+    }
+    return false;
   }
-  return links;
+
+  // 3. By the clock: of the heads still open anywhere, the one that continues the tail
+  //    directly (the earliest clock, the nearest cluster forward, the lowest). Uncertain
+  //    when a second one does.
+  void linkByClock(uint32_t a) {
+    if (!linkable(a)) return;
+    bool another = false;
+    uint32_t b = index_.best(a, lowDirect(a), highDirect(a), &another);
+    if (b == NoLink || fit(a, b) != 0) return;
+    link(a, b, LinkedByClock, another, 0);
+  }
+
+  uint64_t lowDirect(uint32_t a) const {
+    const Candidate& from = candidates_[a];
+    return clockAdd(from.tailLast, minPackStep(from.tailRate));
+  }
+  uint64_t highDirect(uint32_t a) const {
+    const Candidate& from = candidates_[a];
+    return clockAdd(from.tailLast, directLimit(from));
+  }
+
+  const std::vector<Candidate>& candidates_;
+  uint32_t count_;
+  ClockIndex index_;
+  const char* progressText_;
+  std::vector<uint32_t> previous_;  // of each head: the tail that took it
+  std::vector<LinkKind> kind_;      // of each tail: how it was linked
+  std::vector<uint8_t> directFits_;
+  ClockLinks links_;
+};
+
+}  // namespace
+
+ClockLinks linkCandidates(const std::vector<Candidate>& candidates, const char* progressText) {
+  return Linker(candidates, progressText).run();
 }

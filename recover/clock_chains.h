@@ -7,16 +7,27 @@
 // MaxPackStep and half a cluster's time at the tail's own rate (its mean step between
 // packs times the packs of a cluster). It continues across a gap of k whole clusters
 // (1 to MaxGapClusters) when the step is k clusters' time at the tail's rate and one
-// step, within a sixteenth of a cluster's time. The tails are linked in the order of
-// the disk, each to one head not yet taken:
-//   1. the next DiskWindow candidates on the disk whose heads are open, in order: the
-//      first that continues directly or across a gap (a newer recording that took
-//      clusters of this one lies between; the gap is kept);
-//   2. otherwise, anywhere on the disk, the heads whose first clock continues directly:
-//      the earliest clock, then the nearest cluster forward on the disk, then the
-//      lowest; no bound drops one. A gap is never bridged by the clock alone.
-// A link is uncertain when another open head would have been taken by the same step:
-// another in the window fits the same way, or another fits by clock.
+// step, within a sixteenth of a cluster's time. A tail's window is the next DiskWindow
+// candidates on the disk. The links are made in three passes, each over the tails in the
+// order of the disk, each tail to at most one head not yet taken:
+//   1. directly, in the window: the first head that the tail continues, unless a tail
+//      between them continues into that head and into nothing else of its window (a
+//      recording written around a longer one, deleted later: the inner one's clusters
+//      are its own, and the outer one goes on behind it);
+//   2. across a gap, in the window: the one head that the tail continues across k
+//      clusters with at least k clusters between them on the disk (a newer recording
+//      took them), that no nearer tail continues and that no other tail continues across
+//      a gap; with two such heads, no link. The gap is kept;
+//   3. by the clock, anywhere on the disk: of the heads still open, those whose first
+//      clock continues the tail directly: the earliest clock, then the nearest cluster
+//      forward on the disk, then the lowest; no bound drops one. A gap is never bridged
+//      by the clock alone.
+// A link is uncertain when another head could have followed as well: for a link of the
+// window, another head of the window that the tail continues is left open, or is taken
+// by a tail that continues this link's head too, forward on the disk (the two links could
+// change places, and both are marked: recordings written at once, cluster by cluster, or
+// around a recording shorter than the window); for a link across a gap, some open head
+// continues the tail by its clock; for a link by the clock, a second head does.
 #pragma once
 
 #include <cstdint>

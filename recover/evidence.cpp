@@ -270,7 +270,7 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
       item.complete = (item.evidence & EvidenceClusters) &&
                       (!fillKnown || (item.evidence & EvidenceTailFill)) &&
                       (!durationKnown || (item.evidence & EvidenceDuration)) && item.gaps == 0 &&
-                      !item.damaged && !item.partial;
+                      item.uncertainLinks == 0 && !item.damaged && !item.partial;
       uint64_t size = item.info.size;
       item.name = record.name;
       item.recordSize = record.info.size;

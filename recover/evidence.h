@@ -16,7 +16,8 @@
 // fit two items equally well name neither, and both items list both records. An item
 // without a record lists the records that its clusters or its tail fill fit (at most
 // MaxPossibleRecords). Whole: named, clusters and tail fill fit, the duration too where
-// MME.DB gives it, no gap, no cluster unreadable, and a search that went to its end.
+// MME.DB gives it, no gap, no link left to chance (uncertain), no cluster unreadable,
+// and a search that went to its end.
 // A live record that the tree does not show (its scan stopped before it) names the
 // chain that starts at its first cluster (8 points) when the chain has its clusters;
 // whole as above, the tail fill asked of streams only.

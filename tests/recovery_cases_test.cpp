@@ -254,7 +254,8 @@ TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
     char name[16];
     snprintf(name, sizeof name, "0000%04X", 0xA000 + r);
     scene_.deletedRecord(name, "str", streams[r].size(),
-                         image::Stamp{2004, 1 + r % 12, 1 + r, 12, 0, 0});
+                         image::Stamp{2004, static_cast<uint8_t>(1 + r % 12),
+                                      static_cast<uint8_t>(1 + r), 12, 0, 0});
   }
   search();
   expectNoClusterTwice();
@@ -268,6 +269,37 @@ TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
     EXPECT_EQ(+item->info.day, 1 + r);
     EXPECT_EQ(itemClusters(*item), clusters[r]);
     EXPECT_TRUE(copied[recoveredId(*item)] == streams[r]);
+  }
+}
+
+// Two recordings of one clock written at once, their clusters alternating: each comes
+// back in its own clusters and named, but every link could as well have gone to the
+// other's cluster of the same clock, so neither is called whole.
+TEST_F(RecoveryCasesTest, RecordingsWrittenAtOnceAreNotCalledWhole) {
+  std::vector<uint8_t> a = recording(4, 20, 21);
+  std::vector<uint8_t> b = recording(4, 70, 22);
+  std::vector<uint32_t> aClusters;
+  std::vector<uint32_t> bClusters;
+  for (uint32_t k = 0; k < 5; ++k) {
+    aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
+    bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
+  }
+  image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
+  image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
+  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
+  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
+  search();
+  expectNoClusterTwice();
+  const RecoveredItem* first = startingAt(aClusters[0]);
+  const RecoveredItem* second = startingAt(bClusters[0]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(itemClusters(*first), aClusters);
+  EXPECT_EQ(itemClusters(*second), bClusters);
+  expectNamed(*first, a.size(), aStamp);
+  expectNamed(*second, b.size(), bStamp);
+  for (const RecoveredItem* item : {first, second}) {
+    EXPECT_GT(item->uncertainLinks, 0u) << recoveredName(*item);
+    EXPECT_FALSE(item->complete) << recoveredName(*item);
   }
 }
 

@@ -197,19 +197,52 @@ TEST(ClockChainTest, ClustersFollowTheDiskThenTheClock) {
        {{20, 9, 5}},
        {0},
        {0}},
-      // Both start at clock 0 and lie interleaved: each follows the disk.
+      // Both start at clock 0 and lie interleaved: each follows the disk, and every link
+      // could as well have gone to the other recording's cluster.
       {"two recordings of one clock interleaved",
        {{10, at(0)}, {11, at(0)}, {12, at(1)}, {13, at(1)}, {14, at(2)}, {15, at(2)}},
        {{10, 12, 14}, {11, 13, 15}},
-       {2, 0},
+       {2, 2},
        {0, 0}},
       // P's middle cluster was taken by a newer recording; Q, of the same clock, lies
       // behind: P goes on across the gap on the disk, Q stays whole.
+      // Q's clusters continue P's by their clocks too, but each goes on from Q's own
+      // cluster before it, which has nowhere else to go: no link is uncertain.
       {"a gap with another recording behind",
        {{10, at(0)}, {12, at(2)}, {13, at(3)}, {14, at(0)}, {15, at(1)}, {16, at(2)}, {17, at(3)}},
        {{10, 12, 13}, {14, 15, 16, 17}},
-       {2, 0},
+       {0, 0},
        {1, 0}},
+      // P was written around Q, which was deleted later, as was P: P's next cluster
+      // lies behind Q's twenty, at the clock of Q's fourth. Q's fourth goes on from Q's
+      // third, which has no other continuation; P goes on by its clock behind Q.
+      {"a recording written around a longer one",
+       {{10, at(0)},  {11, at(1)},  {12, at(2)},  {13, at(0)},  {14, at(1)},
+        {15, at(2)},  {16, at(3)},  {17, at(4)},  {18, at(5)},  {19, at(6)},
+        {20, at(7)},  {21, at(8)},  {22, at(9)},  {23, at(10)}, {24, at(11)},
+        {25, at(12)}, {26, at(13)}, {27, at(14)}, {28, at(15)}, {29, at(16)},
+        {30, at(17)}, {31, at(18)}, {32, at(19)}, {33, at(3)},  {34, at(4)}},
+       {{10, 11, 12, 33, 34},
+        {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
+       {0, 0},
+       {0, 0}},
+      // The same with a recording of five clusters inside: P's next cluster lies in the
+      // window of Q's third, at the clock of Q's fourth. Either could follow either; the
+      // disk's order decides, and both links that could change places are uncertain.
+      {"a recording written around a shorter one",
+       {{10, at(0)},
+        {11, at(1)},
+        {12, at(2)},
+        {13, at(0)},
+        {14, at(1)},
+        {15, at(2)},
+        {16, at(3)},
+        {17, at(4)},
+        {18, at(3)},
+        {19, at(4)}},
+       {{10, 11, 12, 16, 17}, {13, 14, 15, 18, 19}},
+       {1, 1},
+       {0, 0}},
       {"a clock that continues nothing",
        {{10, at(0)}, {11, 5000 * Second}, {12, at(1)}},
        {{10, 12}, {11}},
@@ -347,8 +380,9 @@ TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
   EXPECT_EQ(+contiguous->info.year, 2008);
   EXPECT_EQ(+contiguous->info.hour, 20);
   EXPECT_EQ(+contiguous->info.minute, 15);
-  // Its clock overlaps the fragmented one's: the ties were settled by the disk.
-  EXPECT_GT(contiguous->uncertainLinks, 0u);
+  // Its clock overlaps the fragmented one's, but each cluster of the fragmented one
+  // has only its own next to go on to: no link was left to chance.
+  EXPECT_EQ(contiguous->uncertainLinks, 0u);
 
   // The rest are named from their records, the part number moved as the tree moves it,
   // the lost first unit guessed, and dated by the record.
