@@ -209,7 +209,9 @@ TEST_F(CliRecoverTest, KillDuringTheCopyLeavesNoTemporaryFile) {
     std::string name = entry.path().filename().string();
     EXPECT_EQ(name.find(TemporaryNameMark), std::string::npos) << name;
   }
-  if (status != 0 && status != 3) EXPECT_EQ(status, 1);
+  if (status != 0 && status != 3) {
+    EXPECT_EQ(status, 1);
+  }
   fs::remove(disk);
 }
 
