@@ -15,6 +15,7 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
+#include "recover/saved_search.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 
@@ -66,9 +67,13 @@ int rescueCopy() {
 
 int recover() {
   RecoveryList list;
-  findRecoveries(messageText(186), &list);
-  if (list.aborted) return -1;
-  if (list.items.empty()) {
+  // The saved search of the disk when there is one.
+  runRecoverySearch(messageText(186), false, &list, nullptr, nullptr);
+  if (list.failed || list.aborted) return -1;
+  // A disk that stopped answering is told; what was found before is shown.
+  if (list.stopped) showError(messageText(10));
+  // Nothing found is said only of a search that read everything it looked at.
+  if (list.items.empty() && list.finished() && list.unreadable == 0) {
     showWarning(messageText(188));
     return 0;
   }

@@ -9,6 +9,10 @@
 //   at its start, its middle and its end (the cycle's last byte): its peak memory must
 //   stay under 64 MiB.
 // - fat2: a disk whose boot sector 64 declares a FAT 2 of 4,000,000 sectors (2 GB).
+// - ends: a 2 TB disk whose FAT 1 is 4,095,998 end marks, a lost chain of one cluster in
+//   every cluster, none of them holding a pack; and fan-in: a 2 TB disk whose clusters
+//   all name one cluster. ravelin recover --rescan on each must end within 30 s and
+//   128 MiB.
 // Each command is one run of the ravelin command; its peak memory is the child's
 // maximum resident size.
 #include <fcntl.h>
@@ -86,18 +90,37 @@ image::DiskImage largeFat2Disk() {
   return large;
 }
 
+// The 2 TB disk whose FAT 1 is every cluster's end mark, or every cluster naming the
+// same one (a fan-in of 4 million chains).
+image::DiskImage hostileTableDisk(bool fanIn) {
+  image::Geometry geometry;
+  geometry.fat1Sectors = LoopClusters / 128;
+  image::DiskImage disk(image::Series::Other, geometry);
+  std::vector<uint8_t> table(uint64_t{geometry.fat1Sectors} * 512, 0);
+  putLe32(table, 0, 0x00FFFFF8);
+  putLe32(table, 4, 0);
+  for (uint32_t k = 2; k < LoopClusters; ++k)
+    putLe32(table, uint64_t{k} * 4, fanIn && k != 2 ? 2 : 0x0FFFFFFF);
+  disk.patch(uint64_t{disk.fat1Start()} * 512, table);
+  return disk;
+}
+
+constexpr double RecoverSecondsLimit = 30;
+constexpr double RecoverPeakLimitMiB = 128;
+
 struct Run {
   double seconds = 0;
   double peakMiB = 0;
   int status = -1;
 };
 
-// The ravelin command started with its output thrown away.
-pid_t startRavelin(const std::vector<std::string>& arguments) {
+// The ravelin command started with its output thrown away, or written to output.
+pid_t startRavelin(const std::vector<std::string>& arguments, const std::string& output = "") {
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    int out = output.empty() ? null : open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(out, 1);
     dup2(null, 2);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(RAVELIN_BINARY));
@@ -111,9 +134,9 @@ pid_t startRavelin(const std::vector<std::string>& arguments) {
 }
 
 // One run of the ravelin command.
-Run ravelin(const std::vector<std::string>& arguments) {
+Run ravelin(const std::vector<std::string>& arguments, const std::string& output = "") {
   auto start = Clock::now();
-  pid_t pid = startRavelin(arguments);
+  pid_t pid = startRavelin(arguments, output);
   int status = 0;
   struct rusage usage = {};
   wait4(pid, &status, 0, &usage);
@@ -190,6 +213,7 @@ void runCommands(const std::string& what, const std::vector<std::string>& base,
       {"map"},
       {"export", folder + "/catalogue.txt"},
       {"trace", "--out", folder + "/trace.txt"},
+      {"recover", "--rescan"},
   };
   for (const auto& command : commands) {
     std::vector<std::string> arguments = base;
@@ -198,6 +222,26 @@ void runCommands(const std::string& what, const std::vector<std::string>& base,
     printf("  %-7s %6.2f s  peak %6.1f MiB  exit %d\n", command[0].c_str(), run.seconds,
            run.peakMiB, run.status);
   }
+}
+
+// ravelin recover --rescan on a hostile table, within the bounds.
+bool recoverWithinBounds(const std::string& what, const std::string& image,
+                         const std::string& config) {
+  std::string output = image + ".txt";
+  Run run = ravelin({"--config", config, "--disk", image, "recover", "--rescan"}, output);
+  bool within = run.seconds < RecoverSecondsLimit && run.peakMiB < RecoverPeakLimitMiB &&
+                (run.status == 0 || run.status == 3);
+  // The command's last line: what it looked at.
+  std::ifstream in(output);
+  std::string line;
+  std::string last;
+  while (std::getline(in, line))
+    last = line;
+  fs::remove(output);
+  printf("%s\n  recover %6.2f s  peak %6.1f MiB  exit %d (%s 30 s and 128 MiB)\n    %s\n",
+         what.c_str(), run.seconds, run.peakMiB, run.status, within ? "within" : "NOT within",
+         last.c_str());
+  return within;
 }
 
 }  // namespace
@@ -226,6 +270,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   runCommands("a FAT 2 declared 4,000,000 sectors:", {"--config", config, "--disk", fat2}, folder);
+  fs::remove(fat2);
+
+  bool bounded = true;
+  for (bool fanIn : {false, true}) {
+    std::string path = folder + (fanIn ? "/fanin.img" : "/ends.img");
+    if (hostileTableDisk(fanIn).save(path) != 0) {
+      fprintf(stderr, "hostile_bench: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    bounded = recoverWithinBounds(fanIn ? "a fan-in of 4,095,997 chains into one cluster (2 TB):"
+                                        : "4,095,998 lost chains of one cluster, no pack (2 TB):",
+                                  path, config) &&
+              bounded;
+    fs::remove(path);
+  }
   fs::remove_all(folder);
-  return mounted ? 0 : 1;
+  return mounted && bounded ? 0 : 1;
 }

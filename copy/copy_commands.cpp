@@ -452,7 +452,7 @@ int copyListedFiles(const std::vector<ListedFile>& files, const char* title) {
   auto copy = [&](const char* base) {
     for (const ListedFile& file : files) {
       char path[TargetPathSize];
-      std::vector<CopyPart> parts = {{file.node.info.size, 0, &file.clusters}};
+      std::vector<CopyPart> parts = {{file.node.info.size, 0, &file.clusters, file.firstOffset}};
       if (joinSafeName(path, base, file.node.name) != 0 || checkPathLength(path) != 0 ||
           copyTreeFile(file.node, path, &parts) != 0) {
         return -1;

@@ -54,10 +54,12 @@ int copyChosenFiles();
 int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderName);
 
 // A file that no item of the tree stands for (a recovered recording): its name, size
-// and date as a node, its bytes the clusters in their order.
+// and date as a node, its bytes the clusters in their order from firstOffset bytes into
+// the first (a recording that starts inside a cluster), node.info.size of them.
 struct ListedFile {
   CatalogueNode node;
   std::vector<uint32_t> clusters;
+  uint32_t firstOffset = 0;
 };
 // Copies the files into a folder the browse dialog gives, as a group copy does: the
 // space of the set, the double progress dialog under title, every file through the

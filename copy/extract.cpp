@@ -63,6 +63,11 @@ uint64_t clusterOffset(uint32_t cluster) {
   return uint64_t{fs1ClusterSector(cluster)} * SectorSize;
 }
 
+// Bytes of a listed part's first cluster before its own.
+uint64_t listedOffset(const CopyPart& part) {
+  return part.clusters && part.offset < LargeClusterSize ? part.offset : 0;
+}
+
 // One cluster of the copy as the chain rules decide it before anything is read: the
 // cluster read, or zeros for the rest of a rescue copy's broken chain; the message that
 // stops the chain before it, and the one its chain's end gives after it.
@@ -72,7 +77,9 @@ struct Step {
   int faultBefore = 0;     // 12, 28 or 11: the chain breaks here
   int faultAfter = 0;      // after a part's last cluster: 29, its chain goes on; 28, it leaves
                            // the table (the copy fails unless it is a rescue copy)
-  uint32_t useful = 0;     // bytes of the cluster that belong to the copy
+  uint32_t skip = 0;       // bytes at the cluster's start before the copy's (a listed part's
+                           // first cluster)
+  uint32_t useful = 0;     // bytes of the cluster that belong to the copy, after skip
   uint32_t length = 0;     // bytes counted for the progress: the cluster, or the rest of the
                            // file in whole sectors
   bool requested = false;  // its read was asked of the reader
@@ -110,9 +117,11 @@ class Steps {
       step->readable = !broken_;
       step->cluster = cluster_;
     }
-    step->length = LargeClusterSize;
-    step->useful = LargeClusterSize;
-    if (remaining_ < static_cast<int64_t>(LargeClusterSize)) {
+    step->skip = part.clusters && index_ == 0 ? part.offset : 0;
+    uint32_t available = LargeClusterSize - step->skip;
+    step->length = available;
+    step->useful = available;
+    if (remaining_ < static_cast<int64_t>(available)) {
       step->length = static_cast<uint32_t>((remaining_ + unit_ - 1) / unit_ * unit_);
       step->useful = static_cast<uint32_t>(remaining_);
     }
@@ -134,7 +143,7 @@ class Steps {
   void startPart() {
     const CopyPart& part = parts_[part_];
     index_ = 0;
-    clusters_ = static_cast<uint32_t>(largeClustersOf(part.size));
+    clusters_ = static_cast<uint32_t>(largeClustersOf(part.size + listedOffset(part)));
     remaining_ = static_cast<int64_t>(part.size);
     cluster_ = part.firstCluster;
     fate_ = chainFate(part.firstCluster);
@@ -178,9 +187,9 @@ int writeBytes(const uint8_t* bytes, uint32_t length) {
 // Writes what the cluster added, its useful bytes at data (nullptr: zeros): on the copy's
 // last cluster everything, rounded up to whole sectors; otherwise the whole sectors,
 // keeping the rest for the next cluster.
-int writeTaken(Output& out, const uint8_t* data, uint32_t useful) {
+int writeTaken(Output& out, const uint8_t* data, uint32_t useful, bool aligned) {
   bool last = out.clustersLeft == 0;
-  if (data && out.held == 0) {
+  if (data && out.held == 0 && aligned) {
     // Straight from the cluster's buffer, which is page-aligned.
     uint32_t length =
         last ? (useful + out.unit - 1) / out.unit * out.unit : useful / out.unit * out.unit;
@@ -221,15 +230,16 @@ int readFailed(ReadAhead* ahead, const ReadCluster& read) {
 // answering).
 int rescueRead(ReadAhead* ahead, const Step& step, ReadCluster& read, const Output& out) {
   static std::vector<uint32_t> unreadable;
-  uint32_t sectors = (step.useful + SectorSize - 1) / SectorSize;
+  uint32_t sectors = (step.skip + step.useful + SectorSize - 1) / SectorSize;
   if (!read.whole) pauseReadAhead(ahead);
   int result = rescueAfterWholeRead(fs1ClusterSector(step.cluster), sectors, read.bytes, read.whole,
                                     read.done, &unreadable);
   if (!read.whole) resumeReadAhead(ahead);
   if (result != 0) return -1;
   for (uint32_t sector : unreadable) {
-    uint32_t start = sector * SectorSize;
-    addHole(out.offset + start, std::min(SectorSize, step.useful - start));
+    uint32_t start = std::max(sector * SectorSize, step.skip);
+    uint32_t end = std::min(sector * SectorSize + SectorSize, step.skip + step.useful);
+    if (end > start) addHole(out.offset + (start - step.skip), end - start);
   }
   return 0;
 }
@@ -267,7 +277,7 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
       } else if (!read.whole) {
         return readFailed(ahead, read);
       }
-      data = read.bytes;
+      data = read.bytes + step.skip;
     } else {
       // The rest of a broken chain of a rescue copy: zeros, and a hole.
       addHole(out.offset, step.useful);
@@ -277,7 +287,7 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
       addManifestBytes(data ? data : Zeros, step.useful);
     }
     out.clustersLeft -= 1;
-    int written = writeTaken(out, data, step.useful);
+    int written = writeTaken(out, data, step.useful, step.skip % out.unit == 0);
     if (step.requested) releaseCluster(ahead);
     if (written != 0) return -1;
     if (step.faultAfter != 0) {
@@ -294,7 +304,7 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
 int64_t countClusters(const CopyPart* parts, size_t count) {
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
-    total += largeClustersOf(parts[i].size);
+    total += largeClustersOf(parts[i].size + listedOffset(parts[i]));
     if (total > UINT32_MAX) return showError(messageText(12));
   }
   return static_cast<int64_t>(total);

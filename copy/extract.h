@@ -32,14 +32,15 @@ int extractFile(const NodeInfo& info, const char* progressText, const char* targ
 
 // A part of a copy: size bytes from the FAT 1 chain that starts at firstCluster, or,
 // for a part that no chain holds any more (a recovered recording), from the listed
-// clusters in their order.
+// clusters in their order, the first from offset bytes into it (a multiple of 512).
 struct CopyPart {
   uint64_t size = 0;
   uint32_t firstCluster = 0;
   const std::vector<uint32_t>* clusters = nullptr;
+  uint32_t offset = 0;
 };
 inline CopyPart chainPart(const NodeInfo& info) {
-  return {info.size, info.firstCluster, nullptr};
+  return {info.size, info.firstCluster, nullptr, 0};
 }
 
 // The same for the count parts one after the other, in the given order, as one file:

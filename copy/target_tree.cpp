@@ -125,6 +125,7 @@ int addListedFolder(TargetTree* tree, const char* name, const std::vector<Listed
   for (const ListedFile& file : files) {
     TargetEntry entry;
     entry.clusters = file.clusters;
+    entry.firstOffset = file.firstOffset;
     entry.size = file.node.info.size;
     entry.dated = sys.localToUtc(nodeLocalTime(file.node.info), &entry.modifiedUtc) == 0;
     addEntry(*tree, index, freeName(*tree, index, safeFormOf(file.node.name)), std::move(entry));
@@ -160,7 +161,8 @@ void indexTargetFile(const TargetTree& tree, int entry, TargetFileIndex* index) 
   if (file.nodes.empty() && !file.clusters.empty()) {
     index->starts.push_back(0);
     index->pieces.emplace_back();
-    indexClusterList(file.clusters, file.size, &index->pieces.back());
+    index->offset = file.firstOffset;
+    indexClusterList(file.clusters, file.size + file.firstOffset, &index->pieces.back());
     return;
   }
   for (int node : file.nodes) {
@@ -184,7 +186,7 @@ int readTargetFile(TargetFileIndex& index, uint64_t offset, void* out, uint32_t 
   uint32_t left = count;
   while (left > 0 && piece < index.pieces.size()) {
     ClusterIndex& part = index.pieces[piece];
-    uint64_t within = offset - index.starts[piece];
+    uint64_t within = offset - index.starts[piece] + index.offset;
     if (within < part.size) {
       auto length = static_cast<uint32_t>(std::min<uint64_t>(left, part.size - within));
       int result = readIndexed(part, within, bytes, length);

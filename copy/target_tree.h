@@ -24,6 +24,7 @@ struct TargetEntry {
   std::vector<int> children;       // a folder's entries in the order the copy writes them
   std::vector<int> nodes;          // a file's nodes, their bytes one after the other
   std::vector<uint32_t> clusters;  // or, of a file no node stands for, its clusters
+  uint32_t firstOffset = 0;        // and where in the first its bytes start
   uint64_t size = 0;
   bool dated = false;       // false: the date does not convert, or a folder
   int64_t modifiedUtc = 0;  // seconds since 1970 UTC, as the copy stamps the file
@@ -51,6 +52,7 @@ int findTargetPath(const TargetTree& tree, const std::string& path);
 // bytes begin in the file.
 struct TargetFileIndex {
   uint64_t size = 0;
+  uint32_t offset = 0;  // bytes of the first piece before the file's (a listed file's)
   std::vector<ClusterIndex> pieces;
   std::vector<uint64_t> starts;
 };

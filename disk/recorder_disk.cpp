@@ -125,6 +125,11 @@ int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done
   return result == 0 && moved == size ? 0 : -1;
 }
 
+int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
+  if (diskLost() || !sys.dataRange) return -1;
+  return sys.dataRange(recorderDisk.device, offset, dataStart, dataEnd);
+}
+
 int readSectorZero(void* buffer) {
   if (readBytes(buffer, SectorSize) == 0) return 0;
   uint32_t code = sys.lastError();

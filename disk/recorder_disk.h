@@ -86,6 +86,10 @@ int readSmallCluster(uint32_t sector, void* buffer);
 // null) receives the bytes moved, a failed read's too.
 int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done = nullptr);
 
+// Where the open device's data lies at or after offset (sys.dataRange): a hole of an
+// image file before dataStart, data up to dataEnd. -1 when the disk is not open.
+int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd);
+
 void closeIfOpen(OsHandle* handle);
 
 // True when no recorder disk is open (none was found, or a failed read closed it).

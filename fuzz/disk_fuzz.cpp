@@ -154,6 +154,15 @@ int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return 0;
 }
 
+// The drive's data as the search for holes sees it: all of it, as its reads are served
+// from memory whatever the file holds.
+int dataRangeDrive(OsHandle file, uint64_t offset, uint64_t* start, uint64_t* end) {
+  *start = offset;
+  *end = UINT64_MAX;
+  (void)file;
+  return 0;
+}
+
 uint32_t le(const uint8_t* bytes, int count) {
   uint32_t value = 0;
   for (int i = count - 1; i >= 0; --i)
@@ -356,6 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sys.openDrive = openDrive;
   sys.seekFile = seekDrive;
   sys.readFile = readDrive;
+  sys.dataRange = dataRangeDrive;
   gTicks = 0;
   sys.tickCount = fuzzTickCount;
   gDrive = NoHandle;

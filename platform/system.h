@@ -59,6 +59,11 @@ struct System {
   int (*readFile)(OsHandle file, void* buffer, uint32_t size, uint32_t* done);
   int (*writeFile)(OsHandle file, const void* buffer, uint32_t size, uint32_t* done);
   void (*closeHandle)(OsHandle file);
+  // Where the file's data lies at or after offset: dataStart receives the first byte of
+  // data (UINT64_MAX when only a hole follows), dataEnd where that data ends (a hole or
+  // the file's end; UINT64_MAX when not known). A drive, or a file whose holes the system
+  // does not tell, is data throughout. 0, or -1 when the system refuses.
+  int (*dataRange)(OsHandle file, uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd);
 
   // Files of the PC.
   OsHandle (*openForReading)(const char* path);  // existing files, shared for reading

@@ -159,6 +159,29 @@ void closeHandle(OsHandle file) {
   if (file != NoHandle) close(static_cast<int>(file));
 }
 
+int dataRange(OsHandle file, uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
+  *dataStart = offset;
+  *dataEnd = UINT64_MAX;
+  struct stat st;
+  int fd = static_cast<int>(file);
+  if (fstat(fd, &st) != 0) return fail(errno);
+  // Block devices hold no holes.
+  if (!S_ISREG(st.st_mode)) return 0;
+  off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+  if (data < 0) {
+    if (errno == ENXIO) {
+      *dataStart = UINT64_MAX;
+      return 0;
+    }
+    // A file system that does not tell: data throughout.
+    return 0;
+  }
+  off_t hole = lseek(fd, data, SEEK_HOLE);
+  *dataStart = static_cast<uint64_t>(data);
+  if (hole >= data) *dataEnd = static_cast<uint64_t>(hole);
+  return 0;
+}
+
 int fileSize(OsHandle file, uint64_t* size) {
   struct stat st;
   if (fstat(static_cast<int>(file), &st) != 0) return fail(errno);
@@ -637,6 +660,7 @@ void initSystem() {
   sys.closeHandle = closeHandle;
   sys.openForReading = openForReading;
   sys.fileSize = fileSize;
+  sys.dataRange = dataRange;
   sys.createAlways = createAlways;
   sys.createNewTarget = createNewTarget;
   sys.reopenTarget = reopenTarget;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -95,6 +96,39 @@ void closeHandle(OsHandle file) {
 OsHandle openForReading(const char* path) {
   return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int dataRange(OsHandle file, uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
+  *dataStart = offset;
+  *dataEnd = UINT64_MAX;
+  // A drive is data throughout; a regular file tells its allocated ranges.
+  if (GetFileType(asHandle(file)) != FILE_TYPE_DISK) return 0;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(asHandle(file), &information)) return 0;
+  uint64_t size =
+      (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  if (offset >= size) {
+    *dataStart = UINT64_MAX;
+    return 0;
+  }
+  FILE_ALLOCATED_RANGE_BUFFER query;
+  query.FileOffset.QuadPart = static_cast<LONGLONG>(offset);
+  query.Length.QuadPart = static_cast<LONGLONG>(size - offset);
+  FILE_ALLOCATED_RANGE_BUFFER range;
+  DWORD returned = 0;
+  if (!DeviceIoControl(asHandle(file), FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, &range,
+                       sizeof range, &returned, nullptr) &&
+      GetLastError() != ERROR_MORE_DATA) {
+    // Not a file system that keeps holes, or a device: data throughout.
+    return 0;
+  }
+  if (returned < sizeof range) {
+    *dataStart = UINT64_MAX;
+    return 0;
+  }
+  *dataStart = std::max<uint64_t>(offset, static_cast<uint64_t>(range.FileOffset.QuadPart));
+  *dataEnd = static_cast<uint64_t>(range.FileOffset.QuadPart + range.Length.QuadPart);
+  return 0;
 }
 
 int fileSize(OsHandle file, uint64_t* size) {
@@ -479,6 +513,7 @@ void initSystem() {
   sys.closeHandle = closeHandle;
   sys.openForReading = openForReading;
   sys.fileSize = fileSize;
+  sys.dataRange = dataRange;
   sys.createAlways = createAlways;
   sys.createNewTarget = createNewTarget;
   sys.reopenTarget = reopenTarget;

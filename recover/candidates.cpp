@@ -3,81 +3,174 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/memory.h"
 #include "base/progress.h"
 #include "disk/recorder_disk.h"
+#include "disk/rescue_read.h"
 #include "recover/mpeg_pack.h"
 
 namespace {
 
-// A cluster whose packs span more time than this holds no one stream.
-constexpr uint64_t MaxSpan = 60 * ClockRate;
+constexpr uint32_t PacksPerCluster = LargeClusterSize / PackSize;
+
+}  // namespace
+
+uint16_t Candidate::tailPacks() const {
+  if (!hasTail()) return 0;
+  return static_cast<uint16_t>(PacksPerCluster - tailStart);
+}
+
+uint64_t Candidate::tailStep() const {
+  uint64_t least = packTicks(tailRate);
+  uint16_t packs = tailPacks();
+  if (packs < 2) return least;
+  return std::max(least, clockDelta(tailFirst, tailLast) / (packs - 1u));
+}
 
 uint64_t clusterOffset(uint32_t cluster) {
   return (uint64_t{recorderDisk.fs1DataStart} + uint64_t{cluster - 1} * LargeClusterSectors) *
          SectorSize;
 }
 
-}  // namespace
+bool packContinues(uint64_t lastClock, uint32_t lastRate, uint64_t clock, uint32_t rate) {
+  if (rate != lastRate) return false;
+  uint64_t step = clockDelta(lastClock, clock);
+  return step >= minPackStep(rate) && step <= MaxPackStep;
+}
 
-bool candidateOf(uint32_t cluster, const uint8_t* first, const uint8_t* last, Candidate* out) {
-  PackHeader head;
-  if (!readPackHeader(first, PackSize, &head)) return false;
+bool profileCluster(uint32_t cluster, const uint8_t* bytes, Candidate* out) {
+  PackHeader header;
+  bool ends = false;
+  if (!readPack(bytes, &header, &ends)) return false;
+  *out = Candidate{};
   out->cluster = cluster;
-  out->clockAndRate = (head.scr & ((uint64_t{1} << 42) - 1)) | uint64_t{head.muxRate} << 42;
-  out->span = Candidate::NoSpan;
-  PackHeader tail;
-  if (last && readPackHeader(last, PackSize, &tail) && tail.scr >= head.scr &&
-      tail.scr - head.scr <= MaxSpan) {
-    out->span = static_cast<uint32_t>(tail.scr - head.scr);
+  out->headFirst = out->headLast = header.scr;
+  out->headRate = header.muxRate;
+  // The run being followed: where it started, its first clock and its last pack.
+  uint32_t runStart = 0;
+  uint64_t runFirst = header.scr;
+  uint64_t last = header.scr;
+  uint32_t rate = header.muxRate;
+  bool inHead = true;
+  bool runOpen = !ends;  // an end code closes the run after its pack
+  uint32_t pack = 1;
+  for (; pack < PacksPerCluster; ++pack) {
+    bool packEnds = false;
+    bool valid = readPack(bytes + pack * PackSize, &header, &packEnds);
+    if (valid && runOpen && packContinues(last, rate, header.scr, header.muxRate)) {
+      last = header.scr;
+      runOpen = !packEnds;
+      if (inHead) out->headLast = last;
+      continue;
+    }
+    // The run ends before this pack.
+    if (inHead) {
+      out->headPacks = static_cast<uint16_t>(pack);
+      inHead = false;
+    }
+    runOpen = valid && !packEnds;
+    runStart = pack;
+    runFirst = last = header.scr;
+    rate = header.muxRate;
+    if (!valid) runOpen = false;
+  }
+  if (inHead) {
+    out->headPacks = static_cast<uint16_t>(PacksPerCluster);
+    out->tailStart = 0;
+  } else {
+    // The last run reaches the end when its packs go on to the cluster's last; a run
+    // cut by an invalid last pack does not.
+    bool lastValid = readPack(bytes + (PacksPerCluster - 1) * PackSize, &header, nullptr);
+    if (lastValid && runStart < PacksPerCluster) {
+      out->tailStart = static_cast<uint16_t>(runStart);
+      out->tailFirst = runFirst;
+      out->tailLast = last;
+      out->tailRate = rate;
+    }
+  }
+  if (out->whole()) {
+    out->tailFirst = out->headFirst;
+    out->tailLast = out->headLast;
+    out->tailRate = out->headRate;
   }
   return true;
 }
 
-void scanCandidates(const char* progressText, CandidateScan* scan) {
+void DeadRun::dead() {
+  if (++inRow >= RescueDeadClusterLimit) stopped = true;
+}
+
+int readSearched(uint64_t offset, uint8_t* bytes, uint32_t size) {
+  if (readDiskQuietly(offset, bytes, size) == 0) return 0;
+  bool any = false;
+  for (uint32_t at = 0; at < size; at += SectorSize) {
+    uint32_t length = std::min(SectorSize, size - at);
+    if (readDiskQuietly(offset + at, bytes + at, length) == 0) {
+      any = true;
+    } else {
+      memset(bytes + at, 0, length);
+    }
+  }
+  return any ? 1 : -1;
+}
+
+void scanCandidates(const SearchSet& set, const char* progressText, CandidateScan* scan) {
   *scan = CandidateScan{};
   const RecorderDisk& disk = recorderDisk;
-  if (!disk.fat1.bytes) return;
-  uint32_t limit = std::min(disk.fs1ClusterCount, disk.fat1.count);
-  auto isFree = [&](uint32_t cluster) {
-    return cluster >= 2 && cluster < limit && fatEntry(disk.fat1, cluster) == FatFree;
-  };
+  auto limit = static_cast<uint32_t>(std::min<size_t>(set.clusters.size(), disk.fs1ClusterCount));
+  uint32_t total = 0;
   for (uint32_t cluster = 2; cluster < limit; ++cluster)
-    scan->freeClusters += isFree(cluster);
-  openSingleProgress(scan->freeClusters, progressText);
-  // The last pack of a cluster and the first of the next, as one read brings them.
-  uint8_t boundary[2 * PackSize];
-  bool firstRead = false;  // boundary's second half holds the next free cluster's first pack
-  for (uint32_t cluster = 2; cluster < limit; ++cluster) {
-    if (!isFree(cluster)) {
-      firstRead = false;
-      continue;
+    total += set.has(cluster);
+  auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
+  if (!bytes) {
+    scan->aborted = true;
+    return;
+  }
+  openSingleProgress(total, progressText);
+  DeadRun dead;
+  // The data the image holds from dataStart to dataEnd; before dataStart a hole.
+  uint64_t dataStart = 0;
+  uint64_t dataEnd = 0;
+  for (uint32_t cluster = 2; cluster < limit && !dead.stopped; ++cluster) {
+    if (!set.has(cluster)) continue;
+    scan->searched += 1;
+    uint64_t offset = clusterOffset(cluster);
+    if (offset >= dataEnd && diskDataRange(offset, &dataStart, &dataEnd) != 0) {
+      dataStart = offset;
+      dataEnd = UINT64_MAX;
     }
     uint32_t read = 0;
-    bool readable = true;
-    uint8_t* first = boundary + PackSize;
-    if (!firstRead) {
-      readable = readDiskQuietly(clusterOffset(cluster), first, PackSize) == 0;
+    if (dataStart >= offset + PackSize) {
+      // A hole: zeros, no pack.
+      scan->holes += 1;
+    } else {
+      int first = readSearched(offset, bytes, PackSize);
       read += PackSize;
-    }
-    firstRead = false;
-    Candidate candidate;
-    PackHeader head;
-    if (readable && readPackHeader(first, PackSize, &head)) {
-      // This cluster's last pack, and the next one's first when that is free too.
-      bool nextFree = isFree(cluster + 1);
-      uint8_t last[2 * PackSize];
-      uint32_t size = nextFree ? 2 * PackSize : PackSize;
-      uint64_t end = clusterOffset(cluster) + LargeClusterSize - PackSize;
-      bool lastRead = readDiskQuietly(end, last, size) == 0;
-      read += size;
-      candidateOf(cluster, first, lastRead ? last : nullptr, &candidate);
-      scan->candidates.push_back(candidate);
-      if (lastRead && nextFree) {
-        memcpy(boundary + PackSize, last + PackSize, PackSize);
-        firstRead = true;
+      Candidate candidate;
+      PackHeader header;
+      if (first < 0) {
+        scan->unreadable += 1;
+        dead.dead();
+      } else if (first > 0) {
+        scan->unreadable += 1;
+        dead.readable();
+      } else {
+        dead.readable();
+        if (readPack(bytes, &header, nullptr)) {
+          int rest = readSearched(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
+          read += LargeClusterSize - PackSize;
+          profileCluster(cluster, bytes, &candidate);
+          if (rest != 0) {
+            // Only the first pack is known: the cluster ends every run there.
+            scan->unreadable += 1;
+            candidate.headPacks = 1;
+            candidate.headLast = candidate.headFirst;
+            candidate.tailStart = Candidate::NoTail;
+            candidate.damaged = true;
+          }
+          scan->candidates.push_back(candidate);
+        }
       }
-    } else if (!readable) {
-      scan->unreadable += 1;
     }
     scan->bytesRead += read;
     if (singleClusterWritten(read) < 0) {
@@ -85,7 +178,9 @@ void scanCandidates(const char* progressText, CandidateScan* scan) {
       break;
     }
   }
-  if (!scan->aborted) markFileFinished();
+  scan->stopped = dead.stopped;
+  if (!scan->aborted && !scan->stopped) markFileFinished();
   closeSingleProgress();
+  freePages(bytes);
   scan->candidates.shrink_to_fit();
 }

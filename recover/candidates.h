@@ -1,43 +1,85 @@
-// The candidate scan: every free FS1 cluster whose first bytes are a valid pack header
-// is a piece of a recording that may be got back. Its first and last packs are read,
-// front to back over the disk, and the clocks kept in a few bytes per candidate. The
-// last pack of a cluster and the first of the next are read in one go; no cluster's
-// middle is read.
+// The candidate scan: every cluster the search may carve (free in FAT 1, unreadable in
+// FAT 1, or of an orphan chain that breaks) whose first pack is a whole pack of a program
+// stream is read whole, and the runs of packs in it kept in a few bytes: a run is packs
+// one after the other, each a whole pack whose clock goes on from the one before by a
+// step that fits the mux rate (minPackStep to MaxPackStep, the same mux rate, no end
+// code before it). A cluster's head is the run from its start; its tail the run that
+// reaches its end. A cluster of one stream throughout has one run, head and tail at
+// once; a stream that ends inside the cluster, or stale packs of an older recording
+// behind it, split it. The clusters are read front to back, a candidate's first pack and
+// its rest one after the other; a cluster the image file holds as a hole costs no read.
+// Reads that fail tell nobody and leave the device open: their clusters are counted, and
+// 32 clusters in a row of which no sector can be read stop the scan (the disk stopped
+// answering), what was found kept.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// A free cluster that starts with a pack header.
+// A searched cluster whose first pack is a whole pack.
 struct Candidate {
+  static constexpr uint16_t NoTail = 0xFFFF;
   uint32_t cluster = 0;
-  // Ticks from the first pack's clock to the last pack's; NoSpan when the cluster's
-  // last pack is no pack of the same stream (a recording's last cluster, filled only in
-  // part).
-  uint32_t span = 0;
-  uint64_t clockAndRate = 0;  // the first pack's clock (42 bits) and mux rate (22 bits)
+  uint16_t headPacks = 0;  // packs of the head (1 to 256)
+  // Where the tail starts: 0 when the head reaches the cluster's end, NoTail when no
+  // run does.
+  uint16_t tailStart = NoTail;
+  uint32_t headRate = 0;  // mux rates of the head and the tail
+  uint32_t tailRate = 0;
+  uint64_t headFirst = 0;  // clocks of the head's first and last packs
+  uint64_t headLast = 0;
+  uint64_t tailFirst = 0;  // of the tail's
+  uint64_t tailLast = 0;
+  bool damaged = false;  // the cluster's rest could not be read: only its first pack is known
 
-  uint64_t firstClock() const { return clockAndRate & ((uint64_t{1} << 42) - 1); }
-  uint32_t muxRate() const { return static_cast<uint32_t>(clockAndRate >> 42); }
-  bool hasLastClock() const { return span != NoSpan; }
-  uint64_t lastClock() const { return firstClock() + span; }
-
-  static constexpr uint32_t NoSpan = 0xFFFFFFFFu;
+  bool whole() const { return tailStart == 0; }
+  bool hasTail() const { return tailStart != NoTail; }
+  uint16_t tailPacks() const;
+  // The mean step between the tail's packs, at least the mux rate's step.
+  uint64_t tailStep() const;
 };
 
 struct CandidateScan {
   std::vector<Candidate> candidates;  // in the order of their clusters
-  uint32_t freeClusters = 0;          // clusters looked at
-  uint32_t unreadable = 0;            // free clusters whose packs could not be read
+  uint32_t searched = 0;              // clusters looked at
+  uint32_t holes = 0;                 // of them, held by the image as holes (nothing read)
+  uint32_t unreadable = 0;            // of them, clusters that could not be read
   uint64_t bytesRead = 0;
   bool aborted = false;  // the user stopped the scan
+  bool stopped = false;  // the disk stopped answering
 };
 
-// Scans every free cluster of FAT 1 (recorderDisk.fat1 loaded), in the single progress
-// dialog with progressText and one step per free cluster. Reads that fail tell nobody
-// and leave the device open: their clusters are counted as unreadable.
-void scanCandidates(const char* progressText, CandidateScan* scan);
+// Whether the scan looks at a cluster; the caller fills it (a bit a cluster).
+struct SearchSet {
+  std::vector<bool> clusters;
+  bool has(uint32_t cluster) const { return cluster < clusters.size() && clusters[cluster]; }
+};
 
-// The candidate of a cluster from its first and last packs (PackSize bytes each; last
-// may be null): false when the first is no valid pack header.
-bool candidateOf(uint32_t cluster, const uint8_t* first, const uint8_t* last, Candidate* out);
+// Scans the clusters of the set, in the single progress dialog with progressText and
+// one step per cluster looked at (its speed and the time left).
+void scanCandidates(const SearchSet& set, const char* progressText, CandidateScan* scan);
+
+// The runs of a cluster read whole (LargeClusterSize bytes): false when its first pack
+// is no whole pack.
+bool profileCluster(uint32_t cluster, const uint8_t* bytes, Candidate* out);
+
+// Whether the next pack (its header read) continues a run whose last pack had the
+// clock and mux rate: the same rate, a step from minPackStep to MaxPackStep.
+bool packContinues(uint64_t lastClock, uint32_t lastRate, uint64_t clock, uint32_t rate);
+
+// The byte offset of an FS1 cluster on the disk.
+uint64_t clusterOffset(uint32_t cluster);
+
+// Counts clusters of which nothing could be read, and tells when the disk stopped
+// answering: RescueDeadClusterLimit of them in a row.
+struct DeadRun {
+  uint32_t inRow = 0;
+  bool stopped = false;
+  void readable() { inRow = 0; }
+  void dead();
+};
+
+// Reads the bytes quietly; where the whole read fails, each sector on its own, so that
+// a cluster of which some sector answers is not taken for a dead one. 0 when all was
+// read, 1 when some sector was read, -1 when none.
+int readSearched(uint64_t offset, uint8_t* bytes, uint32_t size);

@@ -2,59 +2,104 @@
 
 #include <algorithm>
 
-#include "catalogue/directory_scan.h"
-#include "disk/chain_map.h"
+#include "base/progress.h"
 #include "disk/recorder_disk.h"
 
-std::vector<std::vector<uint32_t>> findLostChains() {
-  std::vector<std::vector<uint32_t>> lost;
+namespace {
+
+// Progress steps of the walk: one per so many clusters of the table.
+constexpr uint32_t ClustersPerStep = 65536;
+
+}  // namespace
+
+LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
+                          const std::vector<uint32_t>& directoryClusters, const char* progressText,
+                          SearchSet* carve) {
+  LostChains lost;
   const RecorderDisk& disk = recorderDisk;
   if (!disk.fat1.bytes) return lost;
   uint32_t limit = std::min(disk.fs1ClusterCount, disk.fat1.count);
-  auto valid = [&](uint32_t cluster) { return cluster != 0 && cluster < limit; };
+  auto valid = [&](uint32_t cluster) { return cluster >= 2 && cluster < limit; };
+  auto inUse = [&](uint32_t cluster) { return fatEntry(disk.fat1, cluster) != FatFree; };
+  uint32_t steps = 3 * (limit / ClustersPerStep + 1);
+  if (progressText) openSingleProgress(steps, progressText);
+  auto step = [&](uint32_t cluster) {
+    if (!progressText || cluster % ClustersPerStep != 0) return true;
+    if (singleClusterWritten(0) < 0) {
+      lost.aborted = true;
+      return false;
+    }
+    return true;
+  };
 
-  // What the records reach: their chains (each cluster marked once: a chain that runs
-  // into a marked one has nothing new after it) and the directory clusters.
+  // What the records reach: their chains, each cluster marked once (a chain that runs
+  // into a marked one has nothing new after it), and the directory clusters.
   std::vector<bool> reached(limit, false);
-  for (uint32_t first : recordFirstClusters()) {
-    ChainFate fate = chainFate(first);
-    uint32_t cluster = first;
-    for (uint32_t step = 0; chainStopBefore(cluster, step, fate) == 0 && !reached[cluster];
-         ++step) {
+  for (uint32_t cluster : directoryClusters) {
+    if (cluster < limit) reached[cluster] = true;
+  }
+  for (uint32_t first : recordClusters) {
+    for (uint32_t cluster = first; valid(cluster) && inUse(cluster) && !reached[cluster];
+         cluster = fatEntry(disk.fat1, cluster)) {
       reached[cluster] = true;
-      cluster = fatEntry(disk.fat1, cluster);
     }
   }
-  for (uint32_t cluster = 1; cluster < limit; ++cluster) {
-    if (scannedDirectory(cluster)) reached[cluster] = true;
-  }
-
   // Clusters that another in-use cluster names.
   std::vector<bool> named(limit, false);
-  for (uint32_t cluster = 1; cluster < limit; ++cluster) {
+  for (uint32_t cluster = 2; cluster < limit && step(cluster); ++cluster) {
     uint32_t next = fatEntry(disk.fat1, cluster);
     if (valid(next)) named[next] = true;
   }
-
-  for (uint32_t head = 2; head < limit; ++head) {
-    if (reached[head] || named[head] || fatEntry(disk.fat1, head) == FatFree) continue;
-    ChainFate fate = chainFate(head);
-    if (fate.end != ChainEnds) continue;
-    std::vector<uint32_t> clusters;
-    bool alone = true;
-    for (uint32_t cluster = head, step = 0; step < fate.clusters; ++step) {
-      if (reached[cluster]) {
-        alone = false;
+  // Every chain that no one names walked once; a walk stops at a cluster walked before.
+  std::vector<bool> walked(limit, false);
+  for (uint32_t head = 2; head < limit && !lost.aborted && step(head); ++head) {
+    if (reached[head] || named[head] || !inUse(head)) continue;
+    uint32_t length = 0;
+    bool ends = false;
+    for (uint32_t cluster = head;;) {
+      walked[cluster] = true;
+      ++length;
+      uint32_t next = fatEntry(disk.fat1, cluster);
+      if (next == FatEndOfChain) {
+        ends = true;
         break;
       }
-      clusters.push_back(cluster);
+      if (!valid(next) || !inUse(next) || reached[next] || walked[next]) break;
+      cluster = next;
+    }
+    if (ends) {
+      lost.chains.push_back({head, length});
+      continue;
+    }
+    // Broken, looping or running into another: carved.
+    uint32_t cluster = head;
+    for (uint32_t i = 0; i < length; ++i) {
+      carve->clusters[cluster] = true;
+      lost.carvedClusters += 1;
       cluster = fatEntry(disk.fat1, cluster);
     }
-    if (!alone) continue;
-    // Two lost chains that run together share no cluster: the later one is left.
-    for (uint32_t cluster : clusters)
-      reached[cluster] = true;
-    lost.push_back(std::move(clusters));
+  }
+  // Loops that no chain enters, and what hangs off them.
+  for (uint32_t cluster = 2; cluster < limit && !lost.aborted && step(cluster); ++cluster) {
+    if (inUse(cluster) && !reached[cluster] && !walked[cluster]) {
+      carve->clusters[cluster] = true;
+      lost.carvedClusters += 1;
+    }
+  }
+  if (progressText) {
+    if (!lost.aborted) markFileFinished();
+    closeSingleProgress();
   }
   return lost;
+}
+
+std::vector<uint32_t> lostChainClusters(const LostChain& chain) {
+  std::vector<uint32_t> clusters;
+  clusters.reserve(chain.length);
+  uint32_t cluster = chain.head;
+  for (uint32_t i = 0; i < chain.length; ++i) {
+    clusters.push_back(cluster);
+    cluster = fatEntry(recorderDisk.fat1, cluster);
+  }
+  return clusters;
 }

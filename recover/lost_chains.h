@@ -1,12 +1,34 @@
-// Lost chains: chains of FAT 1 that are in use but that no record of the last scan
-// reaches (a directory cluster lost or damaged, a deletion cut short). Each starts at
-// an in-use cluster that no other in-use cluster names and runs to the end mark; a
-// chain that breaks, loops or runs into a cluster some record reaches is left alone,
-// so no cluster of a listed file is ever part of one.
+// Lost chains: chains of FAT 1 that are in use but that no record reaches (a directory
+// cluster lost or damaged, a deletion cut short). Each starts at an in-use cluster that
+// no other in-use cluster names and runs to the end mark. A chain that breaks (meets a
+// free entry or leaves the table), loops, or runs into a cluster some record or an
+// earlier chain reaches is no lost chain: its own clusters, and those of loops that no
+// chain enters, are carved by their packs as free clusters are. One pass over the
+// table, every cluster walked once whatever the fan-in; a chain kept in 8 bytes.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// The lost chains after a scan, each its clusters in order, by their first cluster.
-std::vector<std::vector<uint32_t>> findLostChains();
+#include "recover/candidates.h"
+
+struct LostChain {
+  uint32_t head = 0;
+  uint32_t length = 0;  // clusters, the end mark after the last
+};
+
+struct LostChains {
+  std::vector<LostChain> chains;  // by their first cluster
+  uint32_t carvedClusters = 0;    // in use, reached by no record, in no clean chain
+  bool aborted = false;
+};
+
+// The lost chains of FAT 1 (recorderDisk.fat1) given what the records reach (their
+// first clusters and the directory clusters read), under the single progress dialog
+// with progressText (nullptr: none). The clusters to carve are added to carve.
+LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
+                          const std::vector<uint32_t>& directoryClusters, const char* progressText,
+                          SearchSet* carve);
+
+// The clusters of a lost chain, in its order.
+std::vector<uint32_t> lostChainClusters(const LostChain& chain);

@@ -25,6 +25,30 @@ bool readPackHeader(const uint8_t* b, size_t size, PackHeader* header) {
   return true;
 }
 
+bool readPack(const uint8_t* pack, PackHeader* header, bool* endsStream) {
+  if (endsStream) *endsStream = false;
+  if (!readPackHeader(pack, PackSize, header)) return false;
+  uint32_t at = PackHeaderSize + (pack[13] & 7u);
+  while (at < PackSize) {
+    if (PackSize - at < 4 || pack[at] != 0 || pack[at + 1] != 0 || pack[at + 2] != 1) return false;
+    uint8_t id = pack[at + 3];
+    if (id == 0xB9) {
+      // The program's end: what follows in the pack is no part of it.
+      if (endsStream) *endsStream = true;
+      return true;
+    }
+    // The system header (BB) and the streams (BC to FF) carry a length.
+    if (id < 0xBB || PackSize - at < 6) return false;
+    at += 6 + (uint32_t{pack[at + 4]} << 8 | pack[at + 5]);
+  }
+  return at == PackSize;
+}
+
 uint64_t packTicks(uint32_t muxRate) {
   return muxRate == 0 ? 0 : uint64_t{PackSize} * ClockRate / (uint64_t{muxRate} * 50);
+}
+
+uint64_t minPackStep(uint32_t muxRate) {
+  uint64_t ticks = packTicks(muxRate);
+  return ticks > 600 ? ticks - 600 : 1;
 }

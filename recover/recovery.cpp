@@ -1,305 +1,276 @@
 #include "recover/recovery.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <iterator>
-#include <map>
 
 #include "base/memory.h"
+#include "base/progress.h"
 #include "base/text.h"
-#include "catalogue/directory_scan.h"
 #include "catalogue/item_text.h"
-#include "catalogue/recording_db.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
-#include "disk/byte_order.h"
 #include "disk/recorder_disk.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
+#include "recover/evidence.h"
 #include "recover/lost_chains.h"
 #include "recover/mpeg_pack.h"
-#include "settings/settings.h"
+#include "recover/recovery_disk.h"
 
 namespace {
 
-// The longest jump of the clock from one pack to the next within a stream.
-constexpr uint64_t MaxPackJump = ClockRate;
-
-uint64_t clusterOffset(uint32_t cluster) {
-  return (uint64_t{recorderDisk.fs1DataStart} + uint64_t{cluster - 1} * LargeClusterSectors) *
-         SectorSize;
-}
-
-// The bytes of the cluster that continue the stream whose first pack there has the
-// clock first: the packs one after the other while each is a pack header whose clock
-// goes on from the one before. A recording's last cluster is filled only in part; what
-// lies behind its stream belongs to no recording of this one. lastClock receives the
-// clock of the last of those packs. The whole cluster when it cannot be read.
-uint32_t streamBytes(uint32_t cluster, uint64_t first, uint64_t* lastClock) {
-  *lastClock = first;
-  auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
-  if (!bytes) return LargeClusterSize;
-  uint32_t length = LargeClusterSize;
-  if (readDiskQuietly(clusterOffset(cluster), bytes, LargeClusterSize) == 0) {
-    length = 0;
-    uint64_t previous = first;
-    for (uint32_t at = 0; at < LargeClusterSize; at += PackSize) {
-      PackHeader header;
-      if (!readPackHeader(bytes + at, PackSize, &header) || header.scr < previous ||
-          header.scr - previous > MaxPackJump) {
-        break;
-      }
-      previous = header.scr;
-      length = at + PackSize;
-    }
-    *lastClock = previous;
-  }
-  freePages(bytes);
-  return length;
-}
-
-// What a chain of clusters holds as a stream: its bytes, its first and last clocks.
-struct Stream {
-  uint64_t bytes = 0;
-  uint64_t firstClock = 0;
-  uint64_t lastClock = 0;
-};
-
-Stream streamOf(const std::vector<Candidate>& candidates, const std::vector<uint32_t>& members) {
-  Stream stream;
-  const Candidate& head = candidates[members.front()];
-  const Candidate& tail = candidates[members.back()];
-  stream.firstClock = head.firstClock();
-  uint64_t whole = uint64_t{members.size() - 1} * LargeClusterSize;
-  if (tail.hasLastClock()) {
-    stream.bytes = whole + LargeClusterSize;
-    stream.lastClock = tail.lastClock();
+void addCluster(RecoveredItem& item, uint32_t cluster) {
+  if (!item.runs.empty() && item.runs.back().first + item.runs.back().count == cluster) {
+    item.runs.back().count += 1;
   } else {
-    stream.bytes = whole + streamBytes(tail.cluster, tail.firstClock(), &stream.lastClock);
+    item.runs.push_back({cluster, 1});
   }
-  return stream;
+  item.clusterCount += 1;
 }
 
-bool equalNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b)))
-      return false;
-  }
-  return *a == *b;
-}
-
-bool isRecordingExtension(const char* extension) {
-  static const char* const Streams[] = {"str", "vro", "vob", "mpg", "mpeg"};
-  for (const char* stream : Streams) {
-    if (equalNoCase(extension, stream)) return true;
-  }
-  return false;
-}
-
-bool isHexDigit(char c) {
-  return isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// A deleted record that may name a carved recording.
-struct Deleted {
-  const DeletedRecord* record;
-  char name[NodeNameSize];  // its stored name, the lost first character guessed
-  char extension[16];
-  uint64_t size;
-  uint32_t clusters;
-  bool taken = false;
-};
-
-// The record's name less its first unit, that unit guessed: the part number that
-// begins a recording's name (0000 to 00FF) has a leading 0; where nothing tells, '_'.
-void guessName(const DeletedRecord& record, char* name, char* extension) {
-  uint8_t bytes[128];
-  memcpy(bytes, record.bytes, sizeof bytes);
-  bytes[0] = 0;
-  bytes[1] = '_';
-  splitRecordName(bytes, name, extension);
-  if (isHexDigit(name[1]) && isHexDigit(name[2]) && isHexDigit(name[3])) name[0] = '0';
-}
-
-// The database entry of a deleted part: its file name, or the name less its first
-// character where the guess is wrong. -1 for none.
-int databaseEntry(const char* name) {
-  int index = findRecordingEntry(name);
-  if (index >= 0 || !recordingTable.entries || settings.nameVariant == 1) return index;
-  for (uint32_t i = 0; i < recordingTable.count; ++i) {
-    const char* stored = recordingTable.entries[i].fileName;
-    if (stored[0] != 0 && strcmp(stored + 1, name + 1) == 0) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// Name and date of a carved recording from its deleted record, as the tree would name
-// the file: a root file by the tree's rules for recordings (the database's informative
-// name where it still lists the part), any other by its stored name.
-void nameFromRecord(const Deleted& deleted, RecoveredItem* item) {
-  const uint8_t* record = deleted.record->bytes;
-  NodeInfo& info = item->info;
-  info.second = record[96];
-  info.minute = record[97];
-  info.hour = record[98];
-  info.day = record[100];
-  info.month = record[101];
-  info.year = readLe16(record + 102);
-  copyText(item->name, sizeof item->name, deleted.name);
-  if (deleted.record->rootFile) {
-    recoveredFileName(item->name, deleted.extension, databaseEntry(deleted.name), &info);
-  } else if (deleted.extension[0]) {
-    appendText(item->name, sizeof item->name, ".");
-    appendText(item->name, sizeof item->name, deleted.extension);
-  }
-  item->named = true;
-  item->recordSize = deleted.size;
-}
-
-// A chain of candidates, as a few bytes: its first candidate, its length and its links
-// settled by the disk.
-struct Chain {
-  uint32_t head = 0;
-  uint32_t length = 0;
-  uint32_t uncertain = 0;
-};
-
-std::vector<Chain> chainsOf(const ClockLinks& links) {
-  std::vector<Chain> chains;
-  chains.reserve(links.heads.size());
-  for (uint32_t head : links.heads) {
-    Chain chain{head, 0, 0};
-    for (uint32_t member = head; member != NoLink; member = links.next[member]) {
-      chain.length += 1;
-      if (links.next[member] != NoLink && links.uncertain[member]) chain.uncertain += 1;
-    }
-    chains.push_back(chain);
-  }
-  return chains;
-}
-
-RecoveredItem carvedItem(const std::vector<Candidate>& candidates, const ClockLinks& links,
-                         const Chain& chain) {
+// The piece that starts at candidate start: at its head (fromTail false) or at the tail
+// of a cluster its stream splits. Follows the links to a cluster whose head ends inside
+// it, or that nothing follows. visited marks the candidates it passes.
+RecoveredItem pieceFrom(const std::vector<Candidate>& candidates, const ClockLinks& links,
+                        uint32_t start, bool fromTail, std::vector<bool>& visited) {
   RecoveredItem item;
   item.kind = RecoveredDeleted;
-  std::vector<uint32_t> members = chainMembers(links, chain.head);
-  for (uint32_t member : members)
-    item.clusters.push_back(candidates[member].cluster);
-  Stream stream = streamOf(candidates, members);
-  item.info.size = stream.bytes;
+  const Candidate& first = candidates[start];
+  item.firstCluster = first.cluster;
+  item.startPack = fromTail ? first.tailStart : 0;
   item.hasClock = true;
-  item.firstClock = stream.firstClock;
-  item.lastClock = stream.lastClock;
-  item.uncertainLinks = chain.uncertain;
-  item.complete = true;
-  formatText(item.name, sizeof item.name, "cluster-%07u.vro", item.clusters.front());
-  return item;
-}
-
-// The deleted records that may name a recording: files of a recording's extension.
-std::vector<Deleted> recordingRecords() {
-  std::vector<Deleted> records;
-  for (const DeletedRecord& record : deletedRecords()) {
-    Deleted deleted{&record, {}, {}, readLe64(record.bytes + 104), 0};
-    guessName(record, deleted.name, deleted.extension);
-    if (deleted.size == 0 || !isRecordingExtension(deleted.extension)) continue;
-    uint64_t clusters = largeClustersOf(deleted.size);
-    if (clusters > UINT32_MAX) continue;
-    deleted.clusters = static_cast<uint32_t>(clusters);
-    records.push_back(deleted);
-  }
-  return records;
-}
-
-// The carved recordings, named by the deleted records that agree with them: a record
-// whose size takes as many clusters as a chain has names the first such chain (in the
-// order of the disk) and cuts it to its size; a record left over names the longest
-// chain shorter than it (the first on the disk of equal ones), which is then
-// incomplete. The named ones come first, in the records' order; then every other chain
-// of more than one cluster: a lone pack header is no recording.
-void carveRecordings(const std::vector<Candidate>& candidates, std::vector<RecoveredItem>* items) {
-  ClockLinks links = linkByClock(candidates);
-  std::vector<Chain> chains = chainsOf(links);
-  // The chains not yet named, by their length, each list in the order of the disk.
-  std::map<uint32_t, std::deque<size_t>> byLength;
-  for (size_t i = 0; i < chains.size(); ++i)
-    byLength[chains[i].length].push_back(i);
-  std::vector<bool> used(chains.size(), false);
-  auto give = [&](Deleted& deleted, std::map<uint32_t, std::deque<size_t>>::iterator found,
-                  bool whole) {
-    size_t index = found->second.front();
-    found->second.pop_front();
-    if (found->second.empty()) byLength.erase(found);
-    RecoveredItem item = carvedItem(candidates, links, chains[index]);
-    nameFromRecord(deleted, &item);
-    item.complete = whole;
-    uint64_t bytes = item.info.size;
-    if (whole) item.info.size = std::min(bytes, deleted.size);
-    items->push_back(std::move(item));
-    used[index] = true;
-    deleted.taken = true;
-  };
-  std::vector<Deleted> records = recordingRecords();
-  for (Deleted& deleted : records) {
-    auto found = byLength.find(deleted.clusters);
-    if (found != byLength.end()) give(deleted, found, true);
-  }
-  for (Deleted& deleted : records) {
-    if (deleted.taken) continue;
-    auto shorter = byLength.lower_bound(deleted.clusters);
-    if (shorter != byLength.begin()) give(deleted, std::prev(shorter), false);
-  }
-  for (size_t i = 0; i < chains.size(); ++i) {
-    if (!used[i] && chains[i].length > 1)
-      items->push_back(carvedItem(candidates, links, chains[i]));
-  }
-}
-
-RecoveredItem lostItem(std::vector<uint32_t> clusters) {
-  RecoveredItem item;
-  item.kind = RecoveredLost;
-  item.complete = true;
-  item.info.size = uint64_t{clusters.size()} * LargeClusterSize;
-  uint8_t first[PackSize];
-  PackHeader header;
-  bool stream = readDiskQuietly(clusterOffset(clusters.front()), first, PackSize) == 0 &&
-                readPackHeader(first, PackSize, &header);
-  if (stream) {
-    item.hasClock = true;
-    item.firstClock = header.scr;
-    uint64_t lastFirst = header.scr;
-    uint8_t last[PackSize];
-    if (clusters.size() > 1 &&
-        readDiskQuietly(clusterOffset(clusters.back()), last, PackSize) == 0 &&
-        readPackHeader(last, PackSize, &header)) {
-      lastFirst = header.scr;
+  item.firstClock = fromTail ? first.tailFirst : first.headFirst;
+  addCluster(item, first.cluster);
+  uint32_t current = start;
+  bool inTail = fromTail || first.whole();
+  if (!fromTail) visited[start] = true;
+  while (true) {
+    const Candidate& at = candidates[current];
+    item.damaged = item.damaged || at.damaged;
+    if (!inTail) {
+      // The stream ends inside this cluster, where its head does.
+      item.endFill = uint32_t{at.headPacks} * PackSize;
+      item.lastClock = at.headLast;
+      break;
     }
-    streamBytes(clusters.back(), lastFirst, &item.lastClock);
+    uint32_t next = links.next[current];
+    if (next == NoLink || (next == start && !fromTail)) {
+      item.endFill = LargeClusterSize;
+      item.lastClock = at.tailLast;
+      break;
+    }
+    if (const LinkGap* gap = gapAfter(links, current)) {
+      item.gaps += 1;
+      item.missingClusters += gap->clusters;
+      item.missingTicks += gap->ticks;
+    }
+    if (links.uncertain[current]) item.uncertainLinks += 1;
+    current = next;
+    visited[current] = true;
+    addCluster(item, candidates[current].cluster);
+    inTail = candidates[current].whole();
   }
-  formatText(item.name, sizeof item.name, "lost-%07u.%s", clusters.front(), stream ? "vro" : "bin");
-  item.clusters = std::move(clusters);
+  item.streamBytes = uint64_t{item.clusterCount - 1} * LargeClusterSize -
+                     uint64_t{item.startPack} * PackSize + item.endFill;
   return item;
+}
+
+// The pieces of the linked candidates, by their first cluster and pack.
+void carvePieces(const std::vector<Candidate>& candidates, const ClockLinks& links,
+                 std::vector<RecoveredItem>* items) {
+  std::vector<bool> visited(candidates.size(), false);
+  for (uint32_t c = 0; c < candidates.size(); ++c) {
+    const Candidate& candidate = candidates[c];
+    if (!links.taken[c]) {
+      RecoveredItem item = pieceFrom(candidates, links, c, false, visited);
+      // A lone pack header is no recording: a piece of one cluster needs a run of packs.
+      if (item.clusterCount > 1 || candidate.headPacks > 1) items->push_back(std::move(item));
+    }
+    if (candidate.hasTail() && !candidate.whole()) {
+      RecoveredItem item = pieceFrom(candidates, links, c, true, visited);
+      if (item.clusterCount > 1 || candidate.tailPacks() > 1) items->push_back(std::move(item));
+    }
+  }
+  // Whole clusters whose links close a circle: no head starts them. Each circle once,
+  // from its first cluster on the disk, its first link counted uncertain.
+  for (uint32_t c = 0; c < candidates.size(); ++c) {
+    if (visited[c] || !candidates[c].whole() || !links.taken[c]) continue;
+    RecoveredItem item = pieceFrom(candidates, links, c, false, visited);
+    item.uncertainLinks += 1;
+    items->push_back(std::move(item));
+  }
+  std::sort(items->begin(), items->end(), [](const RecoveredItem& a, const RecoveredItem& b) {
+    return a.firstCluster != b.firstCluster ? a.firstCluster < b.firstCluster
+                                            : a.startPack < b.startPack;
+  });
+}
+
+// The lost chains as items: the first pack of each read (a hole costs none), and where
+// its first is a pack, its last cluster read whole to find where its stream ends. A
+// chain of one cluster without a pack is no item. With read false (a search that did
+// not end) nothing is read: the chains are listed as their clusters.
+void lostItems(const LostChains& lost, const char* progressText, bool read, RecoveryList* list) {
+  auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
+  if (!bytes) return;
+  if (read) openSingleProgress(static_cast<uint32_t>(lost.chains.size()), progressText);
+  DeadRun dead;
+  uint64_t dataStart = 0;
+  uint64_t dataEnd = 0;
+  // Whether the bytes from offset on are a hole of the image.
+  auto hole = [&](uint64_t offset, uint32_t size) {
+    if (offset >= dataEnd && diskDataRange(offset, &dataStart, &dataEnd) != 0) {
+      dataStart = offset;
+      dataEnd = UINT64_MAX;
+    }
+    return dataStart >= offset + size;
+  };
+  for (const LostChain& chain : lost.chains) {
+    if (read && (dead.stopped || singleClusterWritten(0) < 0)) {
+      if (!dead.stopped) list->aborted = true;
+      read = false;
+    }
+    RecoveredItem item;
+    item.kind = RecoveredLost;
+    item.firstCluster = chain.head;
+    uint32_t last = chain.head;
+    uint32_t cluster = chain.head;
+    for (uint32_t i = 0; i < chain.length; ++i) {
+      addCluster(item, cluster);
+      last = cluster;
+      cluster = fatEntry(recorderDisk.fat1, cluster);
+    }
+    item.streamBytes = uint64_t{chain.length} * LargeClusterSize;
+    item.endFill = LargeClusterSize;
+    if (!read) {
+      item.partial = true;
+      if (chain.length > 1) list->items.push_back(std::move(item));
+      continue;
+    }
+    PackHeader header;
+    bool stream = false;
+    uint64_t offset = clusterOffset(chain.head);
+    if (!hole(offset, PackSize)) {
+      int result = readSearched(offset, bytes, PackSize);
+      list->bytesRead += PackSize;
+      if (result != 0) {
+        list->unreadable += 1;
+        item.damaged = true;
+        result < 0 ? dead.dead() : dead.readable();
+      } else {
+        dead.readable();
+        stream = readPack(bytes, &header, nullptr);
+      }
+    }
+    if (stream) {
+      item.hasClock = true;
+      item.firstClock = header.scr;
+      item.lastClock = header.scr;
+      // Where the stream ends: the head of its last cluster.
+      int result = readSearched(clusterOffset(last), bytes, LargeClusterSize);
+      list->bytesRead += LargeClusterSize;
+      Candidate tail;
+      if (result != 0) {
+        list->unreadable += 1;
+        item.damaged = true;
+      } else if (profileCluster(last, bytes, &tail)) {
+        item.endFill = tail.whole() ? LargeClusterSize : uint32_t{tail.headPacks} * PackSize;
+        item.lastClock = tail.whole() ? tail.tailLast : tail.headLast;
+        item.streamBytes = uint64_t{chain.length - 1} * LargeClusterSize + item.endFill;
+      }
+    } else if (chain.length == 1 && !item.damaged) {
+      continue;
+    }
+    list->items.push_back(std::move(item));
+  }
+  if (read) {
+    if (!list->aborted && !dead.stopped) markFileFinished();
+    closeSingleProgress();
+  }
+  list->stopped = list->stopped || dead.stopped;
+  freePages(bytes);
 }
 
 }  // namespace
 
 void findRecoveries(const char* progressText, RecoveryList* list) {
   *list = RecoveryList{};
-  CandidateScan scan;
-  scanCandidates(progressText, &scan);
-  list->freeClusters = scan.freeClusters;
-  list->candidates = static_cast<uint32_t>(scan.candidates.size());
-  list->unreadable = scan.unreadable;
-  list->bytesRead = scan.bytesRead;
-  list->aborted = scan.aborted;
-  if (scan.aborted) return;
+  RecoveryRecords records;
+  if (prepareRecoveryDisk(&records, progressText) != 0) {
+    list->failed = true;
+    return;
+  }
+  list->fatSectorsUnreadable = records.fatSectorsUnreadable;
+  list->directorySectorsUnreadable = records.directorySectorsUnreadable;
+  const RecorderDisk& disk = recorderDisk;
+  uint32_t limit = std::min(disk.fs1ClusterCount, disk.fat1.count);
+  SearchSet set;
+  set.clusters.assign(limit, false);
+  for (uint32_t cluster = 2; cluster < limit; ++cluster)
+    set.clusters[cluster] = fatEntry(disk.fat1, cluster) == FatFree;
 
-  carveRecordings(scan.candidates, &list->items);
-  for (std::vector<uint32_t>& clusters : findLostChains())
-    list->items.push_back(lostItem(std::move(clusters)));
+  LostChains lost =
+      findLostChains(records.firstClusters, records.directoryClusters, progressText, &set);
+  list->lostChains = static_cast<uint32_t>(lost.chains.size());
+  list->carvedClusters = lost.carvedClusters;
+  list->aborted = lost.aborted;
+
+  CandidateScan scan;
+  if (!list->aborted) {
+    scanCandidates(set, progressText, &scan);
+    list->searched = scan.searched;
+    list->holes = scan.holes;
+    list->candidates = static_cast<uint32_t>(scan.candidates.size());
+    list->unreadable = scan.unreadable;
+    list->bytesRead = scan.bytesRead;
+    list->aborted = scan.aborted;
+    list->stopped = scan.stopped;
+  }
+  set.clusters = std::vector<bool>();
+
+  // What was read is linked and listed even when the search did not end.
+  ClockLinks links = linkCandidates(scan.candidates, list->finished() ? progressText : nullptr);
+  if (links.aborted) list->aborted = true;
+  carvePieces(scan.candidates, links, &list->items);
+  scan.candidates = std::vector<Candidate>();
+  bool read = list->finished();
+  lostItems(lost, progressText, read, list);
+  if (!list->finished()) {
+    for (RecoveredItem& item : list->items)
+      item.partial = true;
+  }
+  nameRecoveries(records.deleted, records.unlisted, list);
+}
+
+std::string recoveredId(const RecoveredItem& item) {
+  char text[32];
+  if (item.startPack == 0) {
+    snprintf(text, sizeof text, "%u", item.firstCluster);
+  } else {
+    snprintf(text, sizeof text, "%u.%u", item.firstCluster, unsigned{item.startPack});
+  }
+  return text;
+}
+
+int findRecoveredId(const RecoveryList& list, const std::string& id) {
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    if (recoveredId(list.items[i]) == id) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string recoveredName(const RecoveredItem& item) {
+  if (item.named()) return item.name;
+  char text[64];
+  const char* extension = item.hasClock ? "vro" : "bin";
+  const char* kind = item.kind == RecoveredLost ? "lost" : "cluster";
+  if (item.startPack == 0) {
+    snprintf(text, sizeof text, "%s-%07u.%s", kind, item.firstCluster, extension);
+  } else {
+    snprintf(text, sizeof text, "%s-%07u-%03u.%s", kind, item.firstCluster,
+             unsigned{item.startPack}, extension);
+  }
+  return text;
 }
 
 std::string clockText(uint64_t clock) {
@@ -312,38 +283,52 @@ std::string clockText(uint64_t clock) {
 
 std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
   size_t width = 4;
-  for (const RecoveredItem& item : list.items)
-    width = std::max(width, charCount(item.name));
+  size_t idWidth = 2;
+  for (const RecoveredItem& item : list.items) {
+    width = std::max(width, charCount(recoveredName(item).c_str()));
+    idWidth = std::max(idWidth, recoveredId(item).size());
+  }
   std::string text;
   char line[1024];
-  snprintf(line, sizeof line, "%3s  %-*s  %17s  %17s  %8s  %-17s  %-5s  %9s  %-7s  %s", "ID",
-           static_cast<int>(width), "NAME", "FOUND", "RECORD", "CLUSTERS", "STREAM", "WHOLE",
-           "UNCERTAIN", "KIND", "DATE");
+  snprintf(line, sizeof line, "%-*s  %-*s  %17s  %17s  %8s  %-17s  %-5s  %4s  %9s  %-7s  %s",
+           static_cast<int>(idWidth), "ID", static_cast<int>(width), "NAME", "FOUND", "RECORD",
+           "CLUSTERS", "STREAM", "WHOLE", "GAPS", "UNCERTAIN", "KIND", "DATE");
   text += line;
   text += lineEnd;
-  for (size_t i = 0; i < list.items.size(); ++i) {
-    const RecoveredItem& item = list.items[i];
+  for (const RecoveredItem& item : list.items) {
     std::string stream = item.hasClock
                              ? clockText(item.firstClock) + "-" + clockText(item.lastClock)
                              : std::string("-");
     // Names count in characters, not bytes, so the columns line up.
-    std::string name = item.name;
-    name.append(width - charCount(item.name), ' ');
+    std::string name = recoveredName(item);
+    name.append(width - charCount(name.c_str()), ' ');
     // Without a record there is no date: the copy keeps the time it is written.
     char date[32] = "undated";
-    if (item.named) {
+    if (item.named()) {
       snprintf(date, sizeof date, "%04u-%02u-%02u %02u:%02u", item.info.year, item.info.month,
                item.info.day, item.info.hour, item.info.minute);
     }
-    snprintf(line, sizeof line, "%3zu  %s  %17s  %17s  %8zu  %-17s  %-5s  %9u  %-7s  %s", i + 1,
-             name.c_str(), groupedFigure(item.info.size).c_str(),
-             item.named ? groupedFigure(item.recordSize).c_str() : "-", item.clusters.size(),
-             stream.c_str(), item.complete ? "yes" : "no", item.uncertainLinks,
+    std::string record =
+        item.named() ? groupedFigure(list.records[item.record].info.size) : std::string("-");
+    snprintf(line, sizeof line, "%-*s  %s  %17s  %17s  %8u  %-17s  %-5s  %4u  %9u  %-7s  %s",
+             static_cast<int>(idWidth), recoveredId(item).c_str(), name.c_str(),
+             groupedFigure(item.info.size).c_str(), record.c_str(), item.clusterCount,
+             stream.c_str(), item.complete ? "yes" : "no", item.gaps, item.uncertainLinks,
              item.kind == RecoveredLost ? "lost" : "deleted", date);
     text += line;
     text += lineEnd;
   }
   return text;
+}
+
+std::vector<uint32_t> itemClusters(const RecoveredItem& item) {
+  std::vector<uint32_t> clusters;
+  clusters.reserve(item.clusterCount);
+  for (const ClusterRun& run : item.runs) {
+    for (uint32_t i = 0; i < run.count; ++i)
+      clusters.push_back(run.first + i);
+  }
+  return clusters;
 }
 
 std::vector<ListedFile> recoveredFiles(const RecoveryList& list,
@@ -353,11 +338,12 @@ std::vector<ListedFile> recoveredFiles(const RecoveryList& list,
     const RecoveredItem& item = list.items[index];
     ListedFile file;
     memset(&file.node, 0, sizeof file.node);
-    copyText(file.node.name, sizeof file.node.name, item.name);
+    copyText(file.node.name, sizeof file.node.name, recoveredName(item).c_str());
     file.node.info = item.info;
     file.node.info.kind = KindFile;
     file.node.entryIndex = 0xFFFF;
-    file.clusters = item.clusters;
+    file.clusters = itemClusters(item);
+    file.firstOffset = uint32_t{item.startPack} * PackSize;
     files.push_back(std::move(file));
   }
   return files;

@@ -1,8 +1,20 @@
-// Recovery of deleted and lost recordings, after a scan: the free clusters carved into
-// recordings by their clock (recover/candidates, recover/clock_chains), named and
-// dated by the deleted records that agree with them, and the chains no record
-// reaches (recover/lost_chains). Both front ends list what this finds and copy it
-// through the copy engine (copyRecovered).
+// Recovery of deleted and lost recordings. The search (findRecoveries) runs in phases,
+// each under the single progress dialog and stopped by its Abort:
+//   1. the disk, FAT 1 and the directory records, even where the tree cannot be shown
+//      (recover/recovery_disk);
+//   2. the lost chains of FAT 1, and the orphan clusters to carve (recover/lost_chains);
+//   3. the candidate scan of the free, unreadable-in-FAT-1 and orphan clusters
+//      (recover/candidates), each candidate read whole;
+//   4. the links between candidates (recover/clock_chains), then the pieces: a piece
+//      starts at a head no tail took, or at the tail of a cluster its stream splits, and
+//      runs through the links to a cluster whose head ends inside it or that nothing
+//      follows; it ends where its stream ends;
+//   5. the lost chains' streams: the first pack of each, the last cluster whole;
+//   6. names and dates for all pieces at once from the evidence (recover/evidence).
+// What was found by a search that the user stopped, or that stopped because the disk
+// stopped answering, is kept and marked partial. Items are compact: clusters as runs,
+// names made when shown. Both front ends list the items and copy them through the copy
+// engine (copyRecovered); ids are where an item starts, so they hold from run to run.
 #pragma once
 
 #include <cstdint>
@@ -11,51 +23,32 @@
 
 #include "catalogue/node_store.h"
 #include "copy/copy_commands.h"
+#include "recover/recovery_list.h"
 
-enum RecoveredKind {
-  RecoveredDeleted,  // carved from free clusters
-  RecoveredLost,     // a chain in use that no record reaches
-};
-
-struct RecoveredItem {
-  RecoveredKind kind = RecoveredDeleted;
-  // The name the copy takes (its safe form on the PC), and in info the copy's size and
-  // date (year 0: none, the copy keeps the time it was written).
-  char name[NodeNameSize] = {};
-  NodeInfo info = {};
-  std::vector<uint32_t> clusters;  // in the recording's order
-  uint64_t recordSize = 0;         // of the deleted record that named it; 0 for none
-  bool named = false;              // a deleted record gave name and date
-  bool complete = false;           // every cluster its record needs was found
-  uint32_t uncertainLinks = 0;     // links settled between equally good clocks
-  bool hasClock = false;           // the stream's first and last clocks are known
-  uint64_t firstClock = 0;
-  uint64_t lastClock = 0;
-};
-
-struct RecoveryList {
-  std::vector<RecoveredItem> items;
-  uint32_t freeClusters = 0;  // free clusters looked at
-  uint32_t candidates = 0;    // of them, those that start with a pack header
-  uint32_t unreadable = 0;    // free clusters that could not be read
-  uint64_t bytesRead = 0;
-  bool aborted = false;  // the user stopped the candidate scan: the list is empty
-};
-
-// Finds what can be got back, the candidate scan in the single progress dialog with
-// progressText. Needs a scanned disk (FAT 1 and the directories read).
+// Searches the disk, every phase in the single progress dialog with progressText. The
+// tree need not have been scanned, nor its scan have succeeded.
 void findRecoveries(const char* progressText, RecoveryList* list);
 
-// The list of recordings, as text lines (a table: id, name, bytes found and the
-// record's, clusters, the stream's first and last time, whole or not, uncertain links,
-// deleted or lost, the record's date or "undated"), each line ended by lineEnd.
+// The name the copy takes: its record's, or one made from where it starts.
+std::string recoveredName(const RecoveredItem& item);
+// Its id: the first cluster, and ".PACK" when it starts inside it.
+std::string recoveredId(const RecoveredItem& item);
+// The item of an id, or -1.
+int findRecoveredId(const RecoveryList& list, const std::string& id);
+
+// The list of recordings, as text lines (a table: id, name, bytes, the record's, clusters,
+// the stream's first and last time, whole or not, gaps, uncertain links, deleted or lost,
+// the record's date or "undated"), each line ended by lineEnd.
 std::string recoveryTable(const RecoveryList& list, const char* lineEnd);
 
 // A clock as h:mm:ss.
 std::string clockText(uint64_t clock);
 
+// The item's clusters, one by one, in the recording's order.
+std::vector<uint32_t> itemClusters(const RecoveredItem& item);
+
 // The chosen items (indices of list.items) as files for the copy engine: name, size,
-// date and clusters.
+// date, clusters and where the first cluster's bytes start.
 std::vector<ListedFile> recoveredFiles(const RecoveryList& list, const std::vector<size_t>& chosen);
 
 // Copies the chosen items (indices of list.items) into the folder the browse dialog

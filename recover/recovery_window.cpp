@@ -8,6 +8,7 @@
 #include "copy/target_checks.h"
 #include "copy/target_path.h"
 #include "platform/system.h"
+#include "recover/mpeg_pack.h"
 
 namespace {
 
@@ -28,16 +29,14 @@ bool recoveryColumnIsFigure(int column) {
 std::string recoveryCell(const RecoveredItem& item, int column) {
   switch (column) {
     case RecoveryColumnName:
-      return item.name;
+      return recoveredName(item);
     case RecoveryColumnFound:
       return groupedFigure(item.info.size);
     case RecoveryColumnRecordSize:
-      return item.named ? groupedFigure(item.recordSize) : NoValue;
+      return item.named() ? groupedFigure(item.recordSize) : NoValue;
     case RecoveryColumnDuration:
-      // A stream's clock may start again (a cut): no duration then.
-      return item.hasClock && item.lastClock >= item.firstClock
-                 ? clockText(item.lastClock - item.firstClock)
-                 : NoValue;
+      // The clock counts round its circle.
+      return item.hasClock ? clockText(clockDelta(item.firstClock, item.lastClock)) : NoValue;
     case RecoveryColumnWhole:
       return messageText(item.complete ? 180 : 181);
     case RecoveryColumnStatus:
@@ -47,7 +46,7 @@ std::string recoveryCell(const RecoveredItem& item, int column) {
 }
 
 std::string recoverySearchLine(const RecoveryList& list) {
-  std::string line = std::string(messageText(190)) + " " + groupedFigure(list.freeClusters) + ", " +
+  std::string line = std::string(messageText(190)) + " " + groupedFigure(list.searched) + ", " +
                      messageText(191) + " " + groupedFigure(list.candidates);
   if (list.unreadable > 0)
     line += std::string(", ") + messageText(192) + " " + groupedFigure(list.unreadable);

@@ -146,7 +146,7 @@ build_preset() {
 }
 
 # The fuzz targets of the fuzz preset, each with its seeds in fuzz/corpus/NAME.
-FUZZ_TARGETS=(disk mmedb language config)
+FUZZ_TARGETS=(disk mmedb language config recover)
 
 # Runs one fuzz target for the given seconds from its committed seeds; the inputs it
 # finds go to build/fuzz/work. A crash, an input that takes more than 10 s or any

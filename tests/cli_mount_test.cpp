@@ -352,7 +352,8 @@ TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
 // clusters (read through the page cache and past it) and on a joined title, against the
 // bytes the copy wrote.
 // --recovered adds RECOVERED: what ravelin recover --to writes, named, sized, dated and
-// byte for byte; the lost chain has no date of its own on either side.
+// byte for byte; the lost chain and the stray cluster have no date of their own on
+// either side.
 TEST_F(CliMountTest, RecoveredFolderHoldsWhatRecoverWrites) {
   ASSERT_EQ(image::recoveryImage(image::packStreams()).save(recorder_), 0);
   std::string written = folder_ + "/recovered";
@@ -361,13 +362,14 @@ TEST_F(CliMountTest, RecoveredFolderHoldsWhatRecoverWrites) {
   std::string point = mount("mnt", "--recovered");
   std::map<std::string, Entry> want = walk(written);
   std::map<std::string, Entry> got = walk(point + "/RECOVERED");
-  ASSERT_EQ(got.size(), 4u);
+  ASSERT_EQ(got.size(), 5u);
   ASSERT_EQ(got.size(), want.size());
   for (const auto& [name, entry] : want) {
     SCOPED_TRACE(name);
     ASSERT_EQ(got.count(name), 1u);
     EXPECT_EQ(got[name].size, entry.size);
-    if (name.rfind("lost-", 0) != 0) EXPECT_EQ(got[name].modified, entry.modified);
+    if (name.rfind("lost-", 0) != 0 && name.rfind("cluster-", 0) != 0)
+      EXPECT_EQ(got[name].modified, entry.modified);
     EXPECT_TRUE(fileBytes(point + "/RECOVERED/" + name) == fileBytes(written + "/" + name));
   }
   // The disk's own tree is there as without the option.

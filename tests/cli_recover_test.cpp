@@ -1,11 +1,14 @@
 // ravelin recover end to end on the recovery disk, its two recordings real MPEG-2 program
 // streams made by ffmpeg with clocks that overlap: the list and its names, the copies
 // byte for byte, decoded by ffmpeg without an error and as long as the streams, chosen
-// ids, the manifest, existing files, usage errors, a kill during the copy; and the
-// pack writer of the test disks, checked by ffprobe and ffmpeg.
+// ids, the manifest, existing files, usage errors, a kill during the copy, the saved
+// search, unreadable clusters and a disk that stops; ffmpeg's own stream followed
+// cluster by cluster; and the pack writer of the test disks, checked by ffprobe and
+// ffmpeg.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "copy/target_file.h"
+#include "recover/candidates.h"
+#include "recover/clock_chains.h"
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_recovery.h"
@@ -90,12 +95,21 @@ TEST_F(CliRecoverTest, ListNamesTheRecordingsFromTheirRecords) {
        {"0803152015 Film night.vro", "BBBB00000000000000.vro", "CCCC00000000000000.vro", "lost-"}) {
     EXPECT_NE(table.out.find(name), std::string::npos) << name << "\n" << table.out;
   }
-  EXPECT_EQ(table.out.rfind(" ID  NAME", 0), 0u) << table.out;
+  EXPECT_EQ(table.out.rfind("ID  ", 0), 0u) << table.out;
 
   CommandResult json = ravelin("recover --json");
   ASSERT_EQ(json.status, 0) << json.err;
-  nlohmann::json items = nlohmann::json::parse(json.out);
-  ASSERT_EQ(items.size(), 4u);
+  nlohmann::json whole = nlohmann::json::parse(json.out);
+  const nlohmann::json& search = whole["search"];
+  EXPECT_EQ(search["finished"], true);
+  EXPECT_EQ(search["unreadableClusters"], 0);
+  EXPECT_EQ(search["lostChains"], 1);
+  EXPECT_GT(search["candidates"], 0);
+  const nlohmann::json& items = whole["items"];
+  // By where they start: the two real streams, the stray cluster, the partly reused
+  // recording, the lost chain.
+  ASSERT_EQ(items.size(), 5u) << json.out;
+  EXPECT_EQ(items[0]["id"], std::to_string(gLayout.contiguous[0]));
   EXPECT_EQ(items[0]["name"], "0803152015 Film night.vro");
   EXPECT_EQ(items[0]["kind"], "deleted");
   EXPECT_EQ(items[0]["complete"], true);
@@ -103,26 +117,34 @@ TEST_F(CliRecoverTest, ListNamesTheRecordingsFromTheirRecords) {
   EXPECT_EQ(items[0]["recordSize"], gStreams.contiguous.size());
   EXPECT_EQ(items[0]["firstTime"], "0:00:00");
   EXPECT_EQ(items[0]["lastTime"], "0:00:06");
+  EXPECT_EQ(items[0]["evidence"], (nlohmann::json{"clusters", "tailFill", "duration", "database"}));
   EXPECT_EQ(items[1]["clusters"], gLayout.fragmented.size());
+  EXPECT_EQ(items[1]["evidence"], (nlohmann::json{"clusters", "tailFill"}));
+  EXPECT_EQ(items[2]["id"], std::to_string(gLayout.stray));
+  EXPECT_EQ(items[2]["recordSize"], nullptr);
   EXPECT_EQ(items[2]["complete"], false);
-  EXPECT_EQ(items[2]["recordSize"], gStreams.reused.size());
-  EXPECT_EQ(items[3]["kind"], "lost");
-  EXPECT_EQ(items[3]["recordSize"], nullptr);
-  EXPECT_EQ(items[3]["time"], nullptr);
+  EXPECT_EQ(items[3]["complete"], false);
+  EXPECT_EQ(items[3]["recordSize"], gStreams.reused.size());
+  EXPECT_EQ(items[3]["gaps"]["count"], 1);
+  EXPECT_EQ(items[3]["gaps"]["missingClusters"], 2);
+  EXPECT_EQ(items[4]["kind"], "lost");
+  EXPECT_EQ(items[4]["recordSize"], nullptr);
+  EXPECT_EQ(items[4]["time"], nullptr);
+  EXPECT_EQ(items[4]["complete"], false);
 }
 
 TEST_F(CliRecoverTest, RecoveredRecordingsDecodeWithoutErrorsAndLastAsLong) {
   CommandResult result = ravelin("recover --to " + quoted(target_));
-  // One recording is incomplete.
+  // The reused recording, the stray cluster and the lost chain are not known whole.
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_EQ(result.out.rfind("Done: 4 recordings written", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.rfind("Done: 5 recordings written", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("3 of them incomplete"), std::string::npos) << result.out;
   std::string film = target_ + "/0803152015 Film night.vro";
   std::string bars = target_ + "/BBBB00000000000000.vro";
   EXPECT_TRUE(readBytes(film) == gStreams.contiguous);
   EXPECT_TRUE(readBytes(bars) == gStreams.fragmented);
-  for (const auto& [path, original, seconds] :
-       {std::tuple{film, gFolder + "/testsrc2.mpg", 6.0},
-        std::tuple{bars, gFolder + "/cellauto.mpg", 4.0}}) {
+  for (const auto& [path, original, seconds] : {std::tuple{film, gFolder + "/testsrc2.mpg", 6.0},
+                                                std::tuple{bars, gFolder + "/cellauto.mpg", 4.0}}) {
     CommandResult decoded = runCommand("ffmpeg -v error -i " + quoted(path) + " -f null -");
     EXPECT_EQ(decoded.status, 0) << path;
     EXPECT_EQ(decoded.err, "") << path;
@@ -146,8 +168,9 @@ TEST_F(CliRecoverTest, RecoveredRecordingsDecodeWithoutErrorsAndLastAsLong) {
 TEST_F(CliRecoverTest, ChosenRecordingsWithAManifestNeverReplaceAFile) {
   fs::create_directories(target_);
   std::ofstream(target_ + "/BBBB00000000000000.vro") << "mine";
-  CommandResult result = ravelin("recover --to " + quoted(target_) + " --manifest " +
-                                 quoted(target_ + "/SHA256SUMS") + " 1 2");
+  CommandResult result = ravelin(
+      "recover --to " + quoted(target_) + " --manifest " + quoted(target_ + "/SHA256SUMS") + " " +
+      std::to_string(gLayout.contiguous[0]) + " " + std::to_string(gLayout.fragmented[0]));
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readBytes(target_ + "/BBBB00000000000000.vro"),
             (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
@@ -186,8 +209,137 @@ TEST_F(CliRecoverTest, KillDuringTheCopyLeavesNoTemporaryFile) {
     std::string name = entry.path().filename().string();
     EXPECT_EQ(name.find(TemporaryNameMark), std::string::npos) << name;
   }
-  if (status != 0 && status != 3) EXPECT_EQ(status, 1);
+  if (status != 0 && status != 3) {
+    EXPECT_EQ(status, 1);
+  }
   fs::remove(disk);
+}
+
+// A search that went to its end is saved beside the configuration and used again; an id
+// whose recording a new search finds other than the saved list had it is refused.
+TEST_F(CliRecoverTest, TheSavedSearchIsUsedAndAnIdThatChangedIsRefused) {
+  fs::create_directories(target_);
+  std::string disk = target_ + "/disk.img";
+  image::RecoveryLayout layout;
+  ASSERT_EQ(image::recoveryImage(image::packStreams(), &layout).save(disk), 0);
+  auto run = [&](const std::string& arguments) {
+    return runCommand(std::string(RAVELIN_BINARY) + " --config " + target_ +
+                      "/ravelin.conf --disk " + disk + " " + arguments);
+  };
+  CommandResult first = run("recover");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err.find("saved search"), std::string::npos) << first.err;
+  CommandResult second = run("recover");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.err.find("saved search"), std::string::npos) << second.err;
+  EXPECT_EQ(second.out, first.out);
+
+  // The fragmented recording's third cluster is lost to the disk's own damage, FAT 1
+  // unchanged: a new search finds it shorter under the same id.
+  {
+    std::fstream image(disk, std::ios::binary | std::ios::in | std::ios::out);
+    image::DiskImage shape(image::Series::Other);
+    image.seekp(
+        static_cast<std::streamoff>(uint64_t{shape.fs1ClusterSector(layout.fragmented[2])} * 512));
+    std::vector<char> zeros(524288, 0);
+    image.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  std::string id = std::to_string(layout.fragmented[0]);
+  CommandResult refused = run("recover --rescan --to " + quoted(target_ + "/out") + " " + id);
+  EXPECT_EQ(refused.status, 2) << refused.err;
+  EXPECT_NE(refused.err.find("not what the saved list had"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(target_ + "/out/BBBB00000000000000.vro"));
+  // The new search is the saved one now: the id is what it lists.
+  CommandResult listed = run("recover --json");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.err.find("saved search"), std::string::npos);
+  EXPECT_NE(listed.out.find("\"" + id + "\""), std::string::npos);
+}
+
+// The image served by faulty_disk through FUSE, with EIO for byte ranges, for the life
+// of the object.
+class FaultyImage {
+ public:
+  FaultyImage(const std::string& image, const std::string& folder,
+              const std::vector<std::pair<uint64_t, uint64_t>>& failing)
+      : folder_(folder) {
+    fs::create_directories(folder);
+    std::string command = std::string(FAULTY_DISK_BINARY) + " '" + image + "' '" + folder + "'";
+    for (const auto& [first, last] : failing)
+      command += " --eio " + std::to_string(first) + "-" + std::to_string(last);
+    mounted_ = runCommand(command).status == 0;
+  }
+  ~FaultyImage() {
+    if (mounted_) runCommand("fusermount3 -u '" + folder_ + "'");
+  }
+  bool mounted() const { return mounted_; }
+  std::string disk() const { return folder_ + "/disk.img"; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// Clusters that cannot be read are counted and told, and the list ends with 3; a disk
+// that stops answering ends the search with 1, and never with "nothing found".
+TEST_F(CliRecoverTest, UnreadableClustersAndADiskThatStopsAreTold) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not available";
+  fs::create_directories(target_);
+  std::string plain = target_ + "/disk.img";
+  image::RecoveryLayout layout;
+  image::DiskImage made = image::recoveryImage(image::packStreams(), &layout);
+  ASSERT_EQ(made.save(plain), 0);
+  uint64_t stray = uint64_t{made.fs1ClusterSector(layout.stray)} * 512;
+  uint64_t end = fs::file_size(plain);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint64_t, uint64_t>> failing;
+    int status;
+    const char* told;
+  } const cases[] = {
+      {"one cluster", {{stray, stray + 511}}, 3, "1 clusters could not be read"},
+      {"the disk from a cluster on",
+       {{uint64_t{made.fs1ClusterSector(layout.lost.back() + 2)} * 512, end - 1}},
+       1,
+       "the disk stopped answering"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyImage faulty(plain, target_ + "/mnt", c.failing);
+    ASSERT_TRUE(faulty.mounted());
+    CommandResult result =
+        runCommand(std::string(RAVELIN_BINARY) + " --config " + target_ + "/ravelin.conf --disk " +
+                   faulty.disk() + " recover --rescan");
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("No deleted or lost recordings found"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("could not be read"), std::string::npos) << result.out;
+  }
+}
+
+TEST(RealStreamTest, RealStreamsFromFfmpegKeepOneRunPerCluster) {
+  // ffmpeg's packs are not one pack's time apart: bursts at the mux rate, steps of a
+  // frame between them, half a second at its start.
+  std::string folder = makeTestFolder("profile-ffmpeg");
+  std::vector<uint8_t> stream = ffmpegStream(folder, "testsrc2", 8);
+  constexpr size_t Cluster = 524288;
+  ASSERT_GT(stream.size(), 3 * Cluster);
+  std::vector<Candidate> candidates;
+  auto clusters = static_cast<uint32_t>(stream.size() / Cluster);
+  for (uint32_t k = 0; k < clusters; ++k) {
+    Candidate made;
+    ASSERT_TRUE(profileCluster(100 + 2 * k, stream.data() + k * Cluster, &made));
+    EXPECT_TRUE(made.whole()) << "cluster " << k;
+    candidates.push_back(made);
+  }
+  // Laid out every other cluster, the stream is one chain without a gap.
+  ClockLinks links = linkCandidates(candidates, nullptr);
+  EXPECT_FALSE(links.taken[0]);
+  for (uint32_t k = 0; k + 1 < clusters; ++k) {
+    EXPECT_EQ(links.next[k], k + 1) << "cluster " << k;
+    EXPECT_EQ(gapAfter(links, k), nullptr) << "cluster " << k;
+  }
 }
 
 TEST(PackWriterTest, FfprobeReadsItsStreamsAsMpegProgramStreams) {

@@ -271,7 +271,8 @@ TEST_F(RecoverCommandTest, FoundRecordingsGoToTheRecoveryWindow) {
   attach(1);
   ASSERT_EQ(scanDisk(), 0);
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
-  EXPECT_EQ(gRecoveriesShown, std::vector<size_t>{4});
+  // Four recordings and a stray cluster of packs.
+  EXPECT_EQ(gRecoveriesShown, std::vector<size_t>{5});
   EXPECT_EQ(fake::progressText(ProgressFileText), messageText(186));
   EXPECT_TRUE(fake::boxes.empty());
 }

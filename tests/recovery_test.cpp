@@ -17,6 +17,7 @@
 #include "copy/existing_files.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
+#include "recover/evidence.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
 #include "settings/settings.h"
@@ -86,94 +87,239 @@ TEST(PackHeaderTest, EveryFieldOfTheHeaderIsChecked) {
   }
 }
 
-Candidate candidate(uint32_t cluster, uint64_t first, uint64_t last) {
-  uint8_t head[PackSize];
-  uint8_t tail[PackSize];
-  image::putPackHeader(head, first, image::DvdMuxRate);
-  image::putPackHeader(tail, last, image::DvdMuxRate);
+// A cluster of packs one pack's time apart at the DVD rate, the first at clock first,
+// as the pack writer lays them; the stream ends after packs packs when fewer than 256.
+std::vector<uint8_t> clusterOf(uint64_t first, uint32_t packs = 256, uint64_t seed = 1) {
+  std::vector<uint8_t> bytes = image::packStream(uint64_t{packs} * PackSize, first, seed);
+  bytes.resize(Cluster, 0);
+  return bytes;
+}
+
+Candidate profiled(uint32_t cluster, const std::vector<uint8_t>& bytes) {
   Candidate made;
-  EXPECT_TRUE(candidateOf(cluster, head, tail, &made));
+  EXPECT_TRUE(profileCluster(cluster, bytes.data(), &made));
   return made;
 }
 
-// The chains as their clusters, and the uncertain links of each.
-std::vector<std::vector<uint32_t>> clustersOf(const std::vector<Candidate>& candidates,
-                                              std::vector<uint32_t>* uncertain = nullptr) {
-  ClockLinks links = linkByClock(candidates);
+// The candidates' chains, as their clusters, each from a head that no tail took.
+std::vector<std::vector<uint32_t>> chainsOf(const std::vector<Candidate>& candidates,
+                                            std::vector<uint32_t>* uncertain = nullptr,
+                                            std::vector<uint32_t>* gaps = nullptr) {
+  ClockLinks links = linkCandidates(candidates, nullptr);
   std::vector<std::vector<uint32_t>> result;
-  for (uint32_t head : links.heads) {
+  for (uint32_t head = 0; head < candidates.size(); ++head) {
+    if (links.taken[head]) continue;
     result.emplace_back();
     uint32_t count = 0;
-    for (uint32_t member : chainMembers(links, head)) {
+    uint32_t gapCount = 0;
+    for (uint32_t member = head; member != NoLink; member = links.next[member]) {
       result.back().push_back(candidates[member].cluster);
       if (links.next[member] != NoLink && links.uncertain[member]) ++count;
+      if (gapAfter(links, member)) ++gapCount;
     }
     if (uncertain) uncertain->push_back(count);
+    if (gaps) gaps->push_back(gapCount);
   }
   return result;
 }
 
-TEST(ClockChainTest, ClustersFollowTheirClockAndTheDisk) {
-  const uint64_t pack = packTicks(image::DvdMuxRate);
-  const uint64_t span = 255 * pack;  // a cluster of 256 packs
-  auto at = [&](int k) { return uint64_t(k) * (span + pack); };
+const uint64_t PackTime = packTicks(image::DvdMuxRate);
+// The clock of the first pack of a stream's cluster number k.
+uint64_t at(uint64_t k) {
+  return k * 256 * PackTime;
+}
+
+TEST(ClusterProfileTest, RunsOfPacksSplitWhereTheStreamBreaks) {
+  // One stream throughout: head and tail at once.
+  Candidate whole = profiled(5, clusterOf(at(3)));
+  EXPECT_TRUE(whole.whole());
+  EXPECT_EQ(whole.headPacks, 256);
+  EXPECT_EQ(whole.headFirst, at(3));
+  EXPECT_EQ(whole.tailLast, at(3) + 255 * PackSize * Second / (image::DvdMuxRate * 50));
+
+  // A stream that ends inside the cluster, zeros behind it: no tail.
+  Candidate ends = profiled(5, clusterOf(0, 40));
+  EXPECT_EQ(ends.headPacks, 40);
+  EXPECT_FALSE(ends.hasTail());
+
+  // Stale packs of an older recording behind it: a tail of their own.
+  std::vector<uint8_t> stale = clusterOf(0, 40);
+  std::vector<uint8_t> older = image::packStream(216 * PackSize, 90 * Second, 2);
+  std::copy(older.begin(), older.end(), stale.begin() + 40 * PackSize);
+  Candidate split = profiled(5, stale);
+  EXPECT_EQ(split.headPacks, 40);
+  EXPECT_EQ(split.tailStart, 40);
+  EXPECT_EQ(split.tailFirst, 90 * Second);
+
+  // A clock that goes back, or jumps by more than a multiplexer holds back, splits too;
+  // so does a pack whose packets do not fill it.
+  struct {
+    const char* what;
+    void (*spoil)(std::vector<uint8_t>&);
+  } const breaks[] = {
+      {"clock back",
+       [](std::vector<uint8_t>& b) {
+         image::putPackHeader(&b[100 * PackSize], 0, image::DvdMuxRate);
+       }},
+      {"clock ahead by a second",
+       [](std::vector<uint8_t>& b) {
+         image::putPackHeader(&b[100 * PackSize], at(0) + 99 * PackTime + Second,
+                              image::DvdMuxRate);
+       }},
+      {"another mux rate",
+       [](std::vector<uint8_t>& b) {
+         image::putPackHeader(&b[100 * PackSize], 100 * PackTime, image::DvdMuxRate + 1);
+       }},
+      {"packets that do not fill the pack",
+       [](std::vector<uint8_t>& b) { b[100 * PackSize + 19] ^= 1; }},
+  };
+  for (const auto& spoiled : breaks) {
+    SCOPED_TRACE(spoiled.what);
+    std::vector<uint8_t> bytes = clusterOf(0);
+    spoiled.spoil(bytes);
+    Candidate made = profiled(5, bytes);
+    EXPECT_EQ(made.headPacks, 100);
+    EXPECT_FALSE(made.whole());
+  }
+}
+
+TEST(ClockChainTest, ClustersFollowTheDiskThenTheClock) {
   struct Case {
     const char* what;
-    std::vector<Candidate> candidates;  // in the order of their clusters
+    std::vector<std::pair<uint32_t, uint64_t>> clusters;  // on the disk: cluster, first clock
     std::vector<std::vector<uint32_t>> chains;
     std::vector<uint32_t> uncertain;
+    std::vector<uint32_t> gaps;
   } const cases[] = {
-      {"one recording in order",
-       {candidate(10, at(0), at(0) + span), candidate(11, at(1), at(1) + span),
-        candidate(12, at(2), at(2) + span)},
-       {{10, 11, 12}},
-       {0}},
-      {"scattered over the disk, backwards",
-       {candidate(5, at(2), at(2) + span), candidate(9, at(1), at(1) + span),
-        candidate(20, at(0), at(0) + span)},
+      {"one recording in order", {{10, at(0)}, {11, at(1)}, {12, at(2)}}, {{10, 11, 12}}, {0}, {0}},
+      {"scattered backwards: the clock",
+       {{5, at(2)}, {9, at(1)}, {20, at(0)}},
        {{20, 9, 5}},
+       {0},
        {0}},
-      // Two recordings of the same clock interleaved on the disk come apart as written;
-      // the first cluster's choice between them is uncertain.
-      {"two recordings whose clocks overlap",
-       {candidate(10, at(0), at(0) + span), candidate(11, at(0), at(0) + span),
-        candidate(12, at(1), at(1) + span), candidate(13, at(1), at(1) + span),
-        candidate(14, at(2), at(2) + span), candidate(15, at(2), at(2) + span)},
+      // Both start at clock 0 and lie interleaved: each follows the disk, and every link
+      // could as well have gone to the other recording's cluster.
+      {"two recordings of one clock interleaved",
+       {{10, at(0)}, {11, at(0)}, {12, at(1)}, {13, at(1)}, {14, at(2)}, {15, at(2)}},
        {{10, 12, 14}, {11, 13, 15}},
-       {2, 0}},
+       {2, 2},
+       {0, 0}},
+      // P's middle cluster was taken by a newer recording; Q, of the same clock, lies
+      // behind: P goes on across the gap on the disk, Q stays whole.
+      // Q's clusters continue P's by their clocks too, but each goes on from Q's own
+      // cluster before it, which has nowhere else to go: no link is uncertain.
+      {"a gap with another recording behind",
+       {{10, at(0)}, {12, at(2)}, {13, at(3)}, {14, at(0)}, {15, at(1)}, {16, at(2)}, {17, at(3)}},
+       {{10, 12, 13}, {14, 15, 16, 17}},
+       {0, 0},
+       {1, 0}},
+      // P was written around Q, which was deleted later, as was P: P's next cluster
+      // lies behind Q's twenty, at the clock of Q's fourth. Q's fourth goes on from Q's
+      // third, which has no other continuation; P goes on by its clock behind Q.
+      {"a recording written around a longer one",
+       {{10, at(0)},  {11, at(1)},  {12, at(2)},  {13, at(0)},  {14, at(1)},
+        {15, at(2)},  {16, at(3)},  {17, at(4)},  {18, at(5)},  {19, at(6)},
+        {20, at(7)},  {21, at(8)},  {22, at(9)},  {23, at(10)}, {24, at(11)},
+        {25, at(12)}, {26, at(13)}, {27, at(14)}, {28, at(15)}, {29, at(16)},
+        {30, at(17)}, {31, at(18)}, {32, at(19)}, {33, at(3)},  {34, at(4)}},
+       {{10, 11, 12, 33, 34},
+        {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
+       {0, 0},
+       {0, 0}},
+      // The same with a recording of five clusters inside: P's next cluster lies in the
+      // window of Q's third, at the clock of Q's fourth. Either could follow either; the
+      // disk's order decides, and both links that could change places are uncertain.
+      {"a recording written around a shorter one",
+       {{10, at(0)},
+        {11, at(1)},
+        {12, at(2)},
+        {13, at(0)},
+        {14, at(1)},
+        {15, at(2)},
+        {16, at(3)},
+        {17, at(4)},
+        {18, at(3)},
+        {19, at(4)}},
+       {{10, 11, 12, 16, 17}, {13, 14, 15, 18, 19}},
+       {1, 1},
+       {0, 0}},
       {"a clock that continues nothing",
-       {candidate(10, at(0), at(0) + span), candidate(11, 5000 * Second, 5000 * Second + span),
-        candidate(12, at(1), at(1) + span)},
+       {{10, at(0)}, {11, 5000 * Second}, {12, at(1)}},
        {{10, 12}, {11}},
+       {0, 0},
        {0, 0}},
-      {"a jump backwards breaks",
-       {candidate(10, at(5), at(5) + span), candidate(11, at(0), at(0) + span)},
+      {"a jump backwards breaks", {{10, at(5)}, {11, at(0)}}, {{10}, {11}}, {0, 0}, {0, 0}},
+      // Half a cluster's time after the last pack is no step of the stream, and no
+      // whole number of clusters either.
+      {"half a cluster later breaks",
+       {{10, at(0)}, {11, at(1) + 140 * PackTime}},
        {{10}, {11}},
+       {0, 0},
        {0, 0}},
-      {"a jump of more than a second breaks",
-       {candidate(10, 0, span), candidate(11, span + Second + 1, 2 * span + Second)},
-       {{10}, {11}},
-       {0, 0}},
-      {"a jump of up to a second holds",
-       {candidate(10, 0, span), candidate(11, span + Second, 2 * span + Second)},
-       {{10, 11}},
+      // The next candidate on the disk is taken across a gap, however far it lies.
+      {"a gap to the next candidate on the disk",
+       {{10, at(0)}, {40, at(2)}, {41, at(3)}},
+       {{10, 40, 41}},
+       {0},
+       {1}},
+      // By the clock alone a gap is never bridged: here 17 clusters of another
+      // recording lie between.
+      {"a gap beyond the disk's window stays open",
+       {{10, at(0)},
+        {11, 5000 * Second + at(0)},
+        {12, 5000 * Second + at(1)},
+        {13, 5000 * Second + at(2)},
+        {14, 5000 * Second + at(3)},
+        {15, 5000 * Second + at(4)},
+        {16, 5000 * Second + at(5)},
+        {17, 5000 * Second + at(6)},
+        {18, 5000 * Second + at(7)},
+        {19, 5000 * Second + at(8)},
+        {20, 5000 * Second + at(9)},
+        {21, 5000 * Second + at(10)},
+        {22, 5000 * Second + at(11)},
+        {23, 5000 * Second + at(12)},
+        {24, 5000 * Second + at(13)},
+        {25, 5000 * Second + at(14)},
+        {26, 5000 * Second + at(15)},
+        {27, 5000 * Second + at(16)},
+        {28, at(2)}},
+       {{10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, {28}},
+       {0, 0, 0},
+       {0, 0, 0}},
+      // Across the clock's wrap at 2^33 of its base the stream goes on.
+      {"the clock's wrap",
+       {{10, ClockWrap - 256 * PackTime - 5 * PackTime},
+        {11, (ClockWrap - 5 * PackTime) % ClockWrap},
+        {12, 251 * PackTime}},
+       {{10, 11, 12}},
+       {0},
        {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::vector<Candidate> candidates;
+    for (const auto& [cluster, clock] : c.clusters)
+      candidates.push_back(profiled(cluster, clusterOf(clock)));
     std::vector<uint32_t> uncertain;
-    EXPECT_EQ(clustersOf(c.candidates, &uncertain), c.chains);
+    std::vector<uint32_t> gaps;
+    EXPECT_EQ(chainsOf(candidates, &uncertain, &gaps), c.chains);
     EXPECT_EQ(uncertain, c.uncertain);
+    EXPECT_EQ(gaps, c.gaps);
   }
-  // A cluster whose last pack is no pack of its stream ends its chain.
-  uint8_t head[PackSize];
-  image::putPackHeader(head, 0, image::DvdMuxRate);
-  uint8_t zeros[PackSize] = {};
-  Candidate last;
-  ASSERT_TRUE(candidateOf(7, head, zeros, &last));
-  EXPECT_FALSE(last.hasLastClock());
-  EXPECT_EQ(clustersOf({last, candidate(8, pack, span)}),
-            (std::vector<std::vector<uint32_t>>{{7}, {8}}));
+}
+
+TEST(ClockChainTest, FortyRecordingsOfOneClockSideBySideComeApart) {
+  std::vector<Candidate> candidates;
+  uint32_t cluster = 100;
+  for (int recording = 0; recording < 40; ++recording) {
+    for (int k = 0; k < 3; ++k)
+      candidates.push_back(profiled(cluster++, clusterOf(at(k), 256, recording)));
+  }
+  std::vector<std::vector<uint32_t>> chains = chainsOf(candidates);
+  ASSERT_EQ(chains.size(), 40u);
+  for (uint32_t r = 0; r < 40; ++r)
+    EXPECT_EQ(chains[r], (std::vector<uint32_t>{100 + 3 * r, 101 + 3 * r, 102 + 3 * r}));
 }
 
 class RecoveryTest : public CopyTest {
@@ -196,7 +342,7 @@ class RecoveryTest : public CopyTest {
 
   const RecoveredItem* item(const std::string& name) const {
     for (const RecoveredItem& item : list_.items) {
-      if (name == item.name) return &item;
+      if (name == recoveredName(item)) return &item;
     }
     ADD_FAILURE() << "no item " << name;
     return nullptr;
@@ -220,27 +366,29 @@ class RecoveryTest : public CopyTest {
 
 TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
   find(image::packStreams());
-  ASSERT_EQ(list_.items.size(), 4u);
+  // The four recordings, and the stray cluster as a fragment of its own.
+  ASSERT_EQ(list_.items.size(), 5u) << recoveryTable(list_, "\n");
   EXPECT_FALSE(list_.aborted);
   EXPECT_EQ(list_.unreadable, 0u);
 
   // The database still lists the contiguous recording: its informative name and start.
   const RecoveredItem* contiguous = item("0803152015 Film night.vro");
   ASSERT_NE(contiguous, nullptr);
-  EXPECT_EQ(contiguous->clusters, layout_.contiguous);
+  EXPECT_EQ(itemClusters(*contiguous), layout_.contiguous);
   EXPECT_TRUE(contiguous->complete);
   EXPECT_EQ(contiguous->recordSize, streams_.contiguous.size());
   EXPECT_EQ(+contiguous->info.year, 2008);
   EXPECT_EQ(+contiguous->info.hour, 20);
   EXPECT_EQ(+contiguous->info.minute, 15);
-  // Its clock overlaps the fragmented one's: the ties were settled by the disk.
-  EXPECT_GT(contiguous->uncertainLinks, 0u);
+  // Its clock overlaps the fragmented one's, but each cluster of the fragmented one
+  // has only its own next to go on to: no link was left to chance.
+  EXPECT_EQ(contiguous->uncertainLinks, 0u);
 
   // The rest are named from their records, the part number moved as the tree moves it,
   // the lost first unit guessed, and dated by the record.
   const RecoveredItem* fragmented = item("BBBB00000000000000.vro");
   ASSERT_NE(fragmented, nullptr);
-  EXPECT_EQ(fragmented->clusters, layout_.fragmented);
+  EXPECT_EQ(itemClusters(*fragmented), layout_.fragmented);
   EXPECT_TRUE(fragmented->complete);
   EXPECT_EQ(+fragmented->info.month, layout_.fragmentedStamp.month);
   EXPECT_EQ(+fragmented->info.minute, layout_.fragmentedStamp.minute);
@@ -255,7 +403,7 @@ TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
         layout_.reusedTaken.end())
       surviving.push_back(cluster);
   }
-  EXPECT_EQ(reused->clusters, surviving);
+  EXPECT_EQ(itemClusters(*reused), surviving);
   EXPECT_EQ(reused->recordSize, streams_.reused.size());
   EXPECT_EQ(+reused->info.size, surviving.size() * Cluster);
 
@@ -264,14 +412,27 @@ TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
            std::to_string(layout_.lost[0]) + ".vro");
   ASSERT_NE(lost, nullptr);
   EXPECT_EQ(lost->kind, RecoveredLost);
-  EXPECT_EQ(lost->clusters, layout_.lost);
+  EXPECT_EQ(itemClusters(*lost), layout_.lost);
   EXPECT_EQ(clockText(lost->firstClock), "0:06:40");
 
-  // Garbage and a lone pack header are never offered, nor a cluster in use.
+  // A cluster of packs whose clock continues nothing is a fragment: offered alone,
+  // without a name or a date, not whole.
+  const RecoveredItem* stray =
+      item("cluster-" + std::string(7 - std::to_string(layout_.stray).size(), '0') +
+           std::to_string(layout_.stray) + ".vro");
+  ASSERT_NE(stray, nullptr);
+  EXPECT_EQ(itemClusters(*stray), std::vector<uint32_t>{layout_.stray});
+  EXPECT_FALSE(stray->named());
+  EXPECT_FALSE(stray->complete);
+  EXPECT_EQ(+stray->info.year, 0);
+
+  // Garbage is never offered, nor a cluster in use, and no cluster twice.
+  std::vector<uint32_t> seen;
   for (const RecoveredItem& item : list_.items) {
-    for (uint32_t cluster : item.clusters) {
+    for (uint32_t cluster : itemClusters(item)) {
       EXPECT_EQ(std::count(layout_.garbage.begin(), layout_.garbage.end(), cluster), 0);
-      EXPECT_NE(cluster, layout_.stray);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), cluster), 0) << cluster;
+      seen.push_back(cluster);
       if (item.kind == RecoveredDeleted) {
         EXPECT_EQ(std::count(layout_.reusedTaken.begin(), layout_.reusedTaken.end(), cluster), 0);
       }
@@ -290,7 +451,7 @@ TEST_F(RecoveryTest, CopiesHoldTheRecordingsByteForByte) {
                      std::to_string(layout_.lost[0]) + ".vro";
   EXPECT_TRUE(readBytes(target + "/" + lost) == streams_.lost);
   EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
-  EXPECT_EQ(copySummary.filesCopied, 4u);
+  EXPECT_EQ(copySummary.filesCopied, 5u);
 
   // Written again into the same folder: nothing the first copy wrote is replaced.
   fake::targets.folders.push_back(target);
@@ -300,12 +461,19 @@ TEST_F(RecoveryTest, CopiesHoldTheRecordingsByteForByte) {
 }
 
 TEST_F(RecoveryTest, ScanShowsItsProgressAndCanBeStopped) {
-  fake::progress.abortAtPump = 3;
+  // Stopped in the scan of the clusters: what was read so far is kept, marked partial,
+  // and nothing of it is whole.
+  fake::progress.abortAtPump = 12;
   find(image::packStreams());
   EXPECT_TRUE(list_.aborted);
-  EXPECT_TRUE(list_.items.empty());
-  EXPECT_EQ(fake::progress.opened, 1);
-  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_FALSE(list_.finished());
+  EXPECT_LT(list_.searched, 20u);
+  for (const RecoveredItem& item : list_.items) {
+    EXPECT_TRUE(item.partial);
+    EXPECT_FALSE(item.complete);
+  }
+  EXPECT_GE(fake::progress.opened, 1);
+  EXPECT_EQ(fake::progress.opened, fake::progress.closed);
   EXPECT_EQ(fake::progressText(ProgressFileText), "Searching");
 }
 
@@ -327,10 +495,11 @@ TEST_F(RecoveryTest, OnlyChainsThatNoRecordReachesAreLost) {
   ASSERT_EQ(scanDisk(), 0);
   findRecoveries("Searching", &list_);
   ASSERT_EQ(list_.items.size(), 1u);
-  EXPECT_EQ(list_.items[0].clusters, (std::vector<uint32_t>{lost, lost + 1}));
-  EXPECT_STREQ(list_.items[0].name, ("lost-" + std::string(7 - std::to_string(lost).size(), '0') +
-                                     std::to_string(lost) + ".bin")
-                                        .c_str());
+  EXPECT_EQ(itemClusters(list_.items[0]), (std::vector<uint32_t>{lost, lost + 1}));
+  EXPECT_EQ(
+      recoveredName(list_.items[0]),
+      ("lost-" + std::string(7 - std::to_string(lost).size(), '0') + std::to_string(lost) + ".bin")
+          .c_str());
   EXPECT_FALSE(list_.items[0].hasClock);
 }
 

@@ -33,12 +33,13 @@ class RecoveryWindowTest : public CopyTest {
     ASSERT_EQ(scanDisk(), 0);
     fake::boxes.clear();
     findRecoveries("Searching", &list_);
-    ASSERT_EQ(list_.items.size(), 4u);
+    // Four recordings and a stray cluster of packs.
+    ASSERT_EQ(list_.items.size(), 5u);
   }
 
   size_t index(const std::string& name) const {
     for (size_t i = 0; i < list_.items.size(); ++i) {
-      if (name == list_.items[i].name) return i;
+      if (name == recoveredName(list_.items[i])) return i;
     }
     ADD_FAILURE() << "no item " << name;
     return 0;
@@ -68,7 +69,8 @@ TEST_F(RecoveryWindowTest, EveryRowShowsSizesDurationWholenessAndKind) {
        {"0803152015 Film night.vro", "2 712 552", "2 712 552", "0:00:02", "yes", "deleted"}},
       {"CCCC00000000000000.vro",
        {"CCCC00000000000000.vro", "2 097 152", "3 145 728", "0:00:02", "no", "deleted"}},
-      {lost, {lost, "1 572 864", "-", "0:00:01", "yes", "lost"}},
+      // Nothing names the lost chain: no record, so nothing tells that it is whole.
+      {lost, {lost, "1 572 864", "-", "0:00:01", "no", "lost"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(row(index(c.name)), c.cells) << c.name;
@@ -84,9 +86,9 @@ TEST_F(RecoveryWindowTest, EveryRowShowsSizesDurationWholenessAndKind) {
 
 TEST_F(RecoveryWindowTest, SearchLineCountsWhatWasLookedAt) {
   EXPECT_EQ(recoverySearchLine(list_),
-            "Free clusters looked at: " + std::to_string(list_.freeClusters) +
+            "Free clusters looked at: " + std::to_string(list_.searched) +
                 ", starting with a pack header: " + std::to_string(list_.candidates));
-  list_.freeClusters = 40000;
+  list_.searched = 40000;
   list_.candidates = 1234;
   list_.unreadable = 3;
   EXPECT_EQ(recoverySearchLine(list_),

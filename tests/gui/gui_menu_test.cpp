@@ -488,7 +488,8 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
     EXPECT_EQ(headings[static_cast<size_t>(column)], messageText(recoveryColumnMessage(column)));
   EXPECT_TRUE(fits);
   EXPECT_TRUE(cut.empty()) << cut.front();
-  ASSERT_EQ(rows.size(), 4u);
+  // Four recordings and a stray cluster of packs.
+  ASSERT_EQ(rows.size(), 5u);
   std::set<std::string> names;
   for (const auto& row : rows)
     names.insert(row[0]);

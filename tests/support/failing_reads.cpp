@@ -10,9 +10,12 @@ Faults faults;
 namespace {
 
 OsHandle gDevice = NoHandle;
-uint64_t gPosition = 0;
+bool gEveryHandle = false;
+// Where each watched handle reads next; a handle not seen yet reads from its start.
+std::map<OsHandle, uint64_t> gPositions;
 int (*gRealSeek)(OsHandle, uint64_t) = nullptr;
 int (*gRealRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+void (*gRealClose)(OsHandle) = nullptr;
 
 // Whether a read reaching the sector fails now; counts it when the read is of the
 // sector alone.
@@ -27,13 +30,23 @@ bool failsNow(uint64_t sector, uint32_t size) {
   return fails;
 }
 
+bool watched(OsHandle file) {
+  return gEveryHandle || file == gDevice;
+}
+
+void close(OsHandle file) {
+  gPositions.erase(file);
+  gRealClose(file);
+}
+
 int seek(OsHandle file, uint64_t offset) {
-  if (file == gDevice) gPosition = offset;
+  if (watched(file)) gPositions[file] = offset;
   return gRealSeek(file, offset);
 }
 
 int read(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
-  if (file != gDevice || size == 0) return gRealRead(file, buffer, size, done);
+  if (!watched(file) || size == 0) return gRealRead(file, buffer, size, done);
+  uint64_t& gPosition = gPositions[file];
   uint64_t end = gPosition + size;
   for (uint64_t sector = gPosition / SectorSize; sector * SectorSize < end; ++sector) {
     if (!failsNow(sector, size)) continue;
@@ -51,14 +64,17 @@ int read(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
 
 }  // namespace
 
-void install() {
+void install(bool everyHandle) {
   faults = Faults{};
   gDevice = recorderDisk.device;
-  gPosition = 0;
+  gEveryHandle = everyHandle;
+  gPositions.clear();
   gRealSeek = sys.seekFile;
   gRealRead = sys.readFile;
+  gRealClose = sys.closeHandle;
   sys.seekFile = seek;
   sys.readFile = read;
+  sys.closeHandle = close;
 }
 
 void addBadSectors(uint64_t first, uint64_t count) {

@@ -18,9 +18,10 @@ struct Faults {
 };
 extern Faults faults;
 
-// Makes the reads of the open recorder disk fail as faults says (cleared here).
-// initSystem() undoes it.
-void install();
+// Makes the reads of the open recorder disk fail as faults says (cleared here); with
+// everyHandle, the reads of every device and file opened later too (a disk that is
+// opened again). initSystem() undoes it.
+void install(bool everyHandle = false);
 
 // Sectors first to first + count - 1 never read.
 void addBadSectors(uint64_t first, uint64_t count);

@@ -104,8 +104,8 @@ void putPackHeader(uint8_t* b, uint64_t clock, uint32_t muxRate) {
   b[13] = 0xF8;
 }
 
-std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t seed,
-                                uint32_t muxRate) {
+std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t seed, uint32_t muxRate,
+                                uint32_t packSteps) {
   // Each pack: its header (14 bytes), then a PES packet of private stream 1 that fills it:
   // its start code and length (6), flags and a time stamp with one stuffing byte (9), a
   // DVD LPCM header (7: 16 bits, 48 kHz, two channels) and samples of the pattern.
@@ -114,7 +114,7 @@ std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t see
   std::vector<uint8_t> stream(size);
   std::vector<uint8_t> pack(Pack);
   for (uint64_t k = 0; k * Pack < size; ++k) {
-    uint64_t clock = firstClock + k * Pack * Ticks / (uint64_t{muxRate} * 50);
+    uint64_t clock = firstClock + k * packSteps * Pack * Ticks / (uint64_t{muxRate} * 50);
     putPackHeader(pack.data(), clock, muxRate);
     uint8_t* pes = pack.data() + 14;
     const uint32_t length = Pack - 14 - 6;
@@ -151,6 +151,89 @@ std::vector<uint8_t> packStream(uint64_t size, uint64_t firstClock, uint64_t see
   return stream;
 }
 
+namespace {
+
+// The clock of a pack header at b, or -1 for no pack header.
+int64_t packClock(const uint8_t* b) {
+  if (b[0] != 0 || b[1] != 0 || b[2] != 1 || b[3] != 0xBA || (b[4] & 0xC0) != 0x40) return -1;
+  uint64_t base = uint64_t{(b[4] >> 3) & 7u} << 30 | uint64_t{b[4] & 3u} << 28 |
+                  uint64_t{b[5]} << 20 | uint64_t{(b[6] >> 3) & 0x1Fu} << 15 |
+                  uint64_t{b[6] & 3u} << 13 | uint64_t{b[7]} << 5 | uint64_t{b[8]} >> 3;
+  return static_cast<int64_t>(base * 300 + ((b[8] & 3u) << 7 | b[9] >> 1));
+}
+
+}  // namespace
+
+uint32_t streamSeconds(const std::vector<uint8_t>& stream) {
+  if (stream.size() < Pack) return 0;
+  int64_t first = packClock(stream.data());
+  if (first < 0) return 0;
+  int64_t last = first;
+  for (size_t at = Pack; at + Pack <= stream.size(); at += Pack) {
+    int64_t clock = packClock(stream.data() + at);
+    if (clock >= 0) last = clock;
+  }
+  // Round the clock's circle of 2^33 periods of 300 ticks.
+  const int64_t wrap = (int64_t{1} << 33) * 300;
+  int64_t span = ((last - first) % wrap + wrap) % wrap;
+  return static_cast<uint32_t>((static_cast<uint64_t>(span) + Ticks / 2) / Ticks);
+}
+
+uint32_t streamClusters(uint64_t size) {
+  return clustersOf(static_cast<size_t>(size));
+}
+
+uint32_t RecorderScene::freeCluster(const std::vector<uint8_t>& bytes) {
+  uint32_t cluster = disk_.allocateCluster();
+  disk_.setFat1(cluster, 0);
+  if (!bytes.empty()) disk_.patch(uint64_t{disk_.fs1ClusterSector(cluster)} * 512, bytes);
+  return cluster;
+}
+
+void RecorderScene::writeStream(const std::vector<uint32_t>& clusters,
+                                const std::vector<uint8_t>& stream) {
+  for (uint32_t i = 0; i < clusters.size(); ++i) {
+    std::vector<uint8_t> bytes = piece(stream, i);
+    if (!bytes.empty()) disk_.patch(uint64_t{disk_.fs1ClusterSector(clusters[i])} * 512, bytes);
+  }
+}
+
+std::vector<uint32_t> RecorderScene::freeStream(const std::vector<uint8_t>& stream) {
+  std::vector<uint32_t> clusters;
+  for (uint32_t i = 0; i < clustersOf(stream.size()); ++i)
+    clusters.push_back(freeCluster(piece(stream, i)));
+  return clusters;
+}
+
+void RecorderScene::liveFile(const std::string& name, const std::vector<uint32_t>& clusters,
+                             uint64_t size, uint64_t seed) {
+  Layout(disk_).liveFile(name, clusters, size, seed);
+}
+
+std::vector<uint32_t> RecorderScene::liveStream(const std::string& name,
+                                                const std::vector<uint8_t>& stream,
+                                                const Stamp& stamp) {
+  uint32_t count = clustersOf(stream.size());
+  uint32_t first = disk_.allocateChain(count);
+  std::vector<uint32_t> clusters;
+  for (uint32_t i = 0; i < count; ++i)
+    clusters.push_back(first + i);
+  writeStream(clusters, stream);
+  Record record;
+  putName(record, disk_.series(), utf16(name), u"str");
+  putKind(record, 0x20);
+  putFirstCluster(record, first);
+  putStamp(record, stamp);
+  putSize(record, stream.size());
+  disk_.addRecord(DiskImage::Root, record);
+  return clusters;
+}
+
+void RecorderScene::deletedRecord(const std::string& name, const std::string& extension,
+                                  uint64_t size, const Stamp& stamp) {
+  Layout(disk_).deletedRecord(name, extension, size, stamp);
+}
+
 RecoveryStreams packStreams() {
   RecoveryStreams streams;
   streams.contiguous = packStream(4 * Cluster + 300 * Pack + 1000, 0, 101);
@@ -173,7 +256,8 @@ DiskImage recoveryImage(const RecoveryStreams& streams, RecoveryLayout* where) {
   mmedb::Recording gone;
   gone.title = "Film night";
   layout.contiguousName = mmedb::partName(2, "0000AAAA");
-  gone.parts = {{layout.contiguousName, streams.contiguous.size(), 120}};
+  gone.parts = {
+      {layout.contiguousName, streams.contiguous.size(), streamSeconds(streams.contiguous)}};
   database.recordings = {kept, gone};
   disk.addFile(DiskImage::Root, kept.parts[0].name, "str", 700000, Stamp{2009, 5, 1, 20, 0, 0}, 11);
 

@@ -1,0 +1,365 @@
+#include "recover/saved_search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "base/memory.h"
+#include "copy/target_file.h"
+#include "disk/recorder_disk.h"
+#include "platform/system.h"
+#include "recover/recovery.h"
+#include "recover/recovery_disk.h"
+
+namespace {
+
+constexpr char Magic[8] = {'R', 'V', 'L', 'N', 'R', 'C', 'V', 'R'};
+constexpr uint32_t Version = 1;
+// Bounds that no saved search of a real disk reaches: a count past them is a damaged file.
+constexpr uint64_t MaxCount = uint64_t{1} << 28;
+
+uint64_t fnv(const uint8_t* bytes, size_t size, uint64_t hash = 14695981039346656037ull) {
+  for (size_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+class Writer {
+ public:
+  void bytes(const void* data, size_t size) { text_.append(static_cast<const char*>(data), size); }
+  void u64(uint64_t value) {
+    for (int i = 0; i < 8; ++i)
+      text_.push_back(static_cast<char>(value >> (8 * i)));
+  }
+  void u32(uint32_t value) { u64(value); }
+  void text(const std::string& value) {
+    u64(value.size());
+    bytes(value.data(), value.size());
+  }
+  std::string& result() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Reads the text it is given, which must live as long as the reader.
+class Reader {
+ public:
+  Reader(const std::string& text, size_t end) : text_(text), end_(end) {}
+  bool bytes(void* out, size_t size) {
+    if (!ok_ || end_ - at_ < size) return ok_ = false;
+    memcpy(out, text_.data() + at_, size);
+    at_ += size;
+    return true;
+  }
+  uint64_t u64() {
+    uint8_t raw[8] = {};
+    if (!bytes(raw, 8)) return 0;
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+      value = value << 8 | raw[i];
+    return value;
+  }
+  uint32_t u32() {
+    uint64_t value = u64();
+    if (value > UINT32_MAX) ok_ = false;
+    return static_cast<uint32_t>(value);
+  }
+  // A count of things of at least unit bytes each that the rest of the file can hold.
+  uint64_t count(size_t unit) {
+    uint64_t value = u64();
+    if (value > MaxCount || value > (end_ - at_) / unit) ok_ = false;
+    return ok_ ? value : 0;
+  }
+  std::string text() {
+    uint64_t size = count(1);
+    std::string value(size, '\0');
+    if (size > 0) bytes(value.data(), size);
+    return value;
+  }
+  bool ok() const { return ok_; }
+  bool atEnd() const { return at_ == end_; }
+
+ private:
+  const std::string& text_;
+  size_t end_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+void writeIdentity(Writer& out, const SearchKey& identity) {
+  out.u64(identity.disk.size);
+  out.bytes(identity.disk.bootSectors, sizeof identity.disk.bootSectors);
+  out.u64(identity.fatHash);
+}
+
+uint64_t identityHash(const SearchKey& identity) {
+  Writer out;
+  writeIdentity(out, identity);
+  const std::string& bytes = out.result();
+  return fnv(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+bool SearchKey::operator==(const SearchKey& other) const {
+  // Exactly: a size one side does not know is another key.
+  return disk.size == other.disk.size &&
+         memcmp(disk.bootSectors, other.disk.bootSectors, sizeof disk.bootSectors) == 0 &&
+         fatHash == other.fatHash;
+}
+
+int searchKey(SearchKey* identity) {
+  *identity = SearchKey{};
+  if (diskLost() || !recorderDisk.fat1.bytes) return -1;
+  if (readDiskIdentity(&identity->disk) != 0) return -1;
+  identity->fatHash =
+      fnv(recorderDisk.fat1.bytes, static_cast<size_t>(recorderDisk.fat1.count) * 4);
+  return 0;
+}
+
+std::string savedSearchPath(const SearchKey& identity) {
+  char config[4096];
+  if (sys.configPath(config, sizeof config, true) != 0) return "";
+  char suffix[40];
+  snprintf(suffix, sizeof suffix, ".recovery-%016llx",
+           static_cast<unsigned long long>(identityHash(identity)));
+  return std::string(config) + suffix;
+}
+
+std::string searchBytes(const SearchKey& identity, const RecoveryList& list) {
+  Writer out;
+  out.bytes(Magic, sizeof Magic);
+  out.u32(Version);
+  writeIdentity(out, identity);
+  for (uint64_t figure :
+       {uint64_t{list.searched}, uint64_t{list.holes}, uint64_t{list.candidates},
+        uint64_t{list.unreadable}, list.bytesRead, uint64_t{list.lostChains},
+        uint64_t{list.carvedClusters}, uint64_t{list.fatSectorsUnreadable},
+        uint64_t{list.directorySectorsUnreadable}, uint64_t{list.deletedRecords}}) {
+    out.u64(figure);
+  }
+  out.u64(list.records.size());
+  for (const RecoveryRecord& record : list.records) {
+    out.text(record.name);
+    out.bytes(&record.info, sizeof record.info);
+    out.u32(record.duration);
+    out.u32((record.inDatabase ? 1u : 0u) | (record.live ? 2u : 0u));
+  }
+  out.u64(list.items.size());
+  for (const RecoveredItem& item : list.items) {
+    out.u32(item.kind);
+    out.u32(item.firstCluster);
+    out.u32(item.startPack);
+    out.u64(item.runs.size());
+    for (const ClusterRun& run : item.runs) {
+      out.u32(run.first);
+      out.u32(run.count);
+    }
+    out.u32(item.clusterCount);
+    out.u64(item.streamBytes);
+    out.u32(item.endFill);
+    out.u32(item.hasClock);
+    out.u64(item.firstClock);
+    out.u64(item.lastClock);
+    out.u32(item.gaps);
+    out.u32(item.missingClusters);
+    out.u64(item.missingTicks);
+    out.u32(item.uncertainLinks);
+    out.u32(item.damaged);
+    out.u64(static_cast<uint64_t>(static_cast<int64_t>(item.record)));
+    out.text(item.name);
+    out.u64(item.recordSize);
+    out.u32(item.evidence);
+    out.u32(item.complete);
+    out.bytes(&item.info, sizeof item.info);
+    out.u64(item.possible.size());
+    for (int32_t record : item.possible)
+      out.u32(static_cast<uint32_t>(record));
+  }
+  std::string& bytes = out.result();
+  uint64_t hash = fnv(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  Writer tail;
+  tail.u64(hash);
+  bytes += tail.result();
+  return bytes;
+}
+
+bool readSearchBytes(const SearchKey& identity, const std::string& bytes, RecoveryList* out) {
+  if (bytes.size() < sizeof Magic + 16) return false;
+  size_t end = bytes.size() - 8;
+  std::string body = bytes.substr(0, end);
+  uint64_t hash = fnv(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+  std::string stored = bytes.substr(end);
+  Reader tail(stored, 8);
+  if (tail.u64() != hash) return false;
+  Reader in(bytes, end);
+  char magic[sizeof Magic];
+  if (!in.bytes(magic, sizeof magic) || memcmp(magic, Magic, sizeof Magic) != 0) return false;
+  if (in.u32() != Version) return false;
+  SearchKey disk;
+  disk.disk.size = in.u64();
+  in.bytes(disk.disk.bootSectors, sizeof disk.disk.bootSectors);
+  disk.fatHash = in.u64();
+  if (!in.ok() || !(disk == identity)) return false;
+  RecoveryList list;
+  list.searched = in.u32();
+  list.holes = in.u32();
+  list.candidates = in.u32();
+  list.unreadable = in.u32();
+  list.bytesRead = in.u64();
+  list.lostChains = in.u32();
+  list.carvedClusters = in.u32();
+  list.fatSectorsUnreadable = in.u32();
+  list.directorySectorsUnreadable = in.u32();
+  list.deletedRecords = in.u32();
+  uint64_t records = in.count(8 + sizeof(NodeInfo) + 16);
+  for (uint64_t r = 0; r < records && in.ok(); ++r) {
+    RecoveryRecord record;
+    record.name = in.text();
+    in.bytes(&record.info, sizeof record.info);
+    record.duration = in.u32();
+    uint32_t flags = in.u32();
+    record.inDatabase = (flags & 1) != 0;
+    record.live = (flags & 2) != 0;
+    list.records.push_back(std::move(record));
+  }
+  uint64_t items = in.count(8 * 20);
+  for (uint64_t i = 0; i < items && in.ok(); ++i) {
+    RecoveredItem item;
+    uint32_t kind = in.u32();
+    if (kind > RecoveredLost) return false;
+    item.kind = static_cast<RecoveredKind>(kind);
+    item.firstCluster = in.u32();
+    uint32_t startPack = in.u32();
+    if (startPack >= LargeClusterSize / 2048) return false;
+    item.startPack = static_cast<uint16_t>(startPack);
+    uint64_t runs = in.count(16);
+    uint64_t clusters = 0;
+    for (uint64_t k = 0; k < runs && in.ok(); ++k) {
+      ClusterRun run;
+      run.first = in.u32();
+      run.count = in.u32();
+      clusters += run.count;
+      item.runs.push_back(run);
+    }
+    item.clusterCount = in.u32();
+    item.streamBytes = in.u64();
+    item.endFill = in.u32();
+    item.hasClock = in.u32() != 0;
+    item.firstClock = in.u64();
+    item.lastClock = in.u64();
+    item.gaps = in.u32();
+    item.missingClusters = in.u32();
+    item.missingTicks = in.u64();
+    item.uncertainLinks = in.u32();
+    item.damaged = in.u32() != 0;
+    item.record = static_cast<int32_t>(static_cast<int64_t>(in.u64()));
+    item.name = in.text();
+    item.recordSize = in.u64();
+    item.evidence = static_cast<uint8_t>(in.u32());
+    item.complete = in.u32() != 0;
+    in.bytes(&item.info, sizeof item.info);
+    uint64_t possible = in.count(8);
+    for (uint64_t k = 0; k < possible && in.ok(); ++k)
+      item.possible.push_back(static_cast<int32_t>(in.u32()));
+    // What no search makes: a damaged file.
+    if (!in.ok() || clusters != item.clusterCount || item.runs.empty() ||
+        item.runs.front().first != item.firstCluster || item.endFill > LargeClusterSize ||
+        item.record < -1 || (item.record >= 0 && static_cast<uint64_t>(item.record) >= records)) {
+      return false;
+    }
+    for (int32_t record : item.possible) {
+      if (record < 0 || static_cast<uint64_t>(record) >= records) return false;
+    }
+    list.items.push_back(std::move(item));
+  }
+  if (!in.ok() || !in.atEnd()) return false;
+  *out = std::move(list);
+  return true;
+}
+
+int saveSearch(const SearchKey& identity, const RecoveryList& list) {
+  std::string path = savedSearchPath(identity);
+  if (path.empty()) return -1;
+  std::string bytes = searchBytes(identity, list);
+  std::string temporary = path + TemporaryNameMark + '1';
+  OsHandle file = sys.createAlways(temporary.c_str());
+  if (file == NoHandle) return -1;
+  bool written = true;
+  for (size_t at = 0; at < bytes.size() && written;) {
+    auto size = static_cast<uint32_t>(std::min<size_t>(bytes.size() - at, 1u << 24));
+    uint32_t done = 0;
+    written = sys.writeFile(file, bytes.data() + at, size, &done) == 0 && done == size;
+    at += size;
+  }
+  if (sys.closeTarget(file) != 0) written = false;
+  if (written && sys.renameFile(temporary.c_str(), path.c_str(), true) == 0) return 0;
+  sys.deleteFile(temporary.c_str());
+  return -1;
+}
+
+bool loadSavedSearch(const SearchKey& identity, RecoveryList* list) {
+  std::string path = savedSearchPath(identity);
+  if (path.empty()) return false;
+  OsHandle file = sys.openForReading(path.c_str());
+  if (file == NoHandle) return false;
+  uint64_t size = 0;
+  std::string bytes;
+  // No saved search of a real disk comes near a GiB: a larger file is no saved search.
+  bool read = sys.fileSize(file, &size) == 0 && size <= (uint64_t{1} << 30);
+  if (read) {
+    bytes.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < bytes.size() && read;) {
+      auto chunk = static_cast<uint32_t>(std::min<size_t>(bytes.size() - at, 1u << 24));
+      uint32_t done = 0;
+      read = sys.readFile(file, bytes.data() + at, chunk, &done) == 0 && done == chunk;
+      at += chunk;
+    }
+  }
+  sys.closeHandle(file);
+  return read && readSearchBytes(identity, bytes, list);
+}
+
+bool sameRecording(const RecoveredItem& a, const RecoveredItem& b) {
+  if (a.kind != b.kind || a.firstCluster != b.firstCluster || a.startPack != b.startPack ||
+      a.clusterCount != b.clusterCount || a.info.size != b.info.size || a.name != b.name ||
+      a.runs.size() != b.runs.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.runs.size(); ++i) {
+    if (a.runs[i].first != b.runs[i].first || a.runs[i].count != b.runs[i].count) return false;
+  }
+  return true;
+}
+
+bool loadRecoverySearch(RecoveryList* list) {
+  RecoveryRecords records;
+  SearchKey identity;
+  return loadRecoveryTables(&records, nullptr) == 0 && searchKey(&identity) == 0 &&
+         loadSavedSearch(identity, list);
+}
+
+void runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
+                       RecoveryList* saved, bool* fromSaved) {
+  if (fromSaved) *fromSaved = false;
+  // The identity needs the disk and FAT 1, which the search would read anyway.
+  RecoveryRecords records;
+  SearchKey identity;
+  bool known = loadRecoveryTables(&records, progressText) == 0 && searchKey(&identity) == 0;
+  if (known) {
+    RecoveryList before;
+    if (loadSavedSearch(identity, &before)) {
+      if (!again) {
+        *list = std::move(before);
+        if (fromSaved) *fromSaved = true;
+        return;
+      }
+      if (saved) *saved = std::move(before);
+    }
+  }
+  findRecoveries(progressText, list);
+  if (known && list->finished()) saveSearch(identity, *list);
+}

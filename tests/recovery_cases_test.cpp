@@ -1,0 +1,431 @@
+// Recovery on disks made as a recorder makes them, every recording's clock running from
+// 0: a gap with another deleted recording behind, a short recording made over a longer
+// deleted one, two partly reused recordings in the unlucky order of the directory, forty
+// recordings of one clock side by side, a damaged root and an unreadable FAT 1 sector,
+// a clock that crosses its wrap, a disk that stops answering, and hostile tables (end
+// marks everywhere, a fan-in of chains). No file holds bytes of two recordings; a file
+// called whole is byte for byte its recording; no name or date without evidence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "catalogue/directory_scan.h"
+#include "copy/existing_files.h"
+#include "disk/recorder_disk.h"
+#include "recover/mpeg_pack.h"
+#include "recover/recovery.h"
+#include "tests/support/copy_fixture.h"
+#include "tests/support/failing_reads.h"
+#include "tests/support/image_recovery.h"
+
+namespace {
+
+constexpr uint64_t Cluster = 524288;
+constexpr uint64_t Pack = 2048;
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The bytes of a stream's clusters of the given numbers (from 0), one after the other.
+std::vector<uint8_t> clustersOfStream(const std::vector<uint8_t>& stream,
+                                      const std::vector<uint32_t>& which) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t index : which) {
+    size_t from = std::min<size_t>(stream.size(), index * Cluster);
+    size_t to = std::min<size_t>(stream.size(), from + Cluster);
+    bytes.insert(bytes.end(), stream.begin() + from, stream.begin() + to);
+  }
+  return bytes;
+}
+
+// A stream of clusters clusters and packs packs more, the last pack cut by cut bytes.
+std::vector<uint8_t> recording(uint32_t clusters, uint32_t packs, uint64_t seed,
+                               uint32_t packSteps = 1, uint64_t firstClock = 0, uint32_t cut = 0) {
+  return image::packStream(clusters * Cluster + packs * Pack - cut, firstClock, seed,
+                           image::DvdMuxRate, packSteps);
+}
+
+class RecoveryCasesTest : public CopyTest {
+ protected:
+  void SetUp() override {
+    CopyTest::SetUp();
+    setExistingFilesView(nullptr);
+    disk_.addFolder(image::DiskImage::Root, "MEDIA");
+  }
+
+  // Saves the disk, scans it (the scan may fail) and searches it.
+  void search(bool scanSucceeds = true) {
+    saveDrive(0, disk_);
+    attach(1);
+    EXPECT_EQ(scanDisk() == 0, scanSucceeds);
+    fake::boxes.clear();
+    findRecoveries("Searching", &list_);
+  }
+
+  // The item that starts at the cluster (and pack), or nullptr after a failure.
+  const RecoveredItem* startingAt(uint32_t cluster, uint16_t pack = 0) {
+    for (const RecoveredItem& item : list_.items) {
+      if (item.firstCluster == cluster && item.startPack == pack) return &item;
+    }
+    ADD_FAILURE() << "no item at " << cluster << "." << pack << "\n" << recoveryTable(list_, "\n");
+    return nullptr;
+  }
+
+  // Writes every item into a folder of the test's own; each item's bytes by its id.
+  std::map<std::string, std::vector<uint8_t>> copyAll() {
+    std::string target = folder();
+    fake::targets.folders.push_back(target);
+    std::vector<size_t> all;
+    for (size_t i = 0; i < list_.items.size(); ++i)
+      all.push_back(i);
+    EXPECT_EQ(copyRecovered(list_, all, "Writing"), 0);
+    std::map<std::string, std::vector<uint8_t>> bytes;
+    for (const RecoveredItem& item : list_.items)
+      bytes[recoveredId(item)] = readBytes(target + "/" + recoveredName(item));
+    return bytes;
+  }
+
+  // No byte of the disk in two items: a cluster that two items share is split between
+  // them (the first from its start pack, the last to its stream's end).
+  void expectNoClusterTwice() {
+    std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> owners;
+    for (const RecoveredItem& item : list_.items) {
+      std::vector<uint32_t> clusters = itemClusters(item);
+      for (size_t i = 0; i < clusters.size(); ++i) {
+        uint32_t from = i == 0 ? item.startPack * Pack : 0;
+        uint32_t to = i + 1 == clusters.size() ? item.endFill : Cluster;
+        for (const auto& [end, other] : owners[clusters[i]])
+          EXPECT_TRUE(from >= end)
+              << "cluster " << clusters[i] << " in " << other << " and " << recoveredId(item);
+        owners[clusters[i]].push_back({to, recoveredId(item)});
+      }
+    }
+  }
+
+  void expectNamed(const RecoveredItem& item, uint64_t recordSize, const image::Stamp& stamp) {
+    EXPECT_TRUE(item.named()) << recoveredName(item);
+    EXPECT_EQ(item.recordSize, recordSize) << recoveredName(item);
+    EXPECT_EQ(+item.info.year, stamp.year) << recoveredName(item);
+    EXPECT_EQ(+item.info.day, stamp.day) << recoveredName(item);
+  }
+
+  image::DiskImage disk_{image::Series::Other};
+  image::RecorderScene scene_{disk_};
+  RecoveryList list_;
+};
+
+// P's third cluster was taken by a newer recording; Q, deleted too, lies right behind P
+// on the disk with the same clock. P goes on across the gap to its own next cluster and
+// is named, not whole; Q keeps its start and is whole.
+TEST_F(RecoveryCasesTest, AGapWithAnotherRecordingBehindMixesNothing) {
+  std::vector<uint8_t> p = recording(4, 100, 1);
+  std::vector<uint8_t> q = recording(3, 60, 2);
+  std::vector<uint32_t> pClusters = scene_.freeStream(p);
+  std::vector<uint32_t> qClusters = scene_.freeStream(q);
+  scene_.liveFile("0000DDDD", {pClusters[2]}, Cluster, 9);
+  image::Stamp pStamp{2008, 1, 11, 20, 0, 0};
+  image::Stamp qStamp{2008, 2, 12, 21, 0, 0};
+  scene_.deletedRecord("0000AAAA", "str", p.size(), pStamp);
+  scene_.deletedRecord("0000BBBB", "str", q.size(), qStamp);
+  search();
+  ASSERT_TRUE(list_.finished());
+  expectNoClusterTwice();
+
+  const RecoveredItem* first = startingAt(pClusters[0]);
+  const RecoveredItem* second = startingAt(qClusters[0]);
+  ASSERT_TRUE(first && second);
+  expectNamed(*first, p.size(), pStamp);
+  EXPECT_FALSE(first->complete);
+  EXPECT_EQ(first->gaps, 1u);
+  EXPECT_EQ(first->missingClusters, 1u);
+  EXPECT_EQ(itemClusters(*first),
+            (std::vector<uint32_t>{pClusters[0], pClusters[1], pClusters[3], pClusters[4]}));
+  expectNamed(*second, q.size(), qStamp);
+  EXPECT_TRUE(second->complete);
+  EXPECT_EQ(itemClusters(*second), qClusters);
+
+  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+  EXPECT_TRUE(copied[recoveredId(*first)] == clustersOfStream(p, {0, 1, 3, 4}));
+  EXPECT_TRUE(copied[recoveredId(*second)] == q);
+}
+
+// A long recording L (of half the rate) was deleted; a short one S was made in its first
+// clusters and deleted too. S's last cluster holds L's stale packs behind S's end: S is
+// whole and dated, and the rest of L stands alone from where its packs start, not whole.
+TEST_F(RecoveryCasesTest, AShortRecordingOverALongerOneEndsWhereItsStreamEnds) {
+  std::vector<uint8_t> longer = recording(8, 0, 3, 2);
+  std::vector<uint8_t> shorter = recording(3, 50, 4, 1, 0, 500);
+  std::vector<uint32_t> clusters = scene_.freeStream(longer);
+  scene_.writeStream({clusters[0], clusters[1], clusters[2], clusters[3]}, shorter);
+  image::Stamp longStamp{2007, 6, 1, 18, 0, 0};
+  image::Stamp shortStamp{2008, 7, 2, 19, 30, 0};
+  scene_.deletedRecord("0000EEEE", "str", longer.size(), longStamp);
+  scene_.deletedRecord("0000FFFF", "str", shorter.size(), shortStamp);
+  search();
+  expectNoClusterTwice();
+
+  const RecoveredItem* s = startingAt(clusters[0]);
+  ASSERT_NE(s, nullptr);
+  expectNamed(*s, shorter.size(), shortStamp);
+  EXPECT_TRUE(s->complete);
+  EXPECT_EQ(+s->info.size, shorter.size());
+  EXPECT_EQ(s->clusterCount, 4u);
+
+  const RecoveredItem* rest = startingAt(clusters[3], 50);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_FALSE(rest->named());
+  EXPECT_FALSE(rest->complete);
+  EXPECT_EQ(+rest->info.year, 0);
+  EXPECT_EQ(itemClusters(*rest), (std::vector<uint32_t>{clusters[3], clusters[4], clusters[5],
+                                                        clusters[6], clusters[7]}));
+  // It may be L's: its stream ends where L's record does.
+  ASSERT_FALSE(rest->possible.empty());
+  EXPECT_EQ(+list_.records[rest->possible[0]].info.size, longer.size());
+
+  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+  EXPECT_TRUE(copied[recoveredId(*s)] == shorter);
+  std::vector<uint8_t> tail(longer.begin() + 3 * Cluster + 50 * Pack, longer.end());
+  EXPECT_TRUE(copied[recoveredId(*rest)] == tail);
+}
+
+// Both recordings lost clusters to newer ones; what is left of each has the clusters of
+// neither record, and the records come in the order that used to swap them. The gaps
+// counted with what was found give each its own record.
+TEST_F(RecoveryCasesTest, TwoPartlyReusedRecordingsKeepTheirOwnNames) {
+  std::vector<uint8_t> b = recording(5, 77, 5);
+  std::vector<uint8_t> a = recording(7, 0, 6);
+  std::vector<uint32_t> bClusters = scene_.freeStream(b);
+  std::vector<uint32_t> aClusters = scene_.freeStream(a);
+  scene_.liveFile("00001111", {bClusters[2]}, Cluster, 7);
+  scene_.liveFile("00002222", {aClusters[3], aClusters[4]}, 2 * Cluster, 8);
+  image::Stamp aStamp{2006, 3, 3, 10, 0, 0};
+  image::Stamp bStamp{2006, 4, 4, 11, 0, 0};
+  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
+  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
+  search();
+  expectNoClusterTwice();
+
+  const RecoveredItem* first = startingAt(bClusters[0]);
+  const RecoveredItem* second = startingAt(aClusters[0]);
+  ASSERT_TRUE(first && second);
+  expectNamed(*first, b.size(), bStamp);
+  expectNamed(*second, a.size(), aStamp);
+  EXPECT_FALSE(first->complete);
+  EXPECT_FALSE(second->complete);
+  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+  EXPECT_TRUE(copied[recoveredId(*first)] == clustersOfStream(b, {0, 1, 3, 4, 5}));
+  EXPECT_TRUE(copied[recoveredId(*second)] == clustersOfStream(a, {0, 1, 2, 5, 6}));
+}
+
+// Two records of one size fit two recordings equally: neither is named, and each lists
+// both records, whatever the order of the directory.
+TEST_F(RecoveryCasesTest, EqualRecordsNameNothingAndAreListed) {
+  std::vector<uint8_t> one = recording(2, 30, 10);
+  std::vector<uint8_t> two = recording(2, 30, 11);
+  std::vector<uint32_t> oneClusters = scene_.freeStream(one);
+  std::vector<uint32_t> twoClusters = scene_.freeStream(two);
+  scene_.deletedRecord("0000AAAA", "str", one.size(), image::Stamp{2005, 1, 1, 1, 0, 0});
+  scene_.deletedRecord("0000BBBB", "str", two.size(), image::Stamp{2005, 2, 2, 2, 0, 0});
+  search();
+  for (uint32_t start : {oneClusters[0], twoClusters[0]}) {
+    const RecoveredItem* item = startingAt(start);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->named());
+    EXPECT_FALSE(item->complete);
+    EXPECT_EQ(item->possible.size(), 2u);
+  }
+}
+
+// Forty recordings of one clock side by side, their records in the reverse order of
+// the disk: each comes back alone, named, whole, byte for byte.
+TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
+  std::vector<std::vector<uint8_t>> streams;
+  std::vector<std::vector<uint32_t>> clusters;
+  for (uint32_t r = 0; r < 40; ++r) {
+    streams.push_back(recording(3, 10 + r, 100 + r));
+    clusters.push_back(scene_.freeStream(streams.back()));
+  }
+  for (uint32_t r = 40; r-- > 0;) {
+    char name[16];
+    snprintf(name, sizeof name, "0000%04X", 0xA000 + r);
+    scene_.deletedRecord(name, "str", streams[r].size(),
+                         image::Stamp{2004, static_cast<uint8_t>(1 + r % 12),
+                                      static_cast<uint8_t>(1 + r), 12, 0, 0});
+  }
+  search();
+  expectNoClusterTwice();
+  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+  for (uint32_t r = 0; r < 40; ++r) {
+    SCOPED_TRACE(r);
+    const RecoveredItem* item = startingAt(clusters[r][0]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->complete);
+    EXPECT_EQ(item->recordSize, streams[r].size());
+    EXPECT_EQ(+item->info.day, 1 + r);
+    EXPECT_EQ(itemClusters(*item), clusters[r]);
+    EXPECT_TRUE(copied[recoveredId(*item)] == streams[r]);
+  }
+}
+
+// Two recordings of one clock written at once, their clusters alternating: each comes
+// back in its own clusters and named, but every link could as well have gone to the
+// other's cluster of the same clock, so neither is called whole.
+TEST_F(RecoveryCasesTest, RecordingsWrittenAtOnceAreNotCalledWhole) {
+  std::vector<uint8_t> a = recording(4, 20, 21);
+  std::vector<uint8_t> b = recording(4, 70, 22);
+  std::vector<uint32_t> aClusters;
+  std::vector<uint32_t> bClusters;
+  for (uint32_t k = 0; k < 5; ++k) {
+    aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
+    bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
+  }
+  image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
+  image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
+  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
+  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
+  search();
+  expectNoClusterTwice();
+  const RecoveredItem* first = startingAt(aClusters[0]);
+  const RecoveredItem* second = startingAt(bClusters[0]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(itemClusters(*first), aClusters);
+  EXPECT_EQ(itemClusters(*second), bClusters);
+  expectNamed(*first, a.size(), aStamp);
+  expectNamed(*second, b.size(), bStamp);
+  for (const RecoveredItem* item : {first, second}) {
+    EXPECT_GT(item->uncertainLinks, 0u) << recoveredName(*item);
+    EXPECT_FALSE(item->complete) << recoveredName(*item);
+  }
+}
+
+// A root whose first 48 bytes are zero stops the tree, and so does a FAT 1 sector that
+// cannot be read: the search goes on, and the live and the deleted recording come back
+// whole, byte for byte.
+TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
+  struct Damage {
+    const char* what;
+    bool zeroRoot;
+    bool badFatSector;
+  } const damages[] = {{"root", true, false}, {"FAT 1 sector", false, true}, {"both", true, true}};
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    TearDown();
+    disk_ = image::DiskImage(image::Series::Other);
+    SetUp();
+    std::vector<uint8_t> live = recording(2, 20, 21);
+    std::vector<uint8_t> gone = recording(2, 90, 22);
+    image::Stamp liveStamp{2010, 5, 5, 20, 0, 0};
+    image::Stamp goneStamp{2009, 9, 9, 9, 0, 0};
+    std::vector<uint32_t> liveClusters = scene_.liveStream("0000C0DE", live, liveStamp);
+    std::vector<uint32_t> goneClusters = scene_.freeStream(gone);
+    scene_.deletedRecord("0000AAAA", "str", gone.size(), goneStamp);
+    if (damage.zeroRoot) std::fill_n(disk_.records(image::DiskImage::Root)[0].bytes, 48, 0);
+    saveDrive(0, disk_);
+    attach(1);
+    if (damage.badFatSector) {
+      faulty::install(true);
+      // The sector of FAT 1 that holds the deleted recording's entries.
+      faulty::addBadSectors(disk_.fat1Start() + goneClusters[0] / 128, 1);
+    }
+    EXPECT_NE(scanDisk(), 0);
+    fake::boxes.clear();
+    findRecoveries("Searching", &list_);
+    ASSERT_TRUE(list_.finished()) << list_.failed << list_.aborted << list_.stopped
+                                  << testing::PrintToString(fake::boxTexts());
+    EXPECT_EQ(list_.fatSectorsUnreadable, damage.badFatSector ? 1u : 0u);
+
+    const RecoveredItem* kept = startingAt(liveClusters[0]);
+    const RecoveredItem* deleted = startingAt(goneClusters[0]);
+    ASSERT_TRUE(kept && deleted);
+    expectNamed(*kept, live.size(), liveStamp);
+    EXPECT_TRUE(kept->complete);
+    expectNamed(*deleted, gone.size(), goneStamp);
+    EXPECT_TRUE(deleted->complete);
+    std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+    EXPECT_TRUE(copied[recoveredId(*kept)] == live);
+    EXPECT_TRUE(copied[recoveredId(*deleted)] == gone);
+  }
+}
+
+// A recording whose clock crosses the wrap of its 33-bit base is one, whole.
+TEST_F(RecoveryCasesTest, AClockCrossingItsWrapStaysOneRecording) {
+  uint64_t start = ClockWrap - 2 * 256 * packTicks(image::DvdMuxRate) - 12345;
+  std::vector<uint8_t> stream = recording(4, 33, 30, 1, start);
+  std::vector<uint32_t> clusters = scene_.freeStream(stream);
+  scene_.deletedRecord("0000AAAA", "str", stream.size(), image::Stamp{2003, 3, 3, 3, 0, 0});
+  search();
+  ASSERT_EQ(list_.items.size(), 1u) << recoveryTable(list_, "\n");
+  const RecoveredItem& item = list_.items[0];
+  EXPECT_TRUE(item.complete);
+  EXPECT_EQ(itemClusters(item), clusters);
+  EXPECT_EQ(copyAll()[recoveredId(item)], stream);
+}
+
+// A disk that stops answering in the middle of the search: the search ends there, says
+// so, and keeps what it found, partial; nothing found before is called whole.
+TEST_F(RecoveryCasesTest, ADiskThatStopsAnsweringEndsTheSearchAndKeepsWhatWasFound) {
+  std::vector<uint8_t> early = recording(2, 40, 40);
+  std::vector<uint32_t> earlyClusters = scene_.freeStream(early);
+  scene_.deletedRecord("0000AAAA", "str", early.size(), image::Stamp{2002, 2, 2, 2, 0, 0});
+  // Free clusters of old bytes: a disk, not an image with holes.
+  for (int i = 0; i < 60; ++i)
+    scene_.freeCluster(std::vector<uint8_t>(Cluster, 0xA5));
+  std::vector<uint8_t> late = recording(2, 10, 41);
+  scene_.freeStream(late);
+  saveDrive(0, disk_);
+  attach(1);
+  ASSERT_EQ(scanDisk(), 0);
+  faulty::install();
+  faulty::faults.deadFrom = disk_.fs1ClusterSector(earlyClusters.back() + 5);
+  findRecoveries("Searching", &list_);
+  EXPECT_TRUE(list_.stopped) << list_.failed << list_.aborted << list_.searched;
+  EXPECT_FALSE(list_.finished());
+  EXPECT_GE(list_.unreadable, 32u)
+      << list_.searched << " " << list_.candidates << " " << list_.holes;
+  const RecoveredItem* item = startingAt(earlyClusters[0]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->partial);
+  EXPECT_FALSE(item->complete);
+}
+
+// Hostile tables: every cluster an end mark of its own (chains of one cluster without a
+// pack are no items), and a fan-in of chains into one (walked once: one lost chain, the
+// rest carved).
+TEST_F(RecoveryCasesTest, HostileTablesGiveOnlyWhatHoldsRecordings) {
+  image::Geometry geometry;
+  geometry.fat1Sectors = 40;  // 5,120 clusters
+  disk_ = image::DiskImage(image::Series::Other, geometry);
+  disk_.addFolder(image::DiskImage::Root, "MEDIA");
+  // A fan-in: 1,000 one-cluster chains into one of 3 clusters.
+  uint32_t shared = disk_.allocateChain(3);
+  for (int i = 0; i < 1000; ++i)
+    disk_.setFat1(disk_.allocateCluster(), shared);
+  // A lost chain of one cluster that holds a stream.
+  uint32_t packed = disk_.allocateChain(1);
+  disk_.patch(uint64_t{disk_.fs1ClusterSector(packed)} * 512, recording(0, 100, 50));
+  // The rest: end marks.
+  uint32_t ends = 0;
+  while (disk_.allocateCluster() + 1 < disk_.fs1ClusterCount())
+    ++ends;
+  ++ends;
+  saveDrive(0, disk_);
+  attach(1);
+  ASSERT_EQ(scanDisk(), 0);
+  findRecoveries("Searching", &list_);
+  ASSERT_TRUE(list_.finished());
+  EXPECT_EQ(list_.lostChains, 1 + 1 + ends + 0u);
+  EXPECT_EQ(list_.carvedClusters, 999u);
+  // The chain into which the first of the fan-in runs, and the one of a stream.
+  ASSERT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
+  EXPECT_EQ(list_.items[0].clusterCount, 4u);
+  EXPECT_FALSE(list_.items[0].hasClock);
+  EXPECT_EQ(list_.items[1].firstCluster, packed);
+  EXPECT_EQ(+list_.items[1].info.size, 100 * Pack);
+}
+
+}  // namespace
