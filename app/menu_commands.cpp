@@ -12,6 +12,7 @@
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
 #include "copy/rescue.h"
+#include "disk/disk_reopen.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
@@ -37,8 +38,10 @@ int selectedNode() {
   return static_cast<int>(param);
 }
 
+// A disk was found and, if a failed read closed it, was not found gone when it was
+// opened again: the commands that read it can run.
 bool diskKnown() {
-  return !noDisk && recorderDisk.fs1ClusterCount != NoDiskClusterCount;
+  return !noDisk && recorderDisk.fs1ClusterCount != NoDiskClusterCount && !recorderDiskGone();
 }
 
 int copyJoined() {
@@ -65,6 +68,7 @@ int rescueCopy() {
 }
 
 int recover() {
+  if (reopenRecorderDisk() != 0) return -1;
   RecoveryList list;
   findRecoveries(messageText(186), &list);
   if (list.aborted) return -1;
