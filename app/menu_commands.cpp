@@ -11,6 +11,7 @@
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
+#include "copy/manifest.h"
 #include "copy/rescue.h"
 #include "disk/disk_reopen.h"
 #include "disk/recorder_disk.h"
@@ -104,13 +105,13 @@ bool menuCommandEnabled(int command) {
     case CommandRecover:
       return diskKnown();
     case CommandChecksumList:
-      return true;
+      return manifestAvailable();
   }
   return false;
 }
 
 bool menuCommandChecked(int command) {
-  return command == CommandChecksumList && settings.writeChecksumList != 0;
+  return command == CommandChecksumList && settings.writeChecksumList != 0 && manifestAvailable();
 }
 
 int runMenuCommand(int command) {

@@ -34,7 +34,7 @@ const MenuItem* menuItems(int* count);
 
 // Whether the command applies now: nothing while a copy runs; joining on a selected
 // title folder; the rescue copy on chosen files or a selected item; the recovery once a
-// disk is known; the list of checksums always.
+// disk is known and not gone; the list of checksums where the platform has a SHA-256.
 bool menuCommandEnabled(int command);
 // Whether a checkable command's item is ticked.
 bool menuCommandChecked(int command);

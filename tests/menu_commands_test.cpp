@@ -60,15 +60,17 @@ int testConfigPath(char* out, size_t size, bool) {
 void* beginCount() {
   return new uint64_t(0);
 }
-void addCount(void* hash, const void*, size_t count) {
+int addCount(void* hash, const void*, size_t count) {
   *static_cast<uint64_t*>(hash) += count;
+  return 0;
 }
-void finishCount(void* hash, uint8_t digest[Sha256Size]) {
+int finishCount(void* hash, uint8_t digest[Sha256Size]) {
   memset(digest, 0, Sha256Size);
   memcpy(digest, hash, sizeof(uint64_t));
   delete static_cast<uint64_t*>(hash);
+  return 0;
 }
-const Sha256View gCount = {beginCount, addCount, finishCount};
+const Sha256View gCount = {nullptr, beginCount, addCount, finishCount};
 
 class MenuCommandsTest : public CopyTest {
  protected:
@@ -77,6 +79,7 @@ class MenuCommandsTest : public CopyTest {
     gReports.clear();
     gRecoveriesShown.clear();
     setMenuCommandsView(&gView);
+    setSha256View(&gCount);
     gConfigPath = folder() + "/ravelin.conf";
     sys.configPath = testConfigPath;
     target_ = folder();
