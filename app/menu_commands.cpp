@@ -5,6 +5,7 @@
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/selection.h"
@@ -71,7 +72,10 @@ int rescueCopy() {
 int recover() {
   if (reopenRecorderDisk() != 0) return -1;
   RecoveryList list;
+  // Every step of the search under the one progress dialog.
+  beginProgressCommand();
   findRecoveries(messageText(186), &list);
+  endProgressCommand();
   if (list.aborted) return -1;
   if (list.items.empty()) {
     showWarning(messageText(188));

@@ -50,5 +50,10 @@ int startProgram();
 // anything, so the Quit button and the main window's destruction may both call it.
 void shutdownProgram();
 
+// The session ends while long work runs (the user did not wait, or the system forced
+// it): the work stops as a confirmed Abort stops it, and the file being written is
+// deleted at once, as the process may end before the work unwinds.
+void endSessionDuringWork();
+
 // Whether the shutdown has run since the last start.
 bool programShutDown();
