@@ -31,9 +31,10 @@ const MenuItem gItems[] = {
 
 const MenuCommandsView* gView = nullptr;
 
-// The node of the tree's selected item, or -1; asking tells the user nothing.
-int selectedNode() {
-  TreeItem item = tree().caret();
+// The node of the item (NoItem: the tree's selected item), or -1; asking tells the user
+// nothing.
+int itemNode(TreeItem item) {
+  if (item == NoItem) item = tree().caret();
   intptr_t param = -1;
   if (item == NoItem || tree().getItem(item, nullptr, 0, nullptr, &param, nullptr) != 0) return -1;
   if (param < 0 || static_cast<uint32_t>(param) >= nodeStore.count) return -1;
@@ -46,18 +47,19 @@ bool diskKnown() {
   return !noDisk && recorderDisk.fs1ClusterCount != NoDiskClusterCount && !recorderDiskGone();
 }
 
-int copyJoined() {
+int copyJoined(TreeItem item) {
   CopyOptions before = copyOptions;
   copyOptions.join = true;
-  int result = copyItem(tree().caret());
+  int result = copyItem(item != NoItem ? item : tree().caret());
   copyOptions = before;
   return result;
 }
 
-int rescueCopy() {
+// The item's copy, or from the system menu what the Copy button copies.
+int rescueCopy(TreeItem item) {
   CopyOptions before = copyOptions;
   copyOptions.rescue = true;
-  int result = copyCommand();
+  int result = item != NoItem ? copyItem(item) : copyCommand();
   copyOptions = before;
   // Damaged copies are kept, also when the copy stopped later: the user is told of
   // them. A copy that stopped with none has told its reason already.
@@ -97,15 +99,17 @@ const MenuItem* menuItems(int* count) {
   return gItems;
 }
 
-bool menuCommandEnabled(int command) {
+bool menuCommandEnabled(int command, TreeItem item) {
   if (!mainMayClose) return false;
   switch (command) {
     case CommandCopyJoined: {
-      int node = diskKnown() ? selectedNode() : -1;
+      int node = diskKnown() ? itemNode(item) : -1;
       return node >= 0 && nodeStore.nodes[node].info.kind == KindTitle;
     }
     case CommandRescueCopy:
-      return diskKnown() && (selection.chosenCount > 0 || selectedNode() >= 0);
+      if (!diskKnown()) return false;
+      return item != NoItem ? itemNode(item) >= 0
+                            : selection.chosenCount > 0 || itemNode(NoItem) >= 0;
     case CommandRecover:
       return diskKnown();
     case CommandChecksumList:
@@ -118,13 +122,22 @@ bool menuCommandChecked(int command) {
   return command == CommandChecksumList && settings.writeChecksumList != 0 && manifestAvailable();
 }
 
-int runMenuCommand(int command) {
-  if (!menuCommandEnabled(command)) return -1;
+int menuCommandMessage(int command, TreeItem item) {
+  for (const MenuItem& entry : gItems) {
+    if (entry.command != command || command == 0) continue;
+    if (command == CommandRescueCopy && item == NoItem && selection.chosenCount > 0) return 196;
+    return entry.message;
+  }
+  return 0;
+}
+
+int runMenuCommand(int command, TreeItem item) {
+  if (!menuCommandEnabled(command, item)) return -1;
   switch (command) {
     case CommandCopyJoined:
-      return copyJoined();
+      return copyJoined(item);
     case CommandRescueCopy:
-      return rescueCopy();
+      return rescueCopy(item);
     case CommandRecover:
       return recover();
     case CommandChecksumList:

@@ -65,6 +65,7 @@ int startProgram() {
     enableMainControl(ControlCopy, false);
     enableMainControl(ControlWriteText, false);
   }
+  if (gView->focusTree) gView->focusTree();
   return 0;
 }
 

@@ -28,6 +28,9 @@ struct StartupView {
   // started.
   void (*releaseWindowResources)();
   void (*postQuit)();
+  // Gives the tree the keyboard's focus once the scan is done, so that the keys of its
+  // context menu work at once (nullptr: nothing to focus).
+  void (*focusTree)() = nullptr;
 };
 
 inline constexpr int StartupFontFailed = -2;

@@ -267,6 +267,30 @@ TEST_F(MenuCommandsTest, ChecksumListIsChosenOnceAndKept) {
   EXPECT_EQ(readBytes(gConfigPath)[offsetof(Settings, writeChecksumList)], 0);
 }
 
+// A context menu's rescue copy copies the item the menu was opened on, whatever files are
+// chosen and whatever is selected; the system menu's copies the chosen files, as the Copy
+// button does, and says so.
+TEST_F(MenuCommandsTest, RescueCopyActsOnTheItemItsMenuWasOpenedOn) {
+  build();
+  choose(other_);
+  tree().select(title_);
+  EXPECT_EQ(menuCommandMessage(CommandRescueCopy, parts_[1]), 166);
+  EXPECT_TRUE(menuCommandEnabled(CommandRescueCopy, parts_[1]));
+  fake::targets.savePaths.push_back(join(target_, "Film 2.vro"));
+  EXPECT_EQ(runMenuCommand(CommandRescueCopy, parts_[1]), 0);
+  EXPECT_TRUE(holdsPattern(join(target_, "Film 2.vro"), 2, 900));
+  EXPECT_FALSE(exists(join(target_, "Other.vro")));
+  EXPECT_TRUE(fake::targets.browseTitles.empty());
+  EXPECT_EQ(selection.chosenCount, 1u);
+
+  EXPECT_EQ(menuCommandMessage(CommandRescueCopy), 196);
+  fake::targets.folders.push_back(target_);
+  EXPECT_EQ(runMenuCommand(CommandRescueCopy), 0);
+  EXPECT_TRUE(holdsPattern(join(target_, "Other.vro"), 3, 2 * Cluster));
+  EXPECT_EQ(selection.chosenCount, 0u);
+  EXPECT_EQ(menuCommandMessage(CommandRescueCopy), 166);
+}
+
 class RecoverCommandTest : public MenuCommandsTest {};
 
 TEST_F(RecoverCommandTest, FoundRecordingsGoToTheRecoveryWindow) {
