@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "catalogue/tree_items.h"
+
 struct RecoveryList;
 
 // The same ids in both menus. The system menu hands the low four bits of an id to the
@@ -32,16 +34,25 @@ struct MenuItem {
 // The items of both menus, in their order; count receives their number.
 const MenuItem* menuItems(int* count);
 
-// Whether the command applies now: nothing while a copy runs; joining on a selected
-// title folder; the rescue copy on chosen files or a selected item; the recovery once a
-// disk is known; the list of checksums always.
-bool menuCommandEnabled(int command);
+// The commands act on what their menu was opened on: item, the tree's item that the
+// context menu was opened on (the one right-clicked, or the selected one from the
+// keyboard), as every context menu does. The system menu is opened on no item (NoItem):
+// its commands act as the Copy button does, on the chosen files or else on the
+// selected item, and the rescue copy's text then says when it copies the chosen files.
+//
+// Whether the command applies now: nothing while a copy runs; joining on a title
+// folder; the rescue copy on an item, or from the system menu on chosen files or the
+// selected item; the recovery once a disk is known and not gone; the list of checksums
+// where the platform has a SHA-256.
+bool menuCommandEnabled(int command, TreeItem item = NoItem);
 // Whether a checkable command's item is ticked.
 bool menuCommandChecked(int command);
+// The message of the command's item in a menu opened on item.
+int menuCommandMessage(int command, TreeItem item = NoItem);
 
-// Runs the command when it applies. 0, or -1 when it did not apply, was cancelled or
-// failed (failures told to the user).
-int runMenuCommand(int command);
+// Runs the command on item when it applies. 0, or -1 when it did not apply, was
+// cancelled or failed (failures told to the user).
+int runMenuCommand(int command, TreeItem item = NoItem);
 
 struct MenuCommandsView {
   // The end of a rescue copy that left damaged copies: the rescue report with text

@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/recording_db.h"
+#include "disk/disk_reopen.h"
 #include "settings/config_file.h"
 #include "settings/languages.h"
 
@@ -177,6 +178,12 @@ void refreshMainTexts() {
 OptionsRefresh refreshAfterOptions(const OptionsCopy& before) {
   OptionsRefresh refresh = decideOptionsRefresh(before, copyOptions(), noDisk);
   if (refresh.texts) refreshMainTexts();
+  // The disk is read again: opened again first if a failed read closed it, and the
+  // tree kept as it is when it is gone.
+  if ((refresh.reloadDatabase || refresh.rebuildTree) && reopenRecorderDisk() != 0) {
+    refresh.reloadDatabase = refresh.rebuildTree = false;
+    return refresh;
+  }
   if (refresh.reloadDatabase) reloadRecordingDatabase();
   if (refresh.rebuildTree) rebuildTree();
   return refresh;

@@ -4,10 +4,12 @@
 #include "base/main_window.h"
 #include "base/memory.h"
 #include "base/messages.h"
+#include "base/progress.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
+#include "copy/target_file.h"
 #include "disk/chain_map.h"
 #include "disk/recorder_disk.h"
 #include "settings/config_file.h"
@@ -63,6 +65,7 @@ int startProgram() {
     enableMainControl(ControlCopy, false);
     enableMainControl(ControlWriteText, false);
   }
+  if (gView->focusTree) gView->focusTree();
   return 0;
 }
 
@@ -81,4 +84,10 @@ void shutdownProgram() {
 
 bool programShutDown() {
   return gShutDown;
+}
+
+void endSessionDuringWork() {
+  if (!workRunning()) return;
+  progressAbortConfirmed();
+  abandonTarget();
 }

@@ -28,6 +28,9 @@ struct StartupView {
   // started.
   void (*releaseWindowResources)();
   void (*postQuit)();
+  // Gives the tree the keyboard's focus once the scan is done, so that the keys of its
+  // context menu work at once (nullptr: nothing to focus).
+  void (*focusTree)() = nullptr;
 };
 
 inline constexpr int StartupFontFailed = -2;
@@ -49,6 +52,11 @@ int startProgram();
 // resources and posts the quit message. Only the first call after a start does
 // anything, so the Quit button and the main window's destruction may both call it.
 void shutdownProgram();
+
+// The session ends while long work runs (the user did not wait, or the system forced
+// it): the work stops as a confirmed Abort stops it, and the file being written is
+// deleted at once, as the process may end before the work unwinds.
+void endSessionDuringWork();
 
 // Whether the shutdown has run since the last start.
 bool programShutDown();

@@ -185,27 +185,34 @@ const char* const englishTexts[MessageCount] = {
     "Write a SHA-256 list of every copy",                                  // 168
     "Unreadable sectors",                                                  // 169
     "Sectors of these files could not be read. Their copies hold zeros there, and NAME.bad beside "
-    "each copy lists its unreadable byte ranges:",   // 170
-    "Unreadable bytes:",                             // 171
-    "The copy is complete: every sector was read.",  // 172
-    "Deleted and lost recordings",                   // 173
-    "Name",                                          // 174
-    "Found",                                         // 175
-    "Record size",                                   // 176
-    "Duration",                                      // 177
-    "Whole",                                         // 178
-    "Status",                                        // 179
-    "yes",                                           // 180
-    "no",                                            // 181
-    "deleted",                                       // 182
-    "lost",                                          // 183
-    "Save list...",                                  // 184
-    "Close",                                         // 185
-    "Searching the free clusters for recordings",    // 186
-    "Copying of the recovered recordings",           // 187
-    "No deleted or lost recordings were found.",     // 188
-    "Tick the recordings to copy.",                  // 189
-    "Free clusters looked at:",                      // 190
-    "starting with a pack header:",                  // 191
-    "unreadable:",                                   // 192
+    "each copy lists its unreadable byte ranges:",                                     // 170
+    "Unreadable bytes:",                                                               // 171
+    "The copy is complete: every sector was read.",                                    // 172
+    "Deleted and lost recordings",                                                     // 173
+    "Name",                                                                            // 174
+    "Found",                                                                           // 175
+    "Record size",                                                                     // 176
+    "Duration",                                                                        // 177
+    "Whole",                                                                           // 178
+    "Status",                                                                          // 179
+    "yes",                                                                             // 180
+    "no",                                                                              // 181
+    "deleted",                                                                         // 182
+    "lost",                                                                            // 183
+    "Save list...",                                                                    // 184
+    "Close",                                                                           // 185
+    "Searching the free clusters for recordings",                                      // 186
+    "Copying of the recovered recordings",                                             // 187
+    "No deleted or lost recordings were found.",                                       // 188
+    "Tick the recordings to copy.",                                                    // 189
+    "Free clusters looked at:",                                                        // 190
+    "starting with a pack header:",                                                    // 191
+    "unreadable:",                                                                     // 192
+    "The recorder disk does not answer any more: it was disconnected or has failed.",  // 193
+    "Another disk is now attached in place of the recorder disk. Start the program again to "
+    "read it.",  // 194
+    "Ravelin is reading the recorder disk. Abort the work first, or the file being copied is "
+    "lost.",                                                    // 195
+    "Copy the chosen files past unreadable sectors...",         // 196
+    "The SHA-256 checksum of the copy could not be computed.",  // 197
 };

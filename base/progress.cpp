@@ -48,7 +48,24 @@ struct Progress {
 };
 
 const ProgressView* gView = nullptr;
+const WorkView* gWork = nullptr;
 Progress gProgress;
+int gCommandDepth = 0;  // of beginProgressCommand
+bool gShown = false;    // the view's dialog is up: open, or kept between a command's steps
+
+// The dialog is up from its first opening to its last closing: long work runs.
+void showDialog() {
+  if (gShown) return;
+  gShown = true;
+  if (gWork) gWork->begin(messageText(195));
+}
+
+void hideDialog() {
+  if (!gShown) return;
+  gShown = false;
+  if (gView) gView->close();
+  if (gWork) gWork->end();
+}
 
 void setText(int control, const char* text) {
   if (gView) gView->setText(control, text);
@@ -131,9 +148,11 @@ int openDialog(bool isDouble) {
   Progress& p = gProgress;
   setMainControlsEnabled(false);
   p.isDouble = isDouble;
-  p.abort = false;
+  // A later step of a command that was aborted does not run.
+  if (gCommandDepth == 0 || !gShown) p.abort = false;
   p.open = !gView || gView->open(isDouble) == 0;
   if (!p.open) return -1;
+  showDialog();
   setText(ProgressAbortButton, messageText(62));
   setText(ProgressFileRemainingLabel, messageText(63));
   setText(ProgressFileElapsedLabel, messageText(64));
@@ -147,7 +166,8 @@ int openDialog(bool isDouble) {
 // A minimised main window shows 100% when the work came out whole, and its own title
 // when it stopped short.
 void closeDialog(const Bar& titleBar) {
-  if (gView) gView->close();
+  // Between the steps of a command the dialog stays up.
+  if (gCommandDepth == 0) hideDialog();
   gProgress.open = false;
   if (mainWindowMinimized()) setMainTitle(titleBar.finished ? "100% Ravelin" : MainWindowTitle);
 }
@@ -180,6 +200,29 @@ void setProgressView(const ProgressView* view) {
   gView = view;
 }
 
+void setWorkView(const WorkView* view) {
+  gWork = view;
+}
+
+bool workRunning() {
+  return gShown;
+}
+
+int pumpProgress() {
+  if (!gProgress.open) return 0;
+  return aborted() ? -1 : 0;
+}
+
+void beginProgressCommand() {
+  gCommandDepth += 1;
+}
+
+void endProgressCommand() {
+  if (gCommandDepth == 0 || --gCommandDepth > 0) return;
+  hideDialog();
+  setMainControlsEnabled(true);
+}
+
 void formatDuration(double seconds, char* out, unsigned size) {
   // 64-bit whole seconds: an estimate early in a long copy can pass what a 32-bit
   // long holds.
@@ -193,6 +236,8 @@ void formatDuration(double seconds, char* out, unsigned size) {
 }
 
 void setMainControlsEnabled(bool on) {
+  // A command's steps keep the controls disabled between them.
+  if (on && gCommandDepth > 0) return;
   mainMayClose = on;
   const int controls[] = {ControlTree,  ControlCopy,     ControlOptions,   ControlQuit,
                           ControlClear, ControlCapacity, ControlWriteText, ControlAbout};

@@ -42,6 +42,17 @@ struct ProgressView {
 // The view in use; nullptr shows nothing.
 void setProgressView(const ProgressView* view);
 
+// What the system is told while long work runs (a copy, a search: from the opening of a
+// progress dialog to its last closing): begin keeps the PC awake and blocks the end of
+// the session with the reason given; end lets both go again.
+struct WorkView {
+  void (*begin)(const char* reason);
+  void (*end)();
+};
+void setWorkView(const WorkView* view);
+// Whether long work runs now: a progress dialog is up.
+bool workRunning();
+
 // The hooks a copy installs around the extraction of each file.
 struct CopyProgress {
   void (*beginFile)(uint32_t clusters, const char* text);
@@ -72,6 +83,17 @@ void markCopyFinished();
 
 // Adds time spent waiting for the user to the start of the whole copy.
 void addToJobStart(uint32_t milliseconds);
+
+// Keeps the windows alive during long work between the hooks (a sector read again and
+// again): dispatches pending messages while a dialog is open. 0, or -1 when the user has
+// confirmed an Abort.
+int pumpProgress();
+
+// A command of several long steps: the progress dialog stays up, and the main window's
+// controls stay disabled, from the first step's opening to endProgressCommand, also
+// between steps. Nested calls count.
+void beginProgressCommand();
+void endProgressCommand();
 
 // The Abort button: asks whether to stop and sets the abort flag on Yes. A press while
 // the question is open, or after Yes, asks nothing.

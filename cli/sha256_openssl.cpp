@@ -11,18 +11,19 @@ void* begin() {
   return nullptr;
 }
 
-void update(void* hash, const void* bytes, size_t count) {
-  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash), bytes, count);
+int update(void* hash, const void* bytes, size_t count) {
+  return EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(hash), bytes, count) == 1 ? 0 : -1;
 }
 
-void finish(void* hash, uint8_t digest[Sha256Size]) {
+int finish(void* hash, uint8_t digest[Sha256Size]) {
   auto* context = static_cast<EVP_MD_CTX*>(hash);
   unsigned int length = 0;
-  EVP_DigestFinal_ex(context, digest, &length);
+  int result = EVP_DigestFinal_ex(context, digest, &length) == 1 && length == Sha256Size ? 0 : -1;
   EVP_MD_CTX_free(context);
+  return result;
 }
 
-const Sha256View gOpenssl = {begin, update, finish};
+const Sha256View gOpenssl = {nullptr, begin, update, finish};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "copy/rescue.h"
 #include "copy/safe_name.h"
 #include "copy/target_checks.h"
+#include "disk/disk_reopen.h"
 #include "disk/recorder_disk.h"
 #include "settings/settings.h"
 
@@ -270,6 +271,8 @@ void resetCopyCommands() {
 }
 
 int copyCommand() {
+  // A disk that a failed read closed is opened again, if it is still the same.
+  if (reopenRecorderDisk() != 0) return -1;
   if (selection.chosenCount == 0) return copyItem(tree().caret());
   resetExistingMode();
   resetRescueReport();
@@ -278,6 +281,7 @@ int copyCommand() {
 }
 
 int copyItem(TreeItem item) {
+  if (reopenRecorderDisk() != 0) return -1;
   resetExistingMode();
   resetRescueReport();
   resetManifest();
@@ -442,6 +446,7 @@ int copyChosenList(const char* targetFolder) {
 }
 
 int copyListedFiles(const std::vector<ListedFile>& files, const char* title) {
+  if (reopenRecorderDisk() != 0) return -1;
   resetRescueReport();
   resetManifest();
   auto count = [&](const char*) {

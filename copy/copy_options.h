@@ -16,5 +16,6 @@ struct CopyOptions {
 extern CopyOptions copyOptions;
 
 // Whether the copies keep their SHA-256: asked by the front end for a manifest, or
-// chosen once by the user for the list in every target folder (writeChecksumList).
+// chosen once by the user for the list in every target folder (writeChecksumList) where
+// the platform has a SHA-256.
 bool manifestWanted();

@@ -333,7 +333,7 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
                  const char* progressText, const char* targetPath) {
   if (copyOptions.rescue) beginRescueFile();
   // A copy the manifest could not list would pass for one it checked.
-  if (manifestWanted() && beginManifestFile() != 0) return showError(messageText(39));
+  if (manifestWanted() && beginManifestFile() != 0) return showError(messageText(197));
   int64_t clusters = countClusters(parts, count);
   if (clusters < 0) return -1;
   // The buffer starts at a page boundary, as the system copies fastest, and at a sector
@@ -352,6 +352,8 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
   int result = clusters != 0 ? writeSteps(steps, out, ahead) : 0;
   stopReadAhead(ahead);
   if (result != 0) return -1;
+  // A copy whose digest could not be taken is not whole: it would be listed unchecked.
+  if (manifestWanted() && endManifestFile() != 0) return showError(messageText(197));
 
   // Cut to the exact size and stamp on an ordinary handle.
   if (closeCurrentTarget() != 0) return -1;

@@ -10,13 +10,28 @@ namespace {
 
 const Sha256View* gView = nullptr;
 void* gHash = nullptr;
+bool gHashFailed = false;  // the running hash refused bytes
+// The digest of the file whose bytes all went in, until it has its final name.
+bool gDigestTaken = false;
+uint8_t gDigest[Sha256Size];
 std::vector<ManifestEntry> gEntries;
 
 void dropHash() {
+  gDigestTaken = false;
+  gHashFailed = false;
   if (!gHash) return;
   uint8_t digest[Sha256Size];
   gView->finish(gHash, digest);
   gHash = nullptr;
+}
+
+// A name of the list as UTF-8, as checksum tools read the list.
+std::string utf8Name(const std::string& name) {
+  if (!sys.toUtf8) return name;
+  std::string out(name.size() * 3 + 1, '\0');
+  if (sys.toUtf8(name.c_str(), out.data(), out.size()) != 0) return name;
+  out.resize(strlen(out.c_str()));
+  return out;
 }
 
 // The part of path below folder, or all of path when it lies elsewhere.
@@ -39,7 +54,7 @@ void setSha256View(const Sha256View* view) {
 }
 
 bool manifestAvailable() {
-  return gView != nullptr;
+  return gView != nullptr && (!gView->available || gView->available());
 }
 
 void resetManifest() {
@@ -54,15 +69,26 @@ int beginManifestFile() {
 }
 
 void addManifestBytes(const void* bytes, size_t count) {
-  if (gHash && count > 0) gView->update(gHash, bytes, count);
+  if (gHash && !gHashFailed && count > 0 && gView->update(gHash, bytes, count) != 0)
+    gHashFailed = true;
+}
+
+int endManifestFile() {
+  if (!gHash) return -1;
+  bool failed = gHashFailed;
+  int finished = gView->finish(gHash, gDigest);
+  gHash = nullptr;
+  gHashFailed = false;
+  gDigestTaken = !failed && finished == 0;
+  return gDigestTaken ? 0 : -1;
 }
 
 void finishManifestFile(const char* path) {
-  if (!gHash) return;
+  if (!gDigestTaken) return;
   ManifestEntry entry;
   entry.path = path;
-  gView->finish(gHash, entry.digest);
-  gHash = nullptr;
+  memcpy(entry.digest, gDigest, Sha256Size);
+  gDigestTaken = false;
   gEntries.push_back(entry);
 }
 
@@ -76,7 +102,7 @@ std::string manifestText(const char* baseFolder) {
   for (const ManifestEntry& entry : gEntries) {
     std::string name;
     bool escaped = false;
-    for (char c : relativePath(entry.path, baseFolder)) {
+    for (char c : utf8Name(relativePath(entry.path, baseFolder))) {
       if (c == '\\' && sys.separator != '\\') {
         name += "\\\\";
         escaped = true;

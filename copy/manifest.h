@@ -12,15 +12,19 @@
 inline constexpr size_t Sha256Size = 32;
 
 struct Sha256View {
+  // Whether the platform has a SHA-256 at all; nullptr: it has.
+  bool (*available)();
   // A new running hash; nullptr when none can be made.
   void* (*begin)();
-  void (*update)(void* hash, const void* bytes, size_t count);
-  // Ends the hash, gives its digest and frees it.
-  void (*finish)(void* hash, uint8_t digest[Sha256Size]);
+  // 0, or -1 when the hash could not take the bytes.
+  int (*update)(void* hash, const void* bytes, size_t count);
+  // Ends the hash and frees it: 0 with its digest, or -1 when it gives none.
+  int (*finish)(void* hash, uint8_t digest[Sha256Size]);
 };
 
 // The view in use; nullptr: no manifest can be made.
 void setSha256View(const Sha256View* view);
+// Whether a manifest can be made: a view whose platform has a SHA-256.
 bool manifestAvailable();
 
 struct ManifestEntry {
@@ -33,10 +37,14 @@ void resetManifest();
 
 // The bytes of the file being copied, in order. A file begun again, or never finished,
 // leaves no entry. beginManifestFile: 0, or -1 when no hash can be made (no view, or
-// no memory for it).
+// the platform made none).
 int beginManifestFile();
 void addManifestBytes(const void* bytes, size_t count);
-// The file has its final name at path.
+// All the file's bytes were given: its digest is taken. 0, or -1 when the hash failed on
+// the way or gives no digest (no entry is then made: a digest of part of the bytes, or
+// none, would pass for the file's).
+int endManifestFile();
+// The file whose digest was taken has its final name at path.
 void finishManifestFile(const char* path);
 
 const std::vector<ManifestEntry>& manifestEntries();

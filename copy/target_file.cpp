@@ -103,6 +103,13 @@ int finishTarget(bool whole) {
   return whole ? 0 : -1;
 }
 
+void abandonTarget() {
+  if (currentTarget != NoHandle) sys.closeTarget(currentTarget);
+  currentTarget = NoHandle;
+  if (gTarget.writePath[0]) sys.deleteFile(gTarget.writePath);
+  forgetTarget();
+}
+
 void resetWrittenTargets() {
   gWritten.clear();
 }

@@ -41,6 +41,11 @@ int closeCurrentTarget();
 // file is in place; -1 otherwise, after a message for a failure of its own.
 int finishTarget(bool whole);
 
+// The file being written is given up now, as an Abort gives it up (the session ends and
+// the process may end before the copy unwinds): closed, its temporary file deleted,
+// nothing told. The copy's own end then finds no target left to finish.
+void abandonTarget();
+
 // Forgets the files written by the last copy command.
 void resetWrittenTargets();
 // True when the file at path is one the running copy command has written.

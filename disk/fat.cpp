@@ -67,8 +67,7 @@ int readFatTable(uint8_t* table, uint32_t sectors) {
   if (diskLost()) return showError(messageText(22));
   uint64_t size = static_cast<uint64_t>(sectors) * SectorSize;
   uint32_t done = 0;
-  if (size > UINT32_MAX ||
-      sys.readFile(recorderDisk.device, table, static_cast<uint32_t>(size), &done) != 0 ||
+  if (size > UINT32_MAX || readDiskBytes(table, static_cast<uint32_t>(size), &done) != 0 ||
       done != size) {
     showSystemError(messageText(22));
     closeIfOpen(&recorderDisk.device);
@@ -175,8 +174,7 @@ int findFat2() {
     // The candidates are read many sectors at a time and looked at one by one.
     auto sectors = static_cast<uint32_t>(std::min<int64_t>(SearchChunkSectors, count - k));
     uint32_t done = 0;
-    if (sys.readFile(disk.device, chunk, sectors * SectorSize, &done) != 0 ||
-        done != sectors * SectorSize) {
+    if (readDiskBytes(chunk, sectors * SectorSize, &done) != 0 || done != sectors * SectorSize) {
       showSystemError(messageText(22));
       closeIfOpen(&disk.device);
       closeSingleProgress();

@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "disk/device_read.h"
 
 RecorderDisk recorderDisk;
 
@@ -26,8 +27,7 @@ bool hasExpectedValues(const uint8_t* sector, uint16_t sectorsPerCluster) {
 }
 
 int readBytes(void* buffer, uint32_t size) {
-  uint32_t done = 0;
-  return sys.readFile(recorderDisk.device, buffer, size, &done) == 0 && done == size ? 0 : -1;
+  return readDiskBytes(buffer, size);
 }
 
 int readCluster(uint32_t sector, void* buffer, uint32_t size) {
@@ -71,9 +71,7 @@ uint64_t maxFat2Sectors(uint64_t fs2DataStart) {
 // leaves the device open.
 bool diskHoldsSector(uint64_t sector) {
   uint8_t buffer[SectorSize];
-  uint32_t done = 0;
-  return sys.seekFile(recorderDisk.device, sector * SectorSize) == 0 &&
-         sys.readFile(recorderDisk.device, buffer, SectorSize, &done) == 0 && done == SectorSize;
+  return readDiskQuietly(sector * SectorSize, buffer, SectorSize) == 0;
 }
 
 // The geometry of the boot sectors names tables that this disk can hold: FAT 1 ends
@@ -110,19 +108,37 @@ void closeIfOpen(OsHandle* handle) {
   *handle = NoHandle;
 }
 
+void takeDevice(OsHandle device) {
+  recorderDisk.device = device;
+  recorderDisk.position = 0;
+  recorderDisk.readUnit = device == NoHandle ? SectorSize : deviceReadUnit(device);
+}
+
 int seekDisk(uint64_t offset) {
+  RecorderDisk& disk = recorderDisk;
   if (diskLost()) return showError(messageText(41));
-  if (sys.seekFile(recorderDisk.device, offset) != 0) return showSystemError(messageText(41));
+  // The device is positioned at the unit the offset lies in; the reads take the rest.
+  if (sys.seekFile(disk.device, offset - offset % disk.readUnit) != 0)
+    return showSystemError(messageText(41));
+  disk.position = offset;
   return 0;
 }
 
-int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
-  uint32_t moved = 0;
+int readDiskBytes(void* buffer, uint32_t size, uint32_t* done) {
+  RecorderDisk& disk = recorderDisk;
   if (done) *done = 0;
-  if (diskLost() || sys.seekFile(recorderDisk.device, offset) != 0) return -1;
-  int result = sys.readFile(recorderDisk.device, buffer, size, &moved);
+  if (diskLost()) return -1;
+  uint32_t moved = 0;
+  int result = readDeviceAt(disk.device, disk.readUnit, disk.position, buffer, size, &moved);
+  disk.position += moved;
   if (done) *done = moved;
-  return result == 0 && moved == size ? 0 : -1;
+  return result;
+}
+
+int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done) {
+  if (done) *done = 0;
+  if (diskLost()) return -1;
+  return readDeviceAt(recorderDisk.device, recorderDisk.readUnit, offset, buffer, size, done);
 }
 
 int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
@@ -170,7 +186,7 @@ int findRecorderDisk() {
     char path[1024];
     if (sys.drivePath(i, path, sizeof path) != 0) break;
     traceLine(path);
-    disk.device = sys.openDrive(path);
+    takeDevice(sys.openDrive(path));
     if (disk.device == NoHandle) {
       traceLine("Error Drive");
       continue;
@@ -213,6 +229,12 @@ int findRecorderDisk() {
     disk.fs2ClusterCount = disk.fat2Sectors * 128;
     disk.fat2Start = disk.fat1Start + readLe32(sector0 + 450);
     disk.drive = i;
+    disk.gone = false;
+    DriveGeometry geometry;
+    disk.deviceSize =
+        sys.driveGeometry && sys.driveGeometry(disk.device, &geometry) == 0 ? geometry.size : 0;
+    memcpy(disk.bootSectors[0], sector63, SectorSize);
+    memcpy(disk.bootSectors[1], sector64, SectorSize);
     traceLine("Sector 0");
     traceHexDump(sector0, SectorSize);
     traceExtraSectors(sector0);

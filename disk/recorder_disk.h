@@ -66,6 +66,15 @@ struct RecorderDisk {
   // Where the disk was found and where FAT 2 was read from.
   int drive = -1;
   uint32_t fat2Found = 0;
+  // The device's unit of reads (disk/device_read.h) and where seekDisk put the next read.
+  uint32_t readUnit = SectorSize;
+  uint64_t position = 0;
+  // What the found disk was (its size as the device told it, 0 if it did not, and its
+  // boot sectors 63 and 64), so that a device opened again can be checked to be it; and
+  // whether a try to open it again found it gone or another disk in its place.
+  uint64_t deviceSize = 0;
+  uint8_t bootSectors[2][SectorSize] = {};
+  bool gone = false;
 };
 
 extern RecorderDisk recorderDisk;
@@ -80,6 +89,10 @@ int readSectorZero(void* buffer);
 int readSector(void* buffer);
 int readLargeCluster(uint32_t sector, void* buffer);
 int readSmallCluster(uint32_t sector, void* buffer);
+// size bytes where seekDisk put the next read, which then follows them: 0, or -1 with the
+// system's error kept and nobody told (the caller tells and closes). done (may be null)
+// receives the bytes moved.
+int readDiskBytes(void* buffer, uint32_t size, uint32_t* done = nullptr);
 
 // A positioned read that tells nobody and leaves the device open whatever happens, so
 // that the next read is tried again: 0, or -1 with the system's error kept. done (may be
@@ -91,6 +104,8 @@ int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done
 int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd);
 
 void closeIfOpen(OsHandle* handle);
+// Makes device the recorder disk's open device, reading in its own unit.
+void takeDevice(OsHandle device);
 
 // True when no recorder disk is open (none was found, or a failed read closed it).
 bool diskLost();

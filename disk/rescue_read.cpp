@@ -5,6 +5,7 @@
 
 #include "base/boxes.h"
 #include "base/messages.h"
+#include "base/progress.h"
 #include "base/trace.h"
 #include "disk/recorder_disk.h"
 
@@ -13,12 +14,17 @@ namespace {
 uint32_t gDeadClusters = 0;
 bool gStopped = false;
 
-bool readSectorWithTries(uint64_t sector, uint8_t* buffer) {
+enum SectorRead { SectorReadable, SectorUnreadable, SectorAborted };
+
+// Each try of a failing disk may take the system seconds: the windows are kept alive and
+// an Abort is taken between tries.
+SectorRead readSectorWithTries(uint64_t sector, uint8_t* buffer) {
   for (int i = 0; i < RescueSectorTries; ++i) {
-    if (readDiskQuietly(sector * SectorSize, buffer, SectorSize) == 0) return true;
+    if (pumpProgress() != 0) return SectorAborted;
+    if (readDiskQuietly(sector * SectorSize, buffer, SectorSize) == 0) return SectorReadable;
   }
   memset(buffer, 0, SectorSize);
-  return false;
+  return SectorUnreadable;
 }
 
 }  // namespace
@@ -55,8 +61,9 @@ int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, boo
   // The sectors the failed read moved whole are good; the rest one by one.
   uint32_t good = done / SectorSize;
   for (uint32_t i = good; i < sectors; ++i) {
-    if (!readSectorWithTries(first + i, buffer + uint64_t{i} * SectorSize))
-      unreadable->push_back(i);
+    SectorRead read = readSectorWithTries(first + i, buffer + uint64_t{i} * SectorSize);
+    if (read == SectorAborted) return -1;
+    if (read == SectorUnreadable) unreadable->push_back(i);
   }
   if (unreadable->empty()) {
     gDeadClusters = 0;

@@ -15,8 +15,10 @@ inline constexpr uint32_t RescueDeadClusterLimit = 32;
 
 // Reads the first sectors (1 to 1024) of the FS1 cluster that begins at sector into
 // buffer. unreadable receives the sectors (0-based within the cluster) that stayed
-// unreadable; they are zeros in buffer. 0 (with or without unreadable sectors), or -1
-// after a message when the disk is not open or has stopped answering.
+// unreadable; they are zeros in buffer. Between reads of a sector the progress dialog's
+// messages are dispatched. 0 (with or without unreadable sectors), or -1 after a message
+// when the disk is not open or has stopped answering, or without one when the user
+// confirmed an Abort meanwhile.
 int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
                            std::vector<uint32_t>* unreadable);
 // The same after the whole cluster was read already (by a reader ahead of the copy): the

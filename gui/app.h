@@ -18,6 +18,12 @@ struct App {
   bool minimized = false;
   // Makes the main window's fonts (a test may make it fail).
   HFONT(WINAPI* createFont)(const LOGFONTA* font) = CreateFontIndirectA;
+  // The calls that keep the PC awake and block the session's end while work runs (a
+  // test may watch them). The two of the session are the system's from Windows Vista
+  // on, found when the views are installed; nullptr before.
+  EXECUTION_STATE(WINAPI* setExecutionState)(EXECUTION_STATE flags) = SetThreadExecutionState;
+  BOOL(WINAPI* blockSessionEnd)(HWND window, LPCWSTR reason) = nullptr;
+  BOOL(WINAPI* unblockSessionEnd)(HWND window) = nullptr;
 };
 
 extern App app;

@@ -1,7 +1,7 @@
 // The commands beyond the buttons in two menus: the tree's context menu, opened by a
-// right click on an item or by Shift+F10 or the menu key on the selected one, and the
-// main window's system menu. Which items apply, their texts and what they do are the
-// engine's (shell/menu_commands).
+// right click on an item or by Shift+F10 or the menu key on the selected one, whose
+// commands act on that item, and the main window's system menu. Which items apply,
+// their texts and what they do are the engine's (app/menu_commands).
 #include <windows.h>
 
 #include <windowsx.h>
@@ -63,15 +63,18 @@ bool isMenuCommand(int id) {
   return false;
 }
 
-void updateCommandMenu(HMENU menu) {
+void updateCommandMenu(HMENU menu, intptr_t item) {
   int count = 0;
   const MenuItem* items = menuItems(&count);
   for (int i = 0; i < count; ++i) {
     UINT id = static_cast<UINT>(items[i].command);
     if (id == 0 || GetMenuState(menu, id, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
-    // The texts follow a change of language.
-    ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id, messageText(items[i].message));
-    EnableMenuItem(menu, id, MF_BYCOMMAND | (menuCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
+    // The texts follow a change of language, and say what the command acts on.
+    ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id,
+                messageText(menuCommandMessage(static_cast<int>(id), item)));
+    EnableMenuItem(
+        menu, id,
+        MF_BYCOMMAND | (menuCommandEnabled(static_cast<int>(id), item) ? MF_ENABLED : MF_GRAYED));
     if (items[i].checkable)
       CheckMenuItem(menu, id, MF_BYCOMMAND | (menuCommandChecked(id) ? MF_CHECKED : MF_UNCHECKED));
   }
@@ -84,32 +87,49 @@ void addSystemMenuCommands(HWND window) {
   appendCommands(menu);
 }
 
+// Where a menu from the keyboard opens for the item: below its label while the label is
+// in view; otherwise (scrolled away) at the tree's top left corner.
+POINT keyboardMenuPoint(HWND tree, HTREEITEM item) {
+  RECT client = {};
+  GetClientRect(tree, &client);
+  RECT label = {};
+  POINT at = {client.left, client.top};
+  if (TreeView_GetItemRect(tree, item, &label, TRUE) && label.bottom > client.top &&
+      label.top < client.bottom && label.left < client.right) {
+    at = {label.left > client.left ? label.left : client.left,
+          label.bottom < client.bottom ? label.bottom : client.bottom};
+  }
+  ClientToScreen(tree, &at);
+  return at;
+}
+
 void showTreeMenu(HWND window, HWND tree, LPARAM position) {
   POINT at = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+  HTREEITEM item = nullptr;
   if (at.x == -1 && at.y == -1) {
-    // From the keyboard: under the selected item.
-    HTREEITEM item = TreeView_GetSelection(tree);
+    // From the keyboard: at the selected item.
+    item = TreeView_GetSelection(tree);
     if (!item) return;
-    RECT rect = {};
-    TreeView_GetItemRect(tree, item, &rect, TRUE);
-    at = {rect.left, rect.bottom};
-    ClientToScreen(tree, &at);
+    at = keyboardMenuPoint(tree, item);
   } else {
     // A right click selects the item it is on; beside the items there is no menu.
     POINT client = at;
     ScreenToClient(tree, &client);
-    HTREEITEM item = itemAt(tree, client);
+    item = itemAt(tree, client);
     if (!item) return;
     TreeView_SelectItem(tree, item);
   }
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
+  auto onItem = reinterpret_cast<intptr_t>(item);
   appendCommands(menu);
-  updateCommandMenu(menu);
-  // The chosen command comes as WM_COMMAND once the menu is closed.
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window,
-                 nullptr);
+  updateCommandMenu(menu, onItem);
+  int command = static_cast<int>(TrackPopupMenu(
+      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+      at.y, 0, window, nullptr));
   DestroyMenu(menu);
+  // The command acts on the item the menu was opened on.
+  if (command != 0 && isMenuCommand(command)) runMenuCommand(command, onItem);
 }
 
 void openMenuByKeys(HWND tree) {

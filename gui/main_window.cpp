@@ -12,6 +12,7 @@
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/selection.h"
 #include "copy/copy_commands.h"
 #include "gui/app.h"
@@ -243,6 +244,24 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
       }
       break;
+    case WM_ACTIVATE:
+      // The keyboard's way to the tree's commands (Shift+F10, the menu key) starts at
+      // the tree, whatever had the focus before.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+        HWND tree = control(ControlTree);
+        if (tree && IsWindowEnabled(tree)) {
+          SetFocus(tree);
+          return 0;
+        }
+      }
+      break;
+    case WM_QUERYENDSESSION:
+      // A copy or a search runs: the session waits, with the reason the engine gave.
+      return workRunning() ? FALSE : TRUE;
+    case WM_ENDSESSION:
+      // It ends all the same: the file being written goes, as Abort would take it.
+      if (wParam) endSessionDuringWork();
+      return 0;
     case WM_SIZE:
       if (wParam == SIZE_MINIMIZED) app.minimized = true;
       if (wParam == SIZE_RESTORED) {

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
+#include "base/progress.h"
 #include "base/trace.h"
 #include "catalogue/tree_control.h"
 #include "gui/app.h"
@@ -101,17 +102,15 @@ void postQuit() {
   PostQuitMessage(0);
 }
 
-const StartupView gStartup = {takeSingleInstanceMark,
-                              dropSingleInstanceMark,
-                              giveDialogsTheIcon,
-                              initCommonControls,
-                              createBackgroundBrush,
-                              createMainWindow,
-                              systemSupported,
-                              checkRights,
-                              createServiceWindows,
-                              releaseWindowResources,
-                              postQuit};
+void focusTree() {
+  HWND tree = GetDlgItem(app.mainWindow, ControlTree);
+  if (tree && IsWindowEnabled(tree)) SetFocus(tree);
+}
+
+const StartupView gStartup = {
+    takeSingleInstanceMark, dropSingleInstanceMark, giveDialogsTheIcon, initCommonControls,
+    createBackgroundBrush,  createMainWindow,       systemSupported,    checkRights,
+    createServiceWindows,   releaseWindowResources, postQuit,           focusTree};
 
 }  // namespace
 
@@ -129,6 +128,7 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installOptionsDialog();
   installMenuCommands();
   installSha256();
+  installKeepAwake();
   setStartupView(&gStartup);
 }
 
@@ -161,6 +161,7 @@ void endProgramForTests() {
   setTreeControl(nullptr);
   setMainWindowView(nullptr);
   setTraceView(nullptr);
+  setWorkView(nullptr);
   dropSingleInstanceMark();
   releaseWindowResources();
   app.mainWindow = nullptr;

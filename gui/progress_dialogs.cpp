@@ -1,6 +1,8 @@
-// The progress dialogs of a copy (template 3 for one file, template 8 for a folder or
-// group copy): texts, the white bars filled dark blue, the message pump between
-// clusters, and the Abort button.
+// The progress dialogs of a copy or a search (template 3 for one file, template 8 for a
+// folder or group copy): texts, the white bars filled dark blue, the message pump
+// between clusters, and the Abort button, which Esc presses too. While a dialog is up
+// the main window is disabled, as under a modal dialog, and given back as it was before
+// the dialog goes.
 #include "base/progress.h"
 #include "gui/app.h"
 #include "gui/views.h"
@@ -10,6 +12,8 @@ namespace {
 constexpr COLORREF BarColour = RGB(0, 0, 128);
 
 HWND gDialog = nullptr;
+int gDialogTemplate = 0;
+bool gMainWasEnabled = true;  // before the dialog disabled it
 
 // How far each bar is filled, so that a repaint draws it again.
 struct BarFill {
@@ -74,20 +78,40 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
+// The main window gets its input back before the dialog goes, so that the system
+// activates it and not another program's window.
+void destroyDialog() {
+  if (!gDialog) return;
+  if (app.mainWindow) EnableWindow(app.mainWindow, gMainWasEnabled ? TRUE : FALSE);
+  DestroyWindow(gDialog);
+  gDialog = nullptr;
+  gDialogTemplate = 0;
+}
+
 int open(bool isDouble) {
-  if (gDialog) DestroyWindow(gDialog);
-  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(isDouble ? 8 : 3), app.mainWindow,
+  int dialogTemplate = isDouble ? 8 : 3;
+  if (gDialog && gDialogTemplate == dialogTemplate) {
+    // The next step of a command in the dialog that stayed up: its bars start empty.
+    for (BarFill& bar : gBars)
+      bar.right = -1;
+    InvalidateRect(gDialog, nullptr, TRUE);
+    return 0;
+  }
+  bool mainEnabled = gDialog ? gMainWasEnabled : app.mainWindow && IsWindowEnabled(app.mainWindow);
+  destroyDialog();
+  gMainWasEnabled = mainEnabled;
+  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), app.mainWindow,
                                dialogProcedure, 0);
   if (!gDialog) return -1;
+  gDialogTemplate = dialogTemplate;
+  if (app.mainWindow) EnableWindow(app.mainWindow, FALSE);
   ShowWindow(gDialog, SW_SHOW);
   UpdateWindow(gDialog);
   return 0;
 }
 
 void close() {
-  if (!gDialog) return;
-  DestroyWindow(gDialog);
-  gDialog = nullptr;
+  destroyDialog();
 }
 
 void setText(int control, const char* text) {
@@ -124,9 +148,20 @@ void pumpMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    // Esc is Abort wherever the program's focus is; the dialog's own keys (Tab, Enter,
+    // Space on Abort) work as in any dialog.
+    if (gDialog && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+      progressAbortPressed();
+      continue;
+    }
+    if (gDialog && IsDialogMessageA(gDialog, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // A message box of the work (owned by the main window) gives the main window its input
+  // back when it closes: the dialog keeps it disabled.
+  if (gDialog && app.mainWindow && IsWindowEnabled(app.mainWindow))
+    EnableWindow(app.mainWindow, FALSE);
 }
 
 const ProgressView gView = {open, close, setText, barExtent, fillBar, clearBar, pumpMessages};

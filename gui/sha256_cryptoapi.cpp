@@ -37,25 +37,39 @@ void* begin() {
   return hash;
 }
 
-void update(void* hash, const void* bytes, size_t count) {
+// Whether the system has the provider and its SHA-256 (Windows before XP SP3 has not):
+// asked once.
+bool available() {
+  static int known = -1;
+  if (known < 0) {
+    void* hash = begin();
+    known = hash != nullptr;
+    if (hash) release(static_cast<Hash*>(hash));
+  }
+  return known == 1;
+}
+
+int update(void* hash, const void* bytes, size_t count) {
   const auto* at = static_cast<const BYTE*>(bytes);
   // The call takes a 32-bit count.
   while (count > 0) {
     DWORD part = static_cast<DWORD>(std::min<size_t>(count, 0x40000000));
-    CryptHashData(static_cast<Hash*>(hash)->hash, at, part, 0);
+    if (!CryptHashData(static_cast<Hash*>(hash)->hash, at, part, 0)) return -1;
     at += part;
     count -= part;
   }
+  return 0;
 }
 
-void finish(void* hash, uint8_t digest[Sha256Size]) {
+int finish(void* hash, uint8_t digest[Sha256Size]) {
   DWORD size = Sha256Size;
-  if (!CryptGetHashParam(static_cast<Hash*>(hash)->hash, HP_HASHVAL, digest, &size, 0))
-    std::fill(digest, digest + Sha256Size, 0);
+  bool got = CryptGetHashParam(static_cast<Hash*>(hash)->hash, HP_HASHVAL, digest, &size, 0) &&
+             size == Sha256Size;
   release(static_cast<Hash*>(hash));
+  return got ? 0 : -1;
 }
 
-const Sha256View gView = {begin, update, finish};
+const Sha256View gView = {available, begin, update, finish};
 
 }  // namespace
 

@@ -14,6 +14,7 @@ void installExportPanel();
 void installOptionsDialog();
 void installMenuCommands();  // the rescue report and the recovery window
 void installSha256();        // the hash of the checksum list
+void installKeepAwake();     // the PC awake and the session's end blocked during work
 
 struct RecoveryList;
 void showRescueReport(const char* text);
@@ -22,11 +23,12 @@ void showRecoveryWindow(const RecoveryList& list);
 // The commands beyond the buttons (shell/menu_commands) in the system menu and the
 // tree's context menu: whether an id is one of them, their items added to the system
 // menu, their texts, greying and ticks brought up to date in a menu that holds them,
-// the context menu at a screen position (-1: under the selected item), and the tree's
-// keys that open it (Shift+F10, the menu key).
+// the context menu at a screen position (-1: at the selected item), which runs the
+// chosen command on the item it was opened on, and the tree's keys that open it
+// (Shift+F10, the menu key).
 bool isMenuCommand(int id);
 void addSystemMenuCommands(HWND window);
-void updateCommandMenu(HMENU menu);
+void updateCommandMenu(HMENU menu, intptr_t item = 0);
 void showTreeMenu(HWND window, HWND tree, LPARAM position);
 void openMenuByKeys(HWND tree);
 

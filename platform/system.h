@@ -118,6 +118,8 @@ struct System {
   // UTF-8 elsewhere).
   int (*wideToNarrow)(const uint16_t* units, int count, char* out, int size);
   int (*fromUtf8)(const char* utf8, char* out, size_t size);
+  // A narrow text as UTF-8 (the names of the checksum list, as checksum tools read them).
+  int (*toUtf8)(const char* text, char* out, size_t size);
   // Bytes stored in the Windows ANSI code page (the channel names of MME.DB) as a narrow
   // text: unchanged on Windows, where the PC's code page shows them; decoded as
   // Windows-1252 elsewhere. A NUL ends them. -1 when out cannot hold the text.

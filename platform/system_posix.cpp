@@ -573,6 +573,10 @@ int fromUtf8(const char* utf8, char* out, size_t size) {
   return copyOut(utf8, out, size);
 }
 
+int toUtf8(const char* text, char* out, size_t size) {
+  return copyOut(text, out, size);
+}
+
 // Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined are 0 here.
 const uint16_t Windows1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -696,6 +700,7 @@ void initSystem() {
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
   sys.fromUtf8 = fromUtf8;
+  sys.toUtf8 = toUtf8;
   sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
   sys.compareTexts = compareTextsPosix;

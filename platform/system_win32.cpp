@@ -459,6 +459,16 @@ int fromUtf8(const char* utf8, char* out, size_t size) {
   return n > 0 ? 0 : -1;
 }
 
+int toUtf8(const char* text, char* out, size_t size) {
+  int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (wide <= 0) return -1;
+  std::wstring units(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, units.data(), wide);
+  int n = WideCharToMultiByte(CP_UTF8, 0, units.c_str(), -1, out, static_cast<int>(size), nullptr,
+                              nullptr);
+  return n > 0 ? 0 : -1;
+}
+
 int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
   size_t length = strnlen(bytes, count);
   if (length >= size) return -1;
@@ -547,6 +557,7 @@ void initSystem() {
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
   sys.fromUtf8 = fromUtf8;
+  sys.toUtf8 = toUtf8;
   sys.codePageToNarrow = codePageToNarrow;
   sys.charNext = charNext;
   sys.compareTexts = compareTexts;

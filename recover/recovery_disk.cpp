@@ -11,6 +11,7 @@
 #include "catalogue/recording_db.h"
 #include "disk/byte_order.h"
 #include "disk/chain_map.h"
+#include "disk/disk_reopen.h"
 #include "disk/fat.h"
 #include "recover/candidates.h"
 
@@ -146,18 +147,12 @@ class Walk {
   std::vector<uint32_t> listed_;  // first clusters of the records the tree shows
 };
 
-// Opens the disk again where a failed read closed it (or none was found yet), keeping
-// the tables read before.
+// Finds the disk where none was found yet; where a failed read closed it, opens the
+// same disk again (checked to be the same), keeping the tables read before.
 int reopenDisk() {
-  if (recorderDisk.fs1ClusterCount != NoDiskClusterCount && !diskLost()) return 0;
-  FatTable fat1 = recorderDisk.fat1;
-  recorderDisk.fat1 = FatTable{};
-  if (findRecorderDisk() != 0) {
-    freePages(fat1.bytes);
-    return -1;
-  }
-  recorderDisk.fat1 = fat1;
-  return 0;
+  if (recorderDisk.fs1ClusterCount == NoDiskClusterCount || recorderDisk.drive < 0)
+    return findRecorderDisk();
+  return reopenRecorderDisk();
 }
 
 }  // namespace

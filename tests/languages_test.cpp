@@ -73,9 +73,10 @@ TEST_F(LanguagesTest, UnsetEntriesKeepTheRussianLocaleDefault) {
 }
 
 TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
-  write("lines.lng", std::string(Padding) +
-                         "192 \"last\"\n"
-                         "193 \"beyond\"\n"
+  const std::string last = std::to_string(MessageCount - 1);
+  const std::string beyond = std::to_string(MessageCount);
+  write("lines.lng", std::string(Padding) + last + " \"last\"\n" + beyond +
+                         " \"beyond\"\n"
                          "12 \"say \"hello\" twice\"\n"
                          "\"no number\"\n"
                          "7.9 \"cut toward zero\"\r\n"
@@ -84,14 +85,15 @@ TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
                          "1e999 \"huge\"\n"
                          "30 \"\"\n");
   ASSERT_EQ(load("lines.lng"), 0);
-  EXPECT_STREQ(messageText(192), "last");
+  EXPECT_STREQ(messageText(MessageCount - 1), "last");
   EXPECT_STREQ(messageText(12), "say \"hello\" twice");
   // "nan" is no decimal number: its line counts as index 0, after the other one.
   EXPECT_STREQ(messageText(0), "not a number");
   EXPECT_STREQ(messageText(7), "cut toward zero");
   EXPECT_STREQ(messageText(30), "");
   ASSERT_EQ(fake::boxes.size(), 3u);
-  EXPECT_EQ(fake::boxes[0].text, "lines.lng\n193 \"beyond\"\nThe incorrect identifier of a line.");
+  EXPECT_EQ(fake::boxes[0].text,
+            "lines.lng\n" + beyond + " \"beyond\"\nThe incorrect identifier of a line.");
   EXPECT_EQ(fake::boxes[1].text,
             "lines.lng\n\r\nThe text limited by double inverted commas is not found.");
   EXPECT_EQ(fake::boxes[2].text, "lines.lng\n1e999 \"huge\"\nThe incorrect identifier of a line.");

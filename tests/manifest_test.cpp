@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
@@ -34,10 +35,11 @@ std::vector<std::string> gHashed;
 void* beginHash() {
   return new std::string;
 }
-void updateHash(void* hash, const void* bytes, size_t count) {
+int updateHash(void* hash, const void* bytes, size_t count) {
   static_cast<std::string*>(hash)->append(static_cast<const char*>(bytes), count);
+  return 0;
 }
-void finishHash(void* hash, uint8_t digest[Sha256Size]) {
+int finishHash(void* hash, uint8_t digest[Sha256Size]) {
   auto* fed = static_cast<std::string*>(hash);
   uint64_t sum = 0;
   for (unsigned char c : *fed)
@@ -46,8 +48,9 @@ void finishHash(void* hash, uint8_t digest[Sha256Size]) {
     digest[i] = static_cast<uint8_t>(i < 8 ? fed->size() >> (8 * i) : sum >> (8 * (i % 8)));
   gHashed.push_back(*fed);
   delete fed;
+  return 0;
 }
-const Sha256View gKeepingHash = {beginHash, updateHash, finishHash};
+const Sha256View gKeepingHash = {nullptr, beginHash, updateHash, finishHash};
 
 std::string hexOf(const uint8_t* digest) {
   static const char hex[] = "0123456789abcdef";
@@ -143,7 +146,7 @@ void* noHash() {
 }
 
 TEST_F(ManifestTest, CopyWhoseHashCannotBeMadeFails) {
-  const Sha256View failing = {noHash, updateHash, finishHash};
+  const Sha256View failing = {nullptr, noHash, updateHash, finishHash};
   setSha256View(&failing);
   image::DiskImage disk;
   uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
@@ -154,7 +157,7 @@ TEST_F(ManifestTest, CopyWhoseHashCannotBeMadeFails) {
   fake::targets.savePaths.push_back(path);
   EXPECT_EQ(copyCommand(), -1);
   ASSERT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text, "There is no free memory for work.");
+  EXPECT_EQ(fake::boxes[0].text, messageText(197));
   EXPECT_FALSE(exists(path));
   EXPECT_TRUE(manifestEntries().empty());
 }
@@ -177,6 +180,7 @@ TEST_F(ManifestTest, PathsAreRelativeToTheTargetFolderAndEscapedAsSha256sumWrite
     resetManifest();
     ASSERT_EQ(beginManifestFile(), 0);
     addManifestBytes("abc", 3);
+    ASSERT_EQ(endManifestFile(), 0);
     finishManifestFile(c.path.c_str());
     ASSERT_EQ(manifestEntries().size(), 1u);
     std::string digest = hexOf(manifestEntries()[0].digest);
@@ -229,6 +233,88 @@ TEST_F(ManifestTest, ChecksumListOfTheTargetFolderGrowsWithEveryCopy) {
   EXPECT_EQ(readText(list),
             "0123  kept.bin\n" + lineA + lineB + hexOf(first[0].digest) + "  Again.vro\n");
   settings.writeChecksumList = 0;
+}
+
+// A hash that refuses bytes on the way, or gives no digest at the end.
+bool gUpdateFails = false;
+int refusingUpdate(void* hash, const void* bytes, size_t count) {
+  return gUpdateFails ? -1 : updateHash(hash, bytes, count);
+}
+int digestlessFinish(void* hash, uint8_t digest[Sha256Size]) {
+  finishHash(hash, digest);
+  return gUpdateFails ? 0 : -1;
+}
+
+TEST_F(ManifestTest, HashThatFailsOnTheWayFailsTheCopyWithItsOwnMessage) {
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", Cluster + 3000, {}, 1);
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  TreeItem file = addFile(root, "A.vro", a, Cluster + 3000);
+  struct Case {
+    const char* what;
+    bool updateFails;  // otherwise the digest is not given
+  } const cases[] = {{"bytes refused", true}, {"no digest", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::clear();
+    gUpdateFails = c.updateFails;
+    const Sha256View failing = {nullptr, beginHash, refusingUpdate, digestlessFinish};
+    setSha256View(&failing);
+    // The user's list too: no line for the copy goes into it.
+    copyOptions.manifest = false;
+    settings.writeChecksumList = 1;
+    tree().select(file);
+    std::string path = join(target_, "A.vro");
+    fake::targets.savePaths.push_back(path);
+    EXPECT_EQ(copyCommand(), -1);
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(197)});
+    EXPECT_FALSE(exists(path));
+    EXPECT_TRUE(manifestEntries().empty());
+    EXPECT_FALSE(exists(join(target_, ChecksumListName)));
+  }
+  settings.writeChecksumList = 0;
+}
+
+bool noProvider() {
+  return false;
+}
+
+// Where the platform has no SHA-256, the user's list is not kept and the copy goes on
+// without telling anything.
+TEST_F(ManifestTest, PlatformWithoutSha256CopiesWithoutTheList) {
+  const Sha256View none = {noProvider, noHash, updateHash, finishHash};
+  setSha256View(&none);
+  EXPECT_FALSE(manifestAvailable());
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
+  openDisk(disk);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  tree().select(addFile(root, "A.vro", a, 3000));
+  copyOptions.manifest = false;
+  settings.writeChecksumList = 1;
+  std::string path = join(target_, "A.vro");
+  fake::targets.savePaths.push_back(path);
+  EXPECT_EQ(copyCommand(), 0);
+  EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
+  EXPECT_TRUE(holdsPattern(path, 1, 3000));
+  EXPECT_FALSE(exists(join(target_, ChecksumListName)));
+  settings.writeChecksumList = 0;
+}
+
+// The list names its files in UTF-8, whatever the platform's narrow texts are.
+TEST_F(ManifestTest, ListNamesItsFilesInUtf8) {
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
+  openDisk(disk);
+  char name[64];
+  ASSERT_EQ(sys.fromUtf8("Caf\xC3\xA9.vro", name, sizeof name), 0);
+  TreeItem root = addFolder(NoItem, "HDD_LG");
+  tree().select(addFile(root, name, a, 3000));
+  fake::targets.savePaths.push_back(join(target_, name));
+  ASSERT_EQ(copyCommand(), 0);
+  std::string text = manifestText(target_.c_str());
+  EXPECT_EQ(text.substr(64), "  Caf\xC3\xA9.vro\n");
 }
 
 }  // namespace

@@ -60,15 +60,17 @@ int testConfigPath(char* out, size_t size, bool) {
 void* beginCount() {
   return new uint64_t(0);
 }
-void addCount(void* hash, const void*, size_t count) {
+int addCount(void* hash, const void*, size_t count) {
   *static_cast<uint64_t*>(hash) += count;
+  return 0;
 }
-void finishCount(void* hash, uint8_t digest[Sha256Size]) {
+int finishCount(void* hash, uint8_t digest[Sha256Size]) {
   memset(digest, 0, Sha256Size);
   memcpy(digest, hash, sizeof(uint64_t));
   delete static_cast<uint64_t*>(hash);
+  return 0;
 }
-const Sha256View gCount = {beginCount, addCount, finishCount};
+const Sha256View gCount = {nullptr, beginCount, addCount, finishCount};
 
 class MenuCommandsTest : public CopyTest {
  protected:
@@ -77,6 +79,7 @@ class MenuCommandsTest : public CopyTest {
     gReports.clear();
     gRecoveriesShown.clear();
     setMenuCommandsView(&gView);
+    setSha256View(&gCount);
     gConfigPath = folder() + "/ravelin.conf";
     sys.configPath = testConfigPath;
     target_ = folder();
@@ -262,6 +265,30 @@ TEST_F(MenuCommandsTest, ChecksumListIsChosenOnceAndKept) {
 
   ASSERT_EQ(runMenuCommand(CommandChecksumList), 0);
   EXPECT_EQ(readBytes(gConfigPath)[offsetof(Settings, writeChecksumList)], 0);
+}
+
+// A context menu's rescue copy copies the item the menu was opened on, whatever files are
+// chosen and whatever is selected; the system menu's copies the chosen files, as the Copy
+// button does, and says so.
+TEST_F(MenuCommandsTest, RescueCopyActsOnTheItemItsMenuWasOpenedOn) {
+  build();
+  choose(other_);
+  tree().select(title_);
+  EXPECT_EQ(menuCommandMessage(CommandRescueCopy, parts_[1]), 166);
+  EXPECT_TRUE(menuCommandEnabled(CommandRescueCopy, parts_[1]));
+  fake::targets.savePaths.push_back(join(target_, "Film 2.vro"));
+  EXPECT_EQ(runMenuCommand(CommandRescueCopy, parts_[1]), 0);
+  EXPECT_TRUE(holdsPattern(join(target_, "Film 2.vro"), 2, 900));
+  EXPECT_FALSE(exists(join(target_, "Other.vro")));
+  EXPECT_TRUE(fake::targets.browseTitles.empty());
+  EXPECT_EQ(selection.chosenCount, 1u);
+
+  EXPECT_EQ(menuCommandMessage(CommandRescueCopy), 196);
+  fake::targets.folders.push_back(target_);
+  EXPECT_EQ(runMenuCommand(CommandRescueCopy), 0);
+  EXPECT_TRUE(holdsPattern(join(target_, "Other.vro"), 3, 2 * Cluster));
+  EXPECT_EQ(selection.chosenCount, 0u);
+  EXPECT_EQ(menuCommandMessage(CommandRescueCopy), 166);
 }
 
 class RecoverCommandTest : public MenuCommandsTest {};

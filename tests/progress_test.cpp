@@ -3,15 +3,19 @@
 // window's controls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
+#include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
+#include "copy/target_file.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "tests/support/copy_fixture.h"
@@ -244,6 +248,58 @@ TEST_F(ProgressTest, FolderOfEmptyFilesOpensAndClosesWithoutFilling) {
   EXPECT_TRUE(fake::progress.fills.empty());
   EXPECT_TRUE(exists(join(join(target, "MEDIA"), "Two.txt")));
   EXPECT_TRUE(fake::boxes.empty());
+}
+
+// A command of several long steps (a search in phases) shows one dialog from its first
+// step to its end: the dialog is not closed between the steps, the main window's
+// controls are not given back, and an Abort in one step stops the later ones.
+TEST_F(ProgressTest, CommandOfSeveralStepsKeepsOneDialogUp) {
+  beginProgressCommand();
+  openSingleProgress(2, "first");
+  EXPECT_EQ(singleClusterWritten(Cluster), 0);
+  closeSingleProgress();
+  EXPECT_EQ(fake::progress.closed, 0);
+  EXPECT_TRUE(workRunning());
+  EXPECT_FALSE(mainMayClose);
+  for (int id : MainControls)
+    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  fake::progress.abortAtPump = fake::progress.pumps;
+  openSingleProgress(3, "second");
+  EXPECT_EQ(singleClusterWritten(Cluster), -1);
+  openSingleProgress(3, "third");
+  EXPECT_EQ(singleClusterWritten(Cluster), -1);
+  closeSingleProgress();
+  EXPECT_EQ(fake::progress.closed, 0);
+  endProgressCommand();
+  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_FALSE(workRunning());
+  EXPECT_TRUE(mainMayClose);
+  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+  // The system was told of the work once, with its reason.
+  EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(195)});
+  EXPECT_EQ(fake::work.ended, 1);
+}
+
+// The session ends while a copy writes: the file being written is deleted at once, and
+// the copy stops as an Abort stops it, telling nothing.
+TEST_F(ProgressTest, SessionEndingDuringACopyDeletesTheFileBeingWritten) {
+  image::DiskImage disk;
+  uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 4 * Cluster, {}, 1);
+  openDisk(disk);
+  tree().select(addFile(addFolder(NoItem, "HDD_LG"), "A.vro", a, 4 * Cluster));
+  std::string target = folder();
+  fake::targets.savePaths.push_back(join(target, "A.vro"));
+  fake::progress.atPump = [](int pump) {
+    if (pump == 1) endSessionDuringWork();
+  };
+  EXPECT_EQ(copyCommand(), -1);
+  EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
+  EXPECT_TRUE(std::filesystem::is_empty(target));
+  EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(195)});
+  EXPECT_EQ(fake::work.ended, 1);
+  // Without long work running, the session's end changes nothing.
+  endSessionDuringWork();
+  EXPECT_EQ(currentTarget, NoHandle);
 }
 
 }  // namespace

@@ -273,4 +273,22 @@ TEST_F(RescueCopyTest, DiskThatStopsAnsweringEndsTheCopy) {
   SetUp();
 }
 
+// A failing disk may take the system seconds for every try of a sector: between tries
+// the windows are kept alive, and an Abort stops the copy there, not after the cluster's
+// 1024 sectors have been tried three times each.
+TEST_F(RescueCopyTest, AbortDuringTheRetriesOfASectorStopsTheCopy) {
+  uint64_t start = openFile(3 * Cluster);
+  faulty::addBadSectors(start + 1024, 1024);
+  // The first cluster's pump, then a few tries of the second cluster's sectors.
+  fake::progress.abortAtPump = 6;
+  EXPECT_EQ(copy(true), -1);
+  EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
+  EXPECT_FALSE(exists(target_));
+  int tries = 0;
+  for (const auto& [sector, count] : faulty::faults.tries)
+    tries += count;
+  EXPECT_LE(tries, 6);
+  EXPECT_TRUE(damagedCopies().empty());
+}
+
 }  // namespace

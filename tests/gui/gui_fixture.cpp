@@ -541,8 +541,10 @@ VOID CALLBACK GuiTest::onTimer(HWND, UINT, UINT_PTR, DWORD) {
   EnumThreadWindows(GetCurrentThreadId(), collectDialog, reinterpret_cast<LPARAM>(&dialogs));
   for (HWND dialog : dialogs) {
     if (gHandled.count(dialog) || !IsWindowEnabled(dialog)) continue;
-    // Modeless windows (the progress and please-wait dialogs) leave the main window
-    // enabled; a modal dialog disables its owner.
+    // Modeless windows (the please-wait dialog) leave the main window enabled; a modal
+    // dialog disables its owner. The progress dialog disables it too, and is never one
+    // to answer (it has the bars).
+    if (GetDlgItem(dialog, 300) || GetDlgItem(dialog, 302)) continue;
     HWND owner = GetWindow(dialog, GW_OWNER);
     if (owner && IsWindowEnabled(owner)) continue;
     if (!test->answers_.empty() && test->answers_.front().match(dialog)) {

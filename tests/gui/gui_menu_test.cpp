@@ -19,8 +19,10 @@
 #include "catalogue/selection.h"
 #include "copy/manifest.h"
 #include "copy/rescue.h"
+#include "disk/disk_reopen.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "gui/app.h"
 #include "platform/system.h"
 #include "recover/recovery_window.h"
 #include "settings/settings.h"
@@ -43,6 +45,7 @@ struct MenuSeen {
   std::vector<std::string> texts;
   std::vector<bool> greyed;
   std::vector<bool> ticked;
+  RECT place = {};  // of an open menu's window on the screen
 };
 
 std::vector<MenuSeen> gMenus;
@@ -86,6 +89,7 @@ VOID CALLBACK watchMenu(HWND, UINT, UINT_PTR, DWORD) {
   gPopupRead = popup;
   auto menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
   gMenus.push_back(readMenu(menu));
+  GetWindowRect(popup, &gMenus.back().place);
   std::vector<WPARAM> keys = gKeys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : gKeys;
   gKeys.clear();
   for (WPARAM key : keys) {
@@ -540,6 +544,169 @@ TEST_F(GuiRecoveryTest, DiskWithoutDeletedRecordingsSaysSo) {
   systemCommand(CommandRecover);
   pumpUntil([this] { return allAnswered(); }, 30000);
   EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(188)});
+}
+
+// The keys of the context menu work at once: the tree has the focus after the start-up
+// and again whenever the main window is activated, whatever had it before.
+TEST_F(GuiMenuTest, TreeHasTheFocusAtStartUpAndWhenTheWindowIsActivated) {
+  startDemo();
+  EXPECT_EQ(GetFocus(), treeWindow());
+  SetFocus(control(ControlCopy));
+  EXPECT_EQ(GetFocus(), control(ControlCopy));
+  HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetActiveWindow(other);
+  pumpUntil([other] { return GetActiveWindow() == other; }, 2000);
+  SetActiveWindow(mainWindow());
+  EXPECT_TRUE(pumpUntil([] { return GetFocus() == treeWindow(); }, 2000));
+  DestroyWindow(other);
+}
+
+// From the keyboard the menu opens below the selected item's label while it is in view,
+// and at the tree's top left corner when the item is scrolled away.
+TEST_F(GuiMenuTest, KeyboardMenuOpensAtTheSelectedItemOrAtTheTreesCorner) {
+  disk_ = image::demoImage(image::Series::Other);
+  for (int i = 0; i < 80; ++i) {
+    char name[16];
+    snprintf(name, sizeof name, "Z%02d", i);
+    disk_.addFile(image::DiskImage::Root, name, "avi", 1000, {}, 100 + i);
+  }
+  ASSERT_EQ(start(&disk_), 0);
+  HWND tree = treeWindow();
+  HTREEITEM item = treeItem("Wedding.avi");
+  TreeView_SelectItem(tree, item);
+  TreeView_EnsureVisible(tree, item);
+  RECT label = {};
+  ASSERT_TRUE(TreeView_GetItemRect(tree, item, &label, TRUE));
+  POINT below = {label.left, label.bottom};
+  ClientToScreen(tree, &below);
+  ASSERT_TRUE(menuByKey(true));
+  EXPECT_EQ(gMenus.back().place.left, below.x);
+  EXPECT_EQ(gMenus.back().place.top, below.y);
+
+  // The last item in view: the selected one is scrolled away.
+  TreeView_EnsureVisible(tree, treeItem("Z79.avi"));
+  RECT client = {};
+  GetClientRect(tree, &client);
+  bool shown = TreeView_GetItemRect(tree, item, &label, TRUE) && label.bottom > 0 &&
+               label.top < client.bottom;
+  ASSERT_FALSE(shown);
+  POINT corner = {0, 0};
+  ClientToScreen(tree, &corner);
+  ASSERT_TRUE(menuByKey(false));
+  EXPECT_EQ(gMenus.back().place.left, corner.x);
+  EXPECT_EQ(gMenus.back().place.top, corner.y);
+  EXPECT_EQ(TreeView_GetSelection(tree), item);
+}
+
+// The context menu's rescue copy copies the item it was opened on, not the chosen files;
+// the system menu's says that it copies the chosen files, and does.
+TEST_F(GuiMenuTest, RescueCopyOfTheContextMenuCopiesTheItemItWasOpenedOn) {
+  startDemo();
+  doubleClick(treeItem("Beach.jpg"));
+  ASSERT_EQ(selection.chosenCount, 1u);
+  EXPECT_EQ(systemMenu().texts[1], messageText(196));
+  select("Music");
+  gKeys = {VK_DOWN, VK_DOWN, VK_RETURN};  // the second item: the rescue copy
+  answerSave(in("Wedding.avi"));
+  answerBox(IDOK);  // every sector was read
+  ASSERT_TRUE(menuByClick(treeItem("Wedding.avi")));
+  EXPECT_EQ(gMenus.back().texts[1], messageText(166));
+  pumpUntil([this] { return allAnswered(); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(172)});
+  EXPECT_TRUE(bytesOf(in("Wedding.avi")) == bytesOnDisk(node("Wedding.avi").info));
+  EXPECT_FALSE(std::filesystem::exists(in("Beach.jpg")));
+  EXPECT_EQ(selection.chosenCount, 1u);
+}
+
+bool noProvider() {
+  return false;
+}
+
+// Where the system has no SHA-256, the list's choice is greyed and a copy tells nothing
+// of it.
+TEST_F(GuiMenuTest, ChecksumListIsNotOfferedWithoutAProvider) {
+  startDemo();
+  const Sha256View none = {noProvider, nullptr, nullptr, nullptr};
+  setSha256View(&none);
+  settings.writeChecksumList = 1;
+  MenuSeen menu = systemMenu();
+  EXPECT_TRUE(menu.greyed[3]);
+  EXPECT_FALSE(menu.ticked[3]);
+  select("Beach.jpg");
+  answerSave(in("Beach.jpg"));
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+  EXPECT_TRUE(std::filesystem::exists(in("Beach.jpg")));
+  EXPECT_FALSE(std::filesystem::exists(in(ChecksumListName)));
+  settings.writeChecksumList = 0;
+}
+
+// The list names its files in UTF-8, as checksum tools read it, whatever the code page.
+TEST_F(GuiMenuTest, ChecksumListNamesItsFilesInUtf8) {
+  const std::string name =
+      GetACP() == 1251 ? "\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC" : "Caf\xC3\xA9";
+  disk_ = image::DiskImage();
+  disk_.addFile(disk_.addFolder(image::DiskImage::Root, "MEDIA"), name, "avi", 3000, {}, 77);
+  ASSERT_EQ(start(&disk_), 0);
+  char narrow[64] = {};
+  ASSERT_EQ(sys.fromUtf8((name + ".avi").c_str(), narrow, sizeof narrow), 0);
+  systemCommand(CommandChecksumList);
+  // The tree's item of the file.
+  std::string item;
+  for (const std::string& line : treeNames()) {
+    if (line.size() > strlen(narrow) &&
+        line.compare(line.size() - strlen(narrow), std::string::npos, narrow) == 0)
+      item = line.substr(line.find_first_not_of(' '));
+  }
+  ASSERT_FALSE(item.empty());
+  select(item);
+  answerSave(in(narrow));
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(bytesOf(in(ChecksumListName)), sha256(bytesOf(in(narrow))) + "  " + name + ".avi\n");
+  systemCommand(CommandChecksumList);
+}
+
+// After a failed read closed the disk, the rescue copy still reads it: the same disk is
+// opened again. Another disk in its place is told, and the disk's commands are greyed.
+TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
+  startDemo();
+  const NodeInfo& info = node("Wedding.avi").info;
+  faulty::install();
+  faulty::addBadSectors(fs1ClusterSector(fatEntry(recorderDisk.fat1, info.firstCluster)) + 4, 1);
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  answerBox(IDOK);  // the failed read
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0].rfind(messageText(10), 0), 0u);
+  ASSERT_TRUE(diskLost());
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, false, false, false}));
+
+  faulty::faults.bad.clear();
+  answerSave(in("Wedding.avi"));
+  answerBox(IDOK);  // every sector was read
+  systemCommand(CommandRescueCopy);
+  pumpUntil([this] { return allAnswered(); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(boxTexts().back(), messageText(172));
+  EXPECT_TRUE(bytesOf(in("Wedding.avi")) == bytesOnDisk(info));
+
+  // Another recorder's disk where this one was.
+  closeIfOpen(&recorderDisk.device);
+  image::Geometry geometry;
+  geometry.fat1Sectors = 6;
+  ASSERT_EQ(image::DiskImage(image::Series::Other, geometry).save(testDrivePath(1)), 0);
+  answerBox(IDOK);
+  systemCommand(CommandRecover);
+  pumpUntil([this] { return allAnswered(); });
+  EXPECT_EQ(boxTexts().back(), messageText(194));
+  EXPECT_TRUE(recorderDiskGone());
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, false}));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ void EngineTest::SetUp() {
   fake::clear();
   setBoxesView(fake::boxesView());
   setProgressView(fake::progressView());
+  setWorkView(fake::workView());
   clearTraceList();
   setTraceView(traceListView());
   resetRecorderDisk();

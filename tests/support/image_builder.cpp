@@ -459,9 +459,10 @@ int savePlainImage(const std::string& path, uint64_t bytes) {
   return error ? -1 : 0;
 }
 
-DiskImage demoImage(Series series, int layout) {
+DiskImage demoImage(Series series, int layout, uint32_t gapAfterFat2) {
   Geometry geometry;
   geometry.fat1Sectors = 8;  // 1024 clusters of 512 KiB
+  geometry.gapAfterFat2 = gapAfterFat2;
   DiskImage disk(series, geometry);
   Stamp stamp{2008, 3, 15, 20, 15, 0};
   // Recordings: stream and index files in the root, as MME.DB describes them.

@@ -161,8 +161,9 @@ int savePlainImage(const std::string& path, uint64_t bytes);
 
 // The demo disk: a few recordings (one in three parts) with their MME.DB in the
 // given layout (0 to 5), and the folders of the series (JUKEBOX, PHOTO, VIDEO for
-// RH200; MEDIA folders otherwise).
+// RH200; MEDIA folders otherwise). gapAfterFat2 moves FS1's data area that many sectors
+// further.
 inline constexpr int DemoLayout = 2;
-DiskImage demoImage(Series series, int layout = DemoLayout);
+DiskImage demoImage(Series series, int layout = DemoLayout, uint32_t gapAfterFat2 = 0);
 
 }  // namespace image

@@ -7,6 +7,7 @@ namespace fake {
 std::vector<Box> boxes;
 std::deque<int> answers;
 ProgressLog progress;
+WorkLog work;
 unsigned ticks = 0;
 MainWindowLog mainWindow;
 TargetDialogsLog targets;
@@ -47,6 +48,7 @@ void pump() {
   int pumpIndex = progress.pumps++;
   if (pumpIndex == progress.abortAtPump) progressAbortConfirmed();
   if (pumpIndex == progress.pressAbortAtPump) progressAbortPressed();
+  if (progress.atPump) progress.atPump(pumpIndex);
 }
 
 void enableControl(int id, bool on) {
@@ -131,6 +133,17 @@ const ExistingFilesView gExisting = {replaceFile, existingFile};
 const BoxesView* boxesView() {
   return &gBoxes;
 }
+void beginWork(const char* reason) {
+  work.begun.push_back(reason);
+}
+void endWork() {
+  ++work.ended;
+}
+const WorkView gWork = {beginWork, endWork};
+const WorkView* workView() {
+  return &gWork;
+}
+
 const ProgressView* progressView() {
   return &gProgress;
 }
@@ -155,6 +168,7 @@ void clear() {
   boxes.clear();
   answers.clear();
   progress = ProgressLog{};
+  work = WorkLog{};
   ticks = 0;
   mainWindow = MainWindowLog{};
   targets = TargetDialogsLog{};

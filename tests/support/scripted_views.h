@@ -36,11 +36,20 @@ struct ProgressLog {
   std::vector<std::pair<int, std::string>> texts;
   std::vector<std::pair<int, int>> fills;
   int pumps = 0;
-  int abortAtPump = -1;       // the pump at which Abort is pressed and confirmed
-  int pressAbortAtPump = -1;  // the pump at which Abort is pressed (the question follows)
-  unsigned ticksPerPump = 0;  // the test clock moves on by this at every pump
+  int abortAtPump = -1;                // the pump at which Abort is pressed and confirmed
+  int pressAbortAtPump = -1;           // the pump at which Abort is pressed (the question follows)
+  unsigned ticksPerPump = 0;           // the test clock moves on by this at every pump
+  void (*atPump)(int pump) = nullptr;  // runs at every pump, with its index
 };
 extern ProgressLog progress;
+
+// What the system was told of long work: every begin's reason, and the ends.
+struct WorkLog {
+  std::vector<std::string> begun;
+  int ended = 0;
+};
+extern WorkLog work;
+const WorkView* workView();
 
 // Test clock: sys.tickCount returns this.
 extern unsigned ticks;

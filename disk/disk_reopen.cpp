@@ -1,0 +1,45 @@
+#include "disk/disk_reopen.h"
+
+#include <cstring>
+
+#include "base/boxes.h"
+#include "base/messages.h"
+#include "base/trace.h"
+#include "disk/disk_identity.h"
+#include "disk/recorder_disk.h"
+
+namespace {
+
+int lose(int message) {
+  RecorderDisk& disk = recorderDisk;
+  closeIfOpen(&disk.device);
+  disk.gone = true;
+  traceLine(message == 194 ? "Another disk is in place of the HDD from LG"
+                           : "The HDD from LG cannot be opened again");
+  return showError(messageText(message));
+}
+
+}  // namespace
+
+int reopenRecorderDisk() {
+  RecorderDisk& disk = recorderDisk;
+  if (!diskLost() || disk.drive < 0) return 0;
+  char path[1024];
+  OsHandle device = NoHandle;
+  if (sys.drivePath(disk.drive, path, sizeof path) == 0) device = sys.openDrive(path);
+  if (device == NoHandle) return lose(193);
+  takeDevice(device);
+  DiskIdentity known;
+  known.size = disk.deviceSize;
+  memcpy(known.bootSectors, disk.bootSectors, sizeof known.bootSectors);
+  DiskIdentity now;
+  if (readDiskIdentity(&now) != 0) return lose(193);
+  if (!sameDisk(known, now)) return lose(194);
+  disk.gone = false;
+  traceLine("The HDD from LG is open again");
+  return 0;
+}
+
+bool recorderDiskGone() {
+  return recorderDisk.gone;
+}

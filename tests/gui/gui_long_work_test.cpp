@@ -1,0 +1,207 @@
+// Long work under the real windows: Esc in a progress dialog aborts as Abort does; the
+// rescue copy's sector-by-sector reads keep the windows alive and stop at the Abort;
+// the main window stays disabled while the progress dialog is up; the PC is kept awake
+// and the session's end is blocked with a reason while a copy runs, and a session that
+// ends anyway deletes the file being written.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/main_window.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "catalogue/node_store.h"
+#include "catalogue/tree_control.h"
+#include "copy/extract.h"
+#include "disk/fat.h"
+#include "disk/recorder_disk.h"
+#include "gui/app.h"
+#include "platform/system.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/failing_reads.h"
+#include "tests/support/tree_dump.h"
+
+namespace {
+
+BOOL CALLBACK findProgress(HWND window, LPARAM out) {
+  if (!GetDlgItem(window, BarSingle) && !GetDlgItem(window, BarJob)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = window;
+  return FALSE;
+}
+
+HWND progressDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), findProgress, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Runs once on the program's thread, from a timer, when the progress dialog is up.
+std::function<void(HWND)> gWhileUp;
+VOID CALLBACK watchProgress(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = progressDialog();
+  if (!dialog || !gWhileUp) return;
+  auto act = std::move(gWhileUp);
+  gWhileUp = nullptr;
+  act(dialog);
+}
+
+// Esc as the keyboard gives it to the window with the focus.
+void pressEscape(HWND dialog) {
+  HWND focus = GetFocus();
+  HWND target = focus && (focus == dialog || IsChild(dialog, focus)) ? focus : dialog;
+  PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  PostMessageA(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+
+// What the program told the system.
+std::vector<EXECUTION_STATE> gStates;
+std::vector<std::wstring> gBlocks;
+int gUnblocks = 0;
+EXECUTION_STATE WINAPI recordState(EXECUTION_STATE flags) {
+  gStates.push_back(flags);
+  return ES_CONTINUOUS;
+}
+BOOL WINAPI recordBlock(HWND, LPCWSTR reason) {
+  gBlocks.push_back(reason);
+  return TRUE;
+}
+BOOL WINAPI recordUnblock(HWND) {
+  ++gUnblocks;
+  return TRUE;
+}
+
+// Reads of one sector (the rescue copy's) of the recorder disk, and an action at the
+// first of them.
+int (*gRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
+int gSectorReads = 0;
+std::function<void()> gAtFirstSectorRead;
+int countedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
+  if (size == SectorSize && file == recorderDisk.device && ++gSectorReads == 1 &&
+      gAtFirstSectorRead)
+    gAtFirstSectorRead();
+  return gRead(file, buffer, size, done);
+}
+
+class GuiLongWorkTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    gWhileUp = nullptr;
+    gStates.clear();
+    gBlocks.clear();
+    gUnblocks = 0;
+    gSectorReads = 0;
+    gAtFirstSectorRead = nullptr;
+    disk_ = image::demoImage(image::Series::Other);
+    ASSERT_EQ(start(&disk_), 0);
+    timer_ = SetTimer(nullptr, 0, 30, watchProgress);
+    target_ = folder();
+    // Each cluster read only when the one before is written: the copy then lasts long
+    // enough to be seen.
+    setReadAheadDepth(1);
+  }
+  void TearDown() override {
+    KillTimer(nullptr, timer_);
+    setReadAheadDepth(0);
+    GuiTest::TearDown();
+  }
+
+  static void select(const std::string& name) {
+    TreeView_SelectItem(treeWindow(), reinterpret_cast<HTREEITEM>(findItem(name)));
+  }
+
+  std::string in(const std::string& name) const { return target_ + "\\" + name; }
+
+  image::DiskImage disk_;
+  std::string target_;
+  UINT_PTR timer_ = 0;
+};
+
+TEST_F(GuiLongWorkTest, EscInTheProgressDialogAbortsAsAbortDoes) {
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  bool mainEnabled = true;
+  gWhileUp = [&](HWND dialog) {
+    mainEnabled = IsWindowEnabled(mainWindow()) != FALSE;
+    pressEscape(dialog);
+  };
+  answerBox(IDYES);
+  clickMain(ControlCopy);
+  pumpUntil([this] { return allAnswered() && !progressDialog(); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
+  // Disabled under the dialog, given back after it.
+  EXPECT_FALSE(mainEnabled);
+  EXPECT_TRUE(IsWindowEnabled(mainWindow()));
+  EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
+}
+
+// A cluster that no sector of reads: the rescue copy tries its sectors one by one, and
+// Esc pressed at the first try is answered then, not after 1024 sectors tried thrice.
+TEST_F(GuiLongWorkTest, RescueCopysSectorReadsKeepTheWindowAliveAndStopAtEsc) {
+  const NodeInfo& info = nodeStore.nodes[nodeOfItem(findItem("Wedding.avi"))].info;
+  uint64_t second = fs1ClusterSector(fatEntry(recorderDisk.fat1, info.firstCluster));
+  faulty::install();
+  faulty::addBadSectors(second, LargeClusterSectors);
+  gRead = sys.readFile;
+  sys.readFile = countedRead;
+  gAtFirstSectorRead = [] { pressEscape(progressDialog()); };
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  answerBox(IDYES);
+  PostMessageA(mainWindow(), WM_SYSCOMMAND, 0x0E20, 0);  // Copy past unreadable sectors
+  pumpUntil([this] { return allAnswered() && !progressDialog(); }, 30000);
+  sys.readFile = gRead;
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_LT(gSectorReads, 100);
+  EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
+  EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi.bad")));
+  EXPECT_TRUE(IsWindowEnabled(mainWindow()));
+}
+
+TEST_F(GuiLongWorkTest, CopyKeepsThePcAwakeAndBlocksTheSessionsEndWithItsReason) {
+  app.setExecutionState = recordState;
+  app.blockSessionEnd = recordBlock;
+  app.unblockSessionEnd = recordUnblock;
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  LRESULT duringCopy = TRUE;
+  gWhileUp = [&](HWND) { duringCopy = SendMessageA(mainWindow(), WM_QUERYENDSESSION, 0, 0); };
+  clickMain(ControlCopy);
+  pumpUntil([this] { return allAnswered() && !progressDialog(); });
+  EXPECT_TRUE(std::filesystem::exists(in("Wedding.avi")));
+  EXPECT_EQ(duringCopy, FALSE);
+  EXPECT_EQ(SendMessageA(mainWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(gStates,
+            (std::vector<EXECUTION_STATE>{ES_CONTINUOUS | ES_SYSTEM_REQUIRED, ES_CONTINUOUS}));
+  wchar_t reason[512] = {};
+  MultiByteToWideChar(CP_ACP, 0, messageText(195), -1, reason, 512);
+  EXPECT_EQ(gBlocks, std::vector<std::wstring>{reason});
+  EXPECT_EQ(gUnblocks, 1);
+}
+
+TEST_F(GuiLongWorkTest, SessionThatEndsAnywayDeletesTheFileBeingWritten) {
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  bool deleted = false;
+  gWhileUp = [&](HWND) {
+    SendMessageA(mainWindow(), WM_ENDSESSION, TRUE, 0);
+    // Gone at once: the process may end as soon as the message is answered.
+    deleted = std::filesystem::is_empty(target_);
+  };
+  clickMain(ControlCopy);
+  pumpUntil([this] { return allAnswered() && !progressDialog(); });
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(std::filesystem::is_empty(target_));
+  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+}
+
+}  // namespace
