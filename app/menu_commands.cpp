@@ -2,27 +2,37 @@
 
 #include <iterator>
 
+#include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
+#include "base/shell_open.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
+#include "copy/report_file.h"
 #include "copy/rescue.h"
+#include "copy/target_checks.h"
+#include "copy/target_path.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
+#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 
 namespace {
 
 const MenuItem gItems[] = {
-    {CommandCopyJoined, 165, false},  {CommandRescueCopy, 166, false},
-    {CommandRecover, 167, false},     {0, 0, false},
+    {CommandCopyJoined, 165, false},
+    {CommandRescueCopy, 166, false},
+    {CommandRecover, 167, false},
+    {CommandPlaySample, SampleMessagePlay, false},
+    {0, 0, false},
     {CommandChecksumList, 168, true},
 };
 
@@ -64,15 +74,19 @@ int rescueCopy() {
   return result;
 }
 
+// The search runs once: the window opened again shows what it kept, until the user
+// searches again from the window.
 int recover() {
-  RecoveryList list;
-  findRecoveries(messageText(186), &list);
-  if (list.aborted) return -1;
-  if (list.items.empty()) {
+  const RecoveryList* kept = checkKeptRecoveries();
+  if (!kept || kept->items.empty()) {
+    if (searchRecoveries(messageText(186)) != 0) return -1;
+    kept = keptRecoveries();
+  }
+  if (!kept || kept->items.empty()) {
     showWarning(messageText(188));
     return 0;
   }
-  if (gView) gView->showRecoveries(list);
+  if (gView) gView->showRecoveries(*kept);
   return 0;
 }
 
@@ -99,6 +113,8 @@ bool menuCommandEnabled(int command) {
       return diskKnown() && (selection.chosenCount > 0 || selectedNode() >= 0);
     case CommandRecover:
       return diskKnown();
+    case CommandPlaySample:
+      return diskKnown() && nodeHasSample(selectedNode());
     case CommandChecksumList:
       return true;
   }
@@ -118,6 +134,8 @@ int runMenuCommand(int command) {
       return rescueCopy();
     case CommandRecover:
       return recover();
+    case CommandPlaySample:
+      return playNodeSample(selectedNode());
     case CommandChecksumList:
       return toggleChecksumList();
   }
@@ -143,4 +161,21 @@ std::string rescueReportText(const char* lineEnd) {
     }
   }
   return text;
+}
+
+int saveRescueReport() {
+  char path[TargetPathSize];
+  copyText(path, sizeof path, RescueReportName);
+  if (chooseSaveFile(path, SaveAsksBeforeReplacing) != 0) return -1;
+  return writeReportFile(path, rescueReportText(sys.lineEnd));
+}
+
+int openRescueFolder() {
+  const std::vector<DamagedCopy>& copies = damagedCopies();
+  if (copies.empty()) return -1;
+  std::string folder = copies.front().path.substr(0, folderPartLength(copies.front().path.c_str()));
+  // The folder without its last separator, unless it is a drive's or the root's own.
+  if (folder.size() > 1 && isPathSeparator(folder.back()) && folder[folder.size() - 2] != ':')
+    folder.pop_back();
+  return openWithUserProgram(folder.c_str());
 }

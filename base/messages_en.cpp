@@ -185,27 +185,48 @@ const char* const englishTexts[MessageCount] = {
     "Write a SHA-256 list of every copy",                                  // 168
     "Unreadable sectors",                                                  // 169
     "Sectors of these files could not be read. Their copies hold zeros there, and NAME.bad beside "
-    "each copy lists its unreadable byte ranges:",   // 170
-    "Unreadable bytes:",                             // 171
-    "The copy is complete: every sector was read.",  // 172
-    "Deleted and lost recordings",                   // 173
-    "Name",                                          // 174
-    "Found",                                         // 175
-    "Record size",                                   // 176
-    "Duration",                                      // 177
-    "Whole",                                         // 178
-    "Status",                                        // 179
-    "yes",                                           // 180
-    "no",                                            // 181
-    "deleted",                                       // 182
-    "lost",                                          // 183
-    "Save list...",                                  // 184
-    "Close",                                         // 185
-    "Searching the free clusters for recordings",    // 186
-    "Copying of the recovered recordings",           // 187
-    "No deleted or lost recordings were found.",     // 188
-    "Tick the recordings to copy.",                  // 189
-    "Free clusters looked at:",                      // 190
-    "starting with a pack header:",                  // 191
-    "unreadable:",                                   // 192
+    "each copy lists its unreadable byte ranges:",     // 170
+    "Unreadable bytes:",                               // 171
+    "The copy is complete: every sector was read.",    // 172
+    "Deleted and lost recordings",                     // 173
+    "Name",                                            // 174
+    "Found",                                           // 175
+    "Record size",                                     // 176
+    "Duration",                                        // 177
+    "Whole",                                           // 178
+    "Status",                                          // 179
+    "yes",                                             // 180
+    "no",                                              // 181
+    "deleted",                                         // 182
+    "lost",                                            // 183
+    "Save list...",                                    // 184
+    "Close",                                           // 185
+    "Searching the free clusters for recordings",      // 186
+    "Copying of the recovered recordings",             // 187
+    "No deleted or lost recordings were found.",       // 188
+    "Tick the recordings to copy.",                    // 189
+    "Free clusters looked at:",                        // 190
+    "starting with a pack header:",                    // 191
+    "unreadable:",                                     // 192
+    "Date",                                            // 193
+    "Uncertain links",                                 // 194
+    "Search again",                                    // 195
+    "Play a sample",                                   // 196
+    "Tick all",                                        // 197
+    "Tick none",                                       // 198
+    "Tick the selected",                               // 199
+    "Ticked:",                                         // 200
+    "free at",                                         // 201
+    "Recordings copied:",                              // 202
+    "Not whole:",                                      // 203
+    "Folder:",                                         // 204
+    "Open the folder?",                                // 205
+    "Ticked but not copied:",                          // 206
+    "Copied before:",                                  // 207
+    "Copy them again?",                                // 208
+    "Open folder",                                     // 209
+    "Save as text...",                                 // 210
+    "copied",                                          // 211
+    "The file could not be opened with its program.",  // 212
+    "Select the recording to play a sample of.",       // 213
 };

@@ -73,9 +73,9 @@ TEST_F(LanguagesTest, UnsetEntriesKeepTheRussianLocaleDefault) {
 }
 
 TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
-  write("lines.lng", std::string(Padding) +
-                         "192 \"last\"\n"
-                         "193 \"beyond\"\n"
+  write("lines.lng", std::string(Padding) + std::to_string(MessageCount - 1) + " \"last\"\n" +
+                         std::to_string(MessageCount) +
+                         " \"beyond\"\n"
                          "12 \"say \"hello\" twice\"\n"
                          "\"no number\"\n"
                          "7.9 \"cut toward zero\"\r\n"
@@ -84,14 +84,15 @@ TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
                          "1e999 \"huge\"\n"
                          "30 \"\"\n");
   ASSERT_EQ(load("lines.lng"), 0);
-  EXPECT_STREQ(messageText(192), "last");
+  EXPECT_STREQ(messageText(MessageCount - 1), "last");
   EXPECT_STREQ(messageText(12), "say \"hello\" twice");
   // "nan" is no decimal number: its line counts as index 0, after the other one.
   EXPECT_STREQ(messageText(0), "not a number");
   EXPECT_STREQ(messageText(7), "cut toward zero");
   EXPECT_STREQ(messageText(30), "");
   ASSERT_EQ(fake::boxes.size(), 3u);
-  EXPECT_EQ(fake::boxes[0].text, "lines.lng\n193 \"beyond\"\nThe incorrect identifier of a line.");
+  EXPECT_EQ(fake::boxes[0].text, "lines.lng\n" + std::to_string(MessageCount) +
+                                     " \"beyond\"\nThe incorrect identifier of a line.");
   EXPECT_EQ(fake::boxes[1].text,
             "lines.lng\n\r\nThe text limited by double inverted commas is not found.");
   EXPECT_EQ(fake::boxes[2].text, "lines.lng\n1e999 \"huge\"\nThe incorrect identifier of a line.");
@@ -105,8 +106,8 @@ TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
                          "8. \"point\"\n"
                          ".95e1 \"nine\"\n"
                          "-0.5 \"zero\"\n"
-                         "-1 \"minus one\"\n"
-                         "1920e-1 \"last\"\n");
+                         "-1 \"minus one\"\n" +
+                         std::to_string(MessageCount - 1) + "0e-1 \"last\"\n");
   ASSERT_EQ(load("forms.lng"), 0);
   EXPECT_STREQ(messageText(6), builtinTable(false)[6].text);
   EXPECT_STREQ(messageText(23), "twenty-three");
@@ -114,7 +115,7 @@ TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
   EXPECT_STREQ(messageText(8), "point");
   EXPECT_STREQ(messageText(9), "nine");
   EXPECT_STREQ(messageText(0), "zero");
-  EXPECT_STREQ(messageText(192), "last");
+  EXPECT_STREQ(messageText(MessageCount - 1), "last");
   EXPECT_EQ(
       fake::boxTexts(),
       std::vector<std::string>{"forms.lng\n-1 \"minus one\"\nThe incorrect identifier of a line."});
