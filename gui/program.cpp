@@ -129,6 +129,7 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installOptionsDialog();
   installMenuCommands();
   installSha256();
+  installShellOpen();
   setStartupView(&gStartup);
 }
 

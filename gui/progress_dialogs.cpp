@@ -74,20 +74,24 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
+void close() {
+  if (!gDialog) return;
+  // A window that a busy command disabled gets its turn back before the dialog goes,
+  // or the system activates another program's window and it falls behind.
+  HWND owner = GetWindow(gDialog, GW_OWNER);
+  if (owner) EnableWindow(owner, TRUE);
+  DestroyWindow(gDialog);
+  gDialog = nullptr;
+}
+
 int open(bool isDouble) {
-  if (gDialog) DestroyWindow(gDialog);
-  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(isDouble ? 8 : 3), app.mainWindow,
+  if (gDialog) close();
+  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(isDouble ? 8 : 3), dialogOwner(),
                                dialogProcedure, 0);
   if (!gDialog) return -1;
   ShowWindow(gDialog, SW_SHOW);
   UpdateWindow(gDialog);
   return 0;
-}
-
-void close() {
-  if (!gDialog) return;
-  DestroyWindow(gDialog);
-  gDialog = nullptr;
 }
 
 void setText(int control, const char* text) {

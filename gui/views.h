@@ -14,6 +14,7 @@ void installExportPanel();
 void installOptionsDialog();
 void installMenuCommands();  // the rescue report and the recovery window
 void installSha256();        // the hash of the checksum list
+void installShellOpen();     // samples in the user's player, folders in the file manager
 
 struct RecoveryList;
 void showRescueReport(const char* text);
