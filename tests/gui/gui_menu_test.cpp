@@ -26,6 +26,7 @@
 #include "copy/rescue.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "gui/app.h"
 #include "platform/system.h"
 #include "recover/recovery_window.h"
 #include "settings/settings.h"
@@ -160,6 +161,23 @@ LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
     }
   }
   return CallNextHookEx(gWindowHook, code, wParam, lParam);
+}
+
+// The main window enabled while the recovery window is open over it: a box or dialog
+// that the main window owned gave it back its input when it ended. Counted, and undone
+// so that the test goes on as the user would find the windows.
+int gMainEnabledUnderRecovery = 0;
+HHOOK gEnableHook = nullptr;
+HWND gRecoveryOpen = nullptr;
+
+LRESULT CALLBACK watchEnable(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_ENABLE && sent->wParam && gRecoveryOpen &&
+      IsWindow(gRecoveryOpen) && sent->hwnd == app.mainWindow) {
+    ++gMainEnabledUnderRecovery;
+    EnableWindow(app.mainWindow, FALSE);
+  }
+  return CallNextHookEx(gEnableHook, code, wParam, lParam);
 }
 
 // The shell's opening of a sample or a folder, as the tests see it.
@@ -422,8 +440,13 @@ class GuiRecoveryTest : public GuiMenuTest {
     gProgressEnds.clear();
     gShellOpened.clear();
     gWindowHook = SetWindowsHookExA(WH_CBT, watchProgress, nullptr, GetCurrentThreadId());
+    gMainEnabledUnderRecovery = 0;
+    gRecoveryOpen = nullptr;
+    gEnableHook = SetWindowsHookExA(WH_CALLWNDPROCRET, watchEnable, nullptr, GetCurrentThreadId());
   }
   void TearDown() override {
+    UnhookWindowsHookEx(gEnableHook);
+    gRecoveryOpen = nullptr;
     UnhookWindowsHookEx(gWindowHook);
     GuiMenuTest::TearDown();
   }
@@ -755,6 +778,274 @@ TEST_F(GuiRecoveryTest, RowsAreTickedByMenuKeysAndDoubleClickAndTheLineCountsThe
   EXPECT_EQ(lines[1], recoveryTickedLine({0, 1, 2, 3}));
   EXPECT_NE(lines[1].find(groupedFigure(bytes)), std::string::npos) << lines[1];
   EXPECT_EQ(lines[0], std::string(messageText(RecoveryMessageTicked)) + " 0, 0 " + messageText(47));
+}
+
+TEST_F(GuiRecoveryTest, ItsBoxesDialogsAndProgressAreOwnedByItAndItIsEnabledAsProgressEnds) {
+  startRecovery();
+  const std::string film = "0803152015 Film night.vro";
+  HWND recovery = nullptr;
+  size_t searchEnds = 0;
+  answer(isRecoveryWindow, [&](HWND window) {
+    recovery = window;
+    gRecoveryOpen = window;
+    searchEnds = gProgressEnds.size();
+    answerAgain(window);
+    postCommand(window, RecoveryCopy);  // nothing ticked
+  });
+  answerBox(IDOK);
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    ListView_SetCheckState(list, rowOf(list, film), TRUE);
+    answerAgain(window);
+    postCommand(window, RecoveryCopy);
+  });
+  answerBrowse(target_);
+  answerBox(IDNO);  // the summary
+  answer([&](HWND window) { return isRecoveryWindow(window) && std::filesystem::exists(in(film)); },
+         [](HWND window) {
+           answerAgain(window);
+           postCommand(window, RecoverySaveList);
+         });
+  answerSave(in("found.txt"));
+  answer(
+      [&](HWND window) {
+        return isRecoveryWindow(window) && std::filesystem::exists(in("found.txt"));
+      },
+      [](HWND window) {
+        // Its own end gives the main window back.
+        gRecoveryOpen = nullptr;
+        postCommand(window, RecoveryClose);
+      });
+  openRecovery();
+  ASSERT_NE(recovery, nullptr);
+  // The window is the main window's; all that opened from it is its own.
+  std::vector<DialogSeen> dialogs = seen();
+  ASSERT_GE(dialogs.size(), 5u);
+  EXPECT_EQ(dialogs[0].owner, mainWindow());
+  for (size_t i = 1; i < dialogs.size(); ++i) {
+    if (dialogs[i].owner == mainWindow() && dialogs[i].caption == dialogs[0].caption) continue;
+    EXPECT_EQ(dialogs[i].owner, recovery) << dialogs[i].caption << ": " << dialogs[i].text;
+  }
+  // The main window stayed disabled under it throughout.
+  EXPECT_EQ(gMainEnabledUnderRecovery, 0);
+  // The copy's progress ended with its owner, the window, enabled again.
+  ASSERT_GT(gProgressEnds.size(), searchEnds);
+  for (size_t i = searchEnds; i < gProgressEnds.size(); ++i) {
+    EXPECT_EQ(gProgressEnds[i].owner, recovery);
+    EXPECT_TRUE(gProgressEnds[i].ownerEnabled);
+  }
+}
+
+TEST_F(GuiRecoveryTest, SaveListAsksBeforeItReplacesAFile) {
+  startRecovery();
+  {
+    std::ofstream kept(in("found.txt"), std::ios::binary);
+    kept << "the user's own file";
+  }
+  HWND saveDialog = nullptr;
+  std::string question;
+  answer(isRecoveryWindow, [](HWND window) {
+    answerAgain(window);
+    postCommand(window, RecoverySaveList);
+  });
+  answerSave(in("found.txt"), [&](HWND dialog) { saveDialog = dialog; });
+  // The save dialog's own question: No keeps the file, and the dialog is cancelled. A
+  // window back without a question has replaced the file: it is closed.
+  answer([](HWND dialog) { return isMessageBox(dialog) || isRecoveryWindow(dialog); },
+         [&](HWND dialog) {
+           if (!isMessageBox(dialog)) {
+             postCommand(dialog, RecoveryClose);
+             return;
+           }
+           question = text(GetDlgItem(dialog, 0xFFFF));
+           answerAgain(saveDialog);
+           postCommand(dialog, IDNO);
+           answer([&](HWND again) { return again == saveDialog; },
+                  [](HWND again) { postCommand(again, IDCANCEL); });
+           answer(isRecoveryWindow, [](HWND window) { postCommand(window, RecoveryClose); });
+         });
+  openRecovery();
+  EXPECT_FALSE(question.empty());
+  EXPECT_EQ(bytesOf(in("found.txt")), "the user's own file");
+}
+
+TEST_F(GuiRecoveryTest, TheSearchIsKeptAndSearchAgainSearchesAnew) {
+  startRecovery();
+  size_t rows = 0;
+  answer(isRecoveryWindow, [](HWND window) { postCommand(window, RecoveryClose); });
+  openRecovery();
+  size_t searched = gProgressEnds.size();
+  EXPECT_EQ(searched, 1u);
+  // Opened again: the kept list at once; Search again reads the disk once more.
+  answer(isRecoveryWindow, [&](HWND window) {
+    EXPECT_EQ(gProgressEnds.size(), searched);
+    answerAgain(window);
+    postCommand(window, RecoverySearchAgain);
+  });
+  answer([&](HWND window) { return isRecoveryWindow(window) && gProgressEnds.size() > searched; },
+         [&](HWND window) {
+           rows = static_cast<size_t>(ListView_GetItemCount(GetDlgItem(window, RecoveryListView)));
+           postCommand(window, RecoveryClose);
+         });
+  openRecovery();
+  EXPECT_EQ(gProgressEnds.size(), searched + 1);
+  EXPECT_EQ(rows, 4u);
+  EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(GuiRecoveryTest, SampleOfTheSelectedRecordingGoesToThePlayer) {
+  startRecovery();
+  const std::string film = "0803152015 Film night.vro";
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    int row = rowOf(list, film);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    answerAgain(window);
+    postCommand(window, RecoveryPlaySample);
+  });
+  answer([](HWND window) { return isRecoveryWindow(window) && gShellOpened.size() == 1; },
+         [&](HWND window) {
+           answerAgain(window);
+           // The same from the list's menu: its last item.
+           HWND list = GetDlgItem(window, RecoveryListView);
+           SetFocus(list);
+           EXPECT_TRUE(listMenu(list, {VK_UP, VK_RETURN}));
+         });
+  answer([](HWND window) { return isRecoveryWindow(window) && gShellOpened.size() == 2; },
+         [](HWND window) { postCommand(window, RecoveryClose); });
+  openRecovery();
+  ASSERT_EQ(gShellOpened.size(), 2u);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  std::string expected = std::string(temp) + "0803152015 Film night.mpg";
+  EXPECT_EQ(gShellOpened[0], expected);
+  EXPECT_EQ(gShellOpened[1], std::string(temp) + "0803152015 Film night.001.mpg");
+  image::RecoveryStreams streams = image::packStreams();
+  EXPECT_TRUE(bytesOf(gShellOpened[0]) ==
+              std::string(streams.contiguous.begin(), streams.contiguous.end()));
+  EXPECT_TRUE(boxTexts().empty());
+  // The program's end deletes its samples.
+  stop();
+  EXPECT_FALSE(std::filesystem::exists(gShellOpened[0]));
+  EXPECT_FALSE(std::filesystem::exists(gShellOpened[1]));
+}
+
+TEST_F(GuiRecoveryTest, ResizedWindowGrowsItsListAndOpensAgainAsItWasLeft) {
+  startRecovery();
+  RECT before = {}, after = {}, listBefore = {}, listAfter = {}, closeBefore = {}, closeAfter = {},
+       copyBefore = {}, copyAfter = {};
+  SIZE reopened = {};
+  int width = 0;
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    GetWindowRect(window, &before);
+    GetWindowRect(list, &listBefore);
+    GetWindowRect(GetDlgItem(window, RecoveryClose), &closeBefore);
+    GetWindowRect(GetDlgItem(window, RecoveryCopy), &copyBefore);
+    SetWindowPos(window, nullptr, 0, 0, before.right - before.left + 200,
+                 before.bottom - before.top + 150, SWP_NOMOVE | SWP_NOZORDER);
+    ListView_SetColumnWidth(list, RecoveryColumnName, 333);
+    GetWindowRect(window, &after);
+    GetWindowRect(list, &listAfter);
+    GetWindowRect(GetDlgItem(window, RecoveryClose), &closeAfter);
+    GetWindowRect(GetDlgItem(window, RecoveryCopy), &copyAfter);
+    // No smaller than its template.
+    SetWindowPos(window, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT small = {};
+    GetWindowRect(window, &small);
+    EXPECT_EQ(small.right - small.left, before.right - before.left);
+    SetWindowPos(window, nullptr, 0, 0, after.right - after.left, after.bottom - after.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    postCommand(window, RecoveryClose);
+  });
+  openRecovery();
+  EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 200);
+  EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 150);
+  EXPECT_EQ(closeAfter.left - after.left, closeBefore.left - before.left + 200);
+  EXPECT_EQ(closeAfter.top - after.top, closeBefore.top - before.top + 150);
+  EXPECT_EQ(copyAfter.left - after.left, copyBefore.left - before.left);
+  EXPECT_EQ(copyAfter.top - after.top, copyBefore.top - before.top + 150);
+  // Kept in the configuration file beside the program.
+  std::string conf = bytesOf(besideProgram("ravelin_gui_tests.conf"));
+  ASSERT_EQ(conf.size(), 64u);
+  int kept = static_cast<uint8_t>(conf[offsetof(Settings, recoveryWindowSize)]) |
+             static_cast<uint8_t>(conf[offsetof(Settings, recoveryWindowSize) + 1]) << 8;
+  EXPECT_EQ(kept, after.right - after.left);
+
+  answer(isRecoveryWindow, [&](HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    reopened = {rect.right - rect.left, rect.bottom - rect.top};
+    width = ListView_GetColumnWidth(GetDlgItem(window, RecoveryListView), RecoveryColumnName);
+    postCommand(window, RecoveryClose);
+  });
+  openRecovery();
+  EXPECT_EQ(reopened.cx, after.right - after.left);
+  EXPECT_EQ(reopened.cy, after.bottom - after.top);
+  EXPECT_EQ(width, 332);  // kept in steps of 4 pixels
+}
+
+TEST_F(GuiRecoveryTest, RescueReportGrowsSavesItsTextAndOpensTheFolder) {
+  disk_ = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  const NodeInfo& info = node("Wedding.avi").info;
+  faulty::install();
+  faulty::addBadSectors(fs1ClusterSector(info.firstCluster) + 4, 1);
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  std::string shown;
+  RECT before = {}, after = {}, listBefore = {}, listAfter = {};
+  answer([](HWND report) { return hasControl(report, RescueReportList); },
+         [&](HWND report) {
+           shown = text(GetDlgItem(report, RescueReportList));
+           HWND list = GetDlgItem(report, RescueReportList);
+           GetWindowRect(report, &before);
+           GetWindowRect(list, &listBefore);
+           SetWindowPos(report, nullptr, 0, 0, before.right - before.left + 120,
+                        before.bottom - before.top + 80, SWP_NOMOVE | SWP_NOZORDER);
+           GetWindowRect(report, &after);
+           GetWindowRect(list, &listAfter);
+           answerAgain(report);
+           postCommand(report, RescueReportOpenFolder);
+           postCommand(report, RescueReportSave);
+         });
+  answerSave(in("report.txt"));
+  answer(
+      [&](HWND report) {
+        return hasControl(report, RescueReportList) && std::filesystem::exists(in("report.txt"));
+      },
+      [](HWND report) { postCommand(report, IDCANCEL); });
+  systemCommand(CommandRescueCopy);
+  pumpUntil([this] { return allAnswered(); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 120);
+  EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 80);
+  EXPECT_EQ(gShellOpened, std::vector<std::string>{target_});
+  EXPECT_EQ(bytesOf(in("report.txt")), shown);
+  // Its size kept for the next report.
+  std::string conf = bytesOf(besideProgram("ravelin_gui_tests.conf"));
+  ASSERT_EQ(conf.size(), 64u);
+  int width = static_cast<uint8_t>(conf[offsetof(Settings, rescueReportSize)]) |
+              static_cast<uint8_t>(conf[offsetof(Settings, rescueReportSize) + 1]) << 8;
+  EXPECT_EQ(width, after.right - after.left);
+}
+
+TEST_F(GuiRecoveryTest, TreeMenuPlaysASampleOfTheSelectedFile) {
+  disk_ = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  select("Wedding.avi");
+  // The context menu's fourth item.
+  gKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  ASSERT_TRUE(menuByKey(true));
+  pumpUntil([] { return !gShellOpened.empty(); }, 10000);
+  ASSERT_EQ(gShellOpened.size(), 1u);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  EXPECT_EQ(gShellOpened[0], std::string(temp) + "Wedding.mpg");
+  const NodeInfo& info = node("Wedding.avi").info;
+  std::string whole = bytesOnDisk(info);
+  EXPECT_TRUE(bytesOf(gShellOpened[0]) == whole.substr(0, static_cast<size_t>(SampleBytes)));
+  EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(GuiRecoveryTest, NothingTickedIsToldAndNothingIsCopied) {
