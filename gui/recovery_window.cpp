@@ -23,8 +23,10 @@
 
 namespace {
 
-// Pixels a heading takes beside its text.
+// Pixels a heading takes beside its text: its margins, and the arrow of the sorted
+// column (any column may be sorted).
 constexpr int HeadingMargin = 16;
+constexpr int SortArrowWidth = 18;
 // Sent to the window itself: the ticked line is brought up to date once for a run of
 // changed ticks.
 constexpr UINT UpdateTickedLine = WM_APP + 1;
@@ -100,7 +102,10 @@ void addColumns(HWND list) {
     heading.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM;
     // The first column is always left-aligned.
     heading.fmt = column > 0 && recoveryColumnIsFigure(column) ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    heading.pszText = const_cast<char*>(messageText(recoveryColumnMessage(column)));
+    // The heading clips its text to the text's own width, and the last letter's ink may
+    // reach past it (in Russian, "Дата" and "Длительность" do): a blank gives it room.
+    std::string text = std::string(messageText(recoveryColumnMessage(column))) + " ";
+    heading.pszText = text.data();
     heading.iSubItem = column;
     SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column),
                  reinterpret_cast<LPARAM>(&heading));
@@ -120,7 +125,7 @@ void sizeColumns(HWND list) {
       int heading = static_cast<int>(SendMessageA(
                         list, LVM_GETSTRINGWIDTHA, 0,
                         reinterpret_cast<LPARAM>(messageText(recoveryColumnMessage(column))))) +
-                    HeadingMargin;
+                    HeadingMargin + SortArrowWidth;
       if (ListView_GetColumnWidth(list, column) < heading)
         ListView_SetColumnWidth(list, column, heading);
     }

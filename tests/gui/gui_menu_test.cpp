@@ -647,7 +647,9 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
 
   ASSERT_EQ(columns, RecoveryColumnCount);
   for (int column = 0; column < columns; ++column)
-    EXPECT_EQ(headings[static_cast<size_t>(column)], messageText(recoveryColumnMessage(column)));
+    // Each heading ends with a blank that gives its last letter room.
+    EXPECT_EQ(headings[static_cast<size_t>(column)],
+              std::string(messageText(recoveryColumnMessage(column))) + " ");
   EXPECT_TRUE(fits);
   EXPECT_TRUE(cut.empty()) << cut.front();
   ASSERT_EQ(rows.size(), 4u);
