@@ -97,9 +97,10 @@ int writeSample(const std::vector<uint32_t>& clusters, uint64_t size, const char
 std::vector<uint32_t> nodeSampleClusters(int node) {
   std::vector<uint32_t> clusters;
   if (node < 0 || static_cast<uint32_t>(node) >= nodeStore.count) return clusters;
-  const NodeInfo& info = nodeStore.nodes[node].info;
-  uint64_t wanted = largeClustersOf(std::min(info.size, SampleBytes));
-  uint32_t cluster = info.firstCluster;
+  // The record's fields are packed: read by value.
+  uint64_t size = nodeStore.nodes[node].info.size;
+  uint64_t wanted = largeClustersOf(std::min(size, SampleBytes));
+  uint32_t cluster = nodeStore.nodes[node].info.firstCluster;
   // A chain that loops or breaks ends the sample where it does.
   while (clusters.size() < wanted && isDataCluster(cluster)) {
     clusters.push_back(cluster);
@@ -131,8 +132,8 @@ int playNodeSample(int node) {
   if (!nodeHasSample(node)) return chooseOne();
   const CatalogueNode& chosen = nodeStore.nodes[node];
   std::vector<uint32_t> clusters = nodeSampleClusters(node);
-  uint64_t bytes = std::min<uint64_t>(chosen.info.size,
-                                      static_cast<uint64_t>(clusters.size()) * LargeClusterSize);
+  uint64_t size = chosen.info.size;
+  uint64_t bytes = std::min(size, static_cast<uint64_t>(clusters.size()) * LargeClusterSize);
   std::string path;
   if (writeSample(clusters, bytes, chosen.name, &path) != 0) return -1;
   return openWithUserProgram(path.c_str());

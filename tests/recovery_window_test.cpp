@@ -31,6 +31,16 @@ int recordOpen(const char* path) {
 }
 const ShellOpenView gShell = {recordOpen};
 
+// Dates and times in a form of the test's own: the cells take the locale's form.
+int dayMonthYear(const LocalTime& time, char* out, size_t size) {
+  snprintf(out, size, "%02u.%02u.%04u", time.day, time.month, time.year);
+  return 0;
+}
+int hoursMinutes(const LocalTime& time, char* out, size_t size) {
+  snprintf(out, size, "%02u-%02u-%02u", time.hour, time.minute, time.second);
+  return 0;
+}
+
 std::string gTempFolder;
 int tempFolderForTest(char* out, size_t size) {
   snprintf(out, size, "%s", gTempFolder.c_str());
@@ -86,6 +96,8 @@ class RecoveryWindowTest : public CopyTest {
 };
 
 TEST_F(RecoveryWindowTest, EveryRowShowsSizesDurationWholenessAndKind) {
+  sys.formatShortDate = dayMonthYear;
+  sys.formatTime24 = hoursMinutes;
   std::string lost = "lost-" + std::string(7 - std::to_string(layout_.lost[0]).size(), '0') +
                      std::to_string(layout_.lost[0]) + ".vro";
   struct Case {
@@ -95,10 +107,10 @@ TEST_F(RecoveryWindowTest, EveryRowShowsSizesDurationWholenessAndKind) {
   // The pack writer's clocks go on by one pack's time: the streams last a second or two.
   const Case cases[] = {
       {"0803152015 Film night.vro",
-       {"0803152015 Film night.vro", "03/15/08 20:15:00", "2 712 552", "2 712 552", "0:00:02",
+       {"0803152015 Film night.vro", "15.03.2008 20-15-00", "2 712 552", "2 712 552", "0:00:02",
         "yes", "3", "deleted"}},
       {"CCCC00000000000000.vro",
-       {"CCCC00000000000000.vro", "05/20/08 19:45:00", "2 097 152", "3 145 728", "0:00:02", "no",
+       {"CCCC00000000000000.vro", "20.05.2008 19-45-00", "2 097 152", "3 145 728", "0:00:02", "no",
         "0", "deleted"}},
       // No record: no date.
       {lost, {lost, "-", "1 572 864", "-", "0:00:01", "yes", "0", "lost"}},
