@@ -4,6 +4,7 @@
 
 #include "app/menu_commands.h"
 #include "app/options.h"
+#include "app/sample_play.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "recover/recovery_window.h"
@@ -71,11 +72,18 @@ const DialogText gNotEnoughSpace[] = {
     {SpaceQuestionLabel, 52}, {SpaceAnswerYes, 45},     {SpaceAnswerNo, 51},
 };
 
-const DialogText gRescueReport[] = {
-    {DialogCaption, 169}, {RescueReportLabel, 170}, {RescueReportClose, 185}};
+const DialogText gRescueReport[] = {{DialogCaption, 169},
+                                    {RescueReportLabel, 170},
+                                    {RescueReportOpenFolder, 214},
+                                    {RescueReportSave, 215},
+                                    {RescueReportClose, 185}};
 
-const DialogText gRecovery[] = {
-    {DialogCaption, 173}, {RecoveryCopy, 4}, {RecoverySaveList, 184}, {RecoveryClose, 185}};
+const DialogText gRecovery[] = {{DialogCaption, 173},
+                                {RecoveryCopy, 4},
+                                {RecoverySaveList, 184},
+                                {RecoverySearchAgain, 200},
+                                {RecoveryPlaySample, SampleMessagePlay},
+                                {RecoveryClose, 185}};
 
 template <size_t N>
 const DialogText* table(const DialogText (&texts)[N], int* count) {

@@ -2,10 +2,13 @@
 
 #include <iterator>
 
+#include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
+#include "base/shell_open.h"
+#include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/selection.h"
@@ -13,20 +16,26 @@
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
 #include "copy/manifest.h"
+#include "copy/report_file.h"
 #include "copy/rescue.h"
+#include "copy/target_checks.h"
+#include "copy/target_path.h"
 #include "disk/disk_reopen.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
-#include "recover/saved_search.h"
+#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 
 namespace {
 
 const MenuItem gItems[] = {
-    {CommandCopyJoined, 165, false},  {CommandRescueCopy, 166, false},
-    {CommandRecover, 167, false},     {0, 0, false},
+    {CommandCopyJoined, 165, false},
+    {CommandRescueCopy, 166, false},
+    {CommandRecover, 167, false},
+    {CommandPlaySample, SampleMessagePlay, false},
+    {0, 0, false},
     {CommandChecksumList, 168, true},
 };
 
@@ -72,23 +81,24 @@ int rescueCopy(TreeItem item) {
   return result;
 }
 
+// The search runs once: the window opened again shows what it kept, until the user
+// searches again from the window.
 int recover() {
   if (reopenRecorderDisk() != 0) return -1;
-  RecoveryList list;
-  // Every step of the search under the one progress dialog; the saved search of the
-  // disk when there is one.
-  beginProgressCommand();
-  runRecoverySearch(messageText(186), false, &list, nullptr, nullptr);
-  endProgressCommand();
-  if (list.failed || list.aborted) return -1;
-  // A disk that stopped answering is told; what was found before is shown.
-  if (list.stopped) showError(messageText(10));
-  // Nothing found is said only of a search that read everything it looked at.
-  if (list.items.empty() && list.finished() && list.unreadable == 0) {
+  const RecoveryList* kept = checkKeptRecoveries();
+  if (!kept) {
+    if (searchRecoveries(messageText(186), false) != 0) return -1;
+    kept = keptRecoveries();
+  }
+  if (!kept) return -1;
+  // Nothing found is said only of a search that read everything it looked at; an empty
+  // list is not kept, so that the next opening searches again.
+  if (kept->items.empty() && kept->finished() && kept->unreadable == 0) {
+    forgetRecoveries();
     showWarning(messageText(188));
     return 0;
   }
-  if (gView) gView->showRecoveries(list);
+  if (gView) gView->showRecoveries(*kept);
   return 0;
 }
 
@@ -117,6 +127,8 @@ bool menuCommandEnabled(int command, TreeItem item) {
                             : selection.chosenCount > 0 || itemNode(NoItem) >= 0;
     case CommandRecover:
       return diskKnown();
+    case CommandPlaySample:
+      return diskKnown() && nodeHasSample(itemNode(item));
     case CommandChecksumList:
       return manifestAvailable();
   }
@@ -145,6 +157,8 @@ int runMenuCommand(int command, TreeItem item) {
       return rescueCopy(item);
     case CommandRecover:
       return recover();
+    case CommandPlaySample:
+      return playNodeSample(itemNode(item));
     case CommandChecksumList:
       return toggleChecksumList();
   }
@@ -170,4 +184,21 @@ std::string rescueReportText(const char* lineEnd) {
     }
   }
   return text;
+}
+
+int saveRescueReport() {
+  char path[TargetPathSize];
+  copyText(path, sizeof path, RescueReportName);
+  if (chooseSaveFile(path, SaveAsksBeforeReplacing) != 0) return -1;
+  return writeReportFile(path, rescueReportText(sys.lineEnd));
+}
+
+int openRescueFolder() {
+  const std::vector<DamagedCopy>& copies = damagedCopies();
+  if (copies.empty()) return -1;
+  std::string folder = copies.front().path.substr(0, folderPartLength(copies.front().path.c_str()));
+  // The folder without its last separator, unless it is a drive's or the root's own.
+  if (folder.size() > 1 && isPathSeparator(folder.back()) && folder[folder.size() - 2] != ':')
+    folder.pop_back();
+  return openWithUserProgram(folder.c_str());
 }

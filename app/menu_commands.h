@@ -16,6 +16,7 @@ enum MenuCommandId {
   CommandRescueCopy = 0x0E20,    // the copy going on past unreadable sectors
   CommandRecover = 0x0E30,       // the deleted and lost recordings
   CommandChecksumList = 0x0E40,  // SHA256SUMS in every target folder, on or off
+  CommandPlaySample = 0x0E50,    // the first 16 MiB of the selected file in the user's player
 };
 
 // The controls of the rescue report (dialog template 11).
@@ -23,7 +24,12 @@ enum RescueReportControl {
   RescueReportClose = 2,
   RescueReportLabel = 201,  // what the list is
   RescueReportList = 202,   // rescueReportText, read only
+  RescueReportOpenFolder = 333,
+  RescueReportSave = 334,
 };
+
+// The name the save-file dialog proposes for the rescue report.
+inline constexpr char RescueReportName[] = "unreadable sectors.txt";
 
 struct MenuItem {
   int command;  // 0: a separator
@@ -42,8 +48,8 @@ const MenuItem* menuItems(int* count);
 //
 // Whether the command applies now: nothing while a copy runs; joining on a title
 // folder; the rescue copy on an item, or from the system menu on chosen files or the
-// selected item; the recovery once a disk is known and not gone; the list of checksums
-// where the platform has a SHA-256.
+// selected item; the recovery once a disk is known and not gone; a sample on a file
+// with bytes; the list of checksums where the platform has a SHA-256.
 bool menuCommandEnabled(int command, TreeItem item = NoItem);
 // Whether a checkable command's item is ticked.
 bool menuCommandChecked(int command);
@@ -58,7 +64,8 @@ struct MenuCommandsView {
   // The end of a rescue copy that left damaged copies: the rescue report with text
   // (rescueReportText).
   void (*showRescueReport)(const char* text);
-  // The recovery window over what the search found; returns when it is closed.
+  // The recovery window over the list the search found and keeps
+  // (recover/recovery_window); returns when it is closed.
   void (*showRecoveries)(const RecoveryList& list);
 };
 
@@ -69,3 +76,9 @@ void setMenuCommandsView(const MenuCommandsView* view);
 // path, then its unreadable bytes and the file that lists them, then its ranges, every
 // line ended by lineEnd.
 std::string rescueReportText(const char* lineEnd);
+
+// The rescue report's commands: the report saved as a text file through the save-file
+// dialog (which asks before it replaces a file), and the folder of the first damaged
+// copy opened. 0, or -1 when cancelled or after a message.
+int saveRescueReport();
+int openRescueFolder();

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/memory.h"
@@ -12,6 +13,7 @@
 #include "copy/target_file.h"
 #include "disk/chain_map.h"
 #include "disk/recorder_disk.h"
+#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 
 namespace {
@@ -79,6 +81,9 @@ void shutdownProgram() {
   releaseChainMap();
   releaseNodeStore();
   releaseRecordingDatabase();
+  // The samples of recordings the user looked at are the program's own files.
+  deleteSamples();
+  forgetRecoveries();
   if (gView) gView->postQuit();
 }
 

@@ -48,8 +48,9 @@ void setStartupView(const StartupView* view);
 // ends at once (after its message, if the step has one).
 int startProgram();
 
-// Closes the recorder disk, gives every large buffer back, deletes the window
-// resources and posts the quit message. Only the first call after a start does
+// Closes the recorder disk, gives every large buffer back, deletes the samples of the
+// session and forgets the recovery's kept list, deletes the window resources and posts
+// the quit message. Only the first call after a start does
 // anything, so the Quit button and the main window's destruction may both call it.
 void shutdownProgram();
 

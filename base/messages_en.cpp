@@ -205,7 +205,7 @@ const char* const englishTexts[MessageCount] = {
     "Copying of the recovered recordings",                                             // 187
     "No deleted or lost recordings were found.",                                       // 188
     "Tick the recordings to copy.",                                                    // 189
-    "Free clusters looked at:",                                                        // 190
+    "Clusters looked at:",                                                             // 190
     "starting with a pack header:",                                                    // 191
     "unreadable:",                                                                     // 192
     "The recorder disk does not answer any more: it was disconnected or has failed.",  // 193
@@ -215,4 +215,28 @@ const char* const englishTexts[MessageCount] = {
     "lost.",                                                    // 195
     "Copy the chosen files past unreadable sectors...",         // 196
     "The SHA-256 checksum of the copy could not be computed.",  // 197
+    "Date",                                                     // 198
+    "Uncertain links",                                          // 199
+    "Search again",                                             // 200
+    "Play a sample",                                            // 201
+    "Tick all",                                                 // 202
+    "Tick none",                                                // 203
+    "Tick the selected",                                        // 204
+    "Ticked:",                                                  // 205
+    "free at",                                                  // 206
+    "Recordings copied:",                                       // 207
+    "Not whole:",                                               // 208
+    "Folder:",                                                  // 209
+    "Open the folder?",                                         // 210
+    "Ticked but not copied:",                                   // 211
+    "Copied before:",                                           // 212
+    "Copy them again?",                                         // 213
+    "Open folder",                                              // 214
+    "Save as text...",                                          // 215
+    "copied",                                                   // 216
+    "The file could not be opened with its program.",           // 217
+    "Select the recording to play a sample of.",                // 218
+    "Show what was found so far?",                              // 219
+    "The recorder disk stopped answering: no sector of 32 clusters in a row could be read. The "
+    "search ended there; the list holds what was found before.",  // 220
 };

@@ -45,7 +45,7 @@ void resetTargetChecks() {
   saveDialogExtras = SaveDialogExtras{};
 }
 
-int chooseSaveFile(char* path) {
+int chooseSaveFile(char* path, SaveReplaceRule rule) {
   char folder[TargetPathSize];
   size_t split = folderPartLength(path);
   copyText(folder, sizeof folder, path);
@@ -58,7 +58,12 @@ int chooseSaveFile(char* path) {
   const char* extension = extensionOf(path);
   std::string filter = std::string(messageText(43)) + " *" + extension + '\0' + "*" + extension +
                        '\0' + messageText(44) + " (*.*)" + '\0' + "*.*" + '\0';
-  SaveFileRequest request = {messageText(42), folder, name, filter.c_str(), &saveDialogExtras};
+  SaveFileRequest request = {messageText(42),
+                             folder,
+                             name,
+                             filter.c_str(),
+                             &saveDialogExtras,
+                             rule == SaveAsksBeforeReplacing};
   char chosen[TargetPathSize] = {};
   int answer = gView ? gView->saveFile(request, chosen, sizeof chosen) : -1;
   if (answer == 0 && chosen[0]) {

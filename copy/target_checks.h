@@ -53,6 +53,15 @@ struct SaveFileRequest {
   // selected; an empty text ends the list.
   const char* filter;
   const SaveDialogExtras* extras;
+  // The dialog asks before it gives the path of a file that exists (a report or list
+  // written over whatever is there); otherwise the caller asks.
+  bool askBeforeReplacing;
+};
+
+// Who asks about a file that exists at the path the save-file dialog gives.
+enum SaveReplaceRule {
+  SaveCallerAsks,           // the copy's own replace-file and existing-file answers
+  SaveAsksBeforeReplacing,  // the dialog itself: a file written over in one go
 };
 
 // The save-file dialog's answer when the chosen path does not fit its buffer.
@@ -80,7 +89,7 @@ void resetTargetChecks();
 
 // path (TargetPathSize) in and out: 0 with the chosen path, -1 with path emptied (after
 // message 95 when the chosen path was too long for the dialog).
-int chooseSaveFile(char* path);
+int chooseSaveFile(char* path, SaveReplaceRule rule = SaveCallerAsks);
 // 0 with the chosen folder in out (TargetPathSize), -1 when cancelled.
 int chooseTargetFolder(const char* title, char* out);
 // One file: 0 go on, 1 the user wants another path, -1 stop.

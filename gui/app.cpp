@@ -7,6 +7,16 @@
 
 App app;
 
+HWND dialogOwner() {
+  return app.owner && IsWindow(app.owner) ? app.owner : app.mainWindow;
+}
+
+HWND setDialogOwner(HWND window) {
+  HWND before = app.owner;
+  app.owner = window;
+  return before;
+}
+
 RECT mainWindowRect() {
   RECT rect = {};
   if (!IsIconic(app.mainWindow)) {

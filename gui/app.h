@@ -15,6 +15,9 @@ struct App {
   COLORREF background = 0;     // the button-face colour
   HBRUSH backgroundBrush = nullptr;
   HANDLE singleInstanceMark = nullptr;
+  // The program's window that owns the boxes and dialogs opened now (the recovery
+  // window while it is open); nullptr: the main window.
+  HWND owner = nullptr;
   bool minimized = false;
   // Makes the main window's fonts (a test may make it fail).
   HFONT(WINAPI* createFont)(const LOGFONTA* font) = CreateFontIndirectA;
@@ -34,6 +37,12 @@ RECT mainWindowRect();
 
 // A control of the main window on the screen, where mainWindowRect puts the window.
 RECT mainControlRect(int id);
+
+// The owner of a box or dialog opened now: the window that opened it, so that it comes
+// back to the front when the box ends (the main window unless another is set).
+HWND dialogOwner();
+// Makes window the owner of what opens from now on; the owner before it.
+HWND setDialogOwner(HWND window);
 
 // Moves a dialog to the middle of the main window, then offset pixels down.
 void centreDialog(HWND dialog, int offset);

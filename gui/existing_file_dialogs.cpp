@@ -53,7 +53,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 int run(int dialogTemplate, const ExistingRequest& request, int cancelled) {
-  INT_PTR result = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), app.mainWindow,
+  INT_PTR result = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), dialogOwner(),
                                    dialogProcedure, reinterpret_cast<LPARAM>(&request));
   return result <= 0 ? cancelled : static_cast<int>(result);
 }

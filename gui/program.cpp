@@ -129,6 +129,7 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installMenuCommands();
   installSha256();
   installKeepAwake();
+  installShellOpen();
   setStartupView(&gStartup);
 }
 

@@ -78,11 +78,13 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   return FALSE;
 }
 
-// The main window gets its input back before the dialog goes, so that the system
-// activates it and not another program's window.
+// The main window, and the window that owns the dialog, get their input back before the
+// dialog goes, so that the system activates the owner and not another program's window.
 void destroyDialog() {
   if (!gDialog) return;
+  HWND owner = GetWindow(gDialog, GW_OWNER);
   if (app.mainWindow) EnableWindow(app.mainWindow, gMainWasEnabled ? TRUE : FALSE);
+  if (owner && owner != app.mainWindow) EnableWindow(owner, TRUE);
   DestroyWindow(gDialog);
   gDialog = nullptr;
   gDialogTemplate = 0;
@@ -100,7 +102,7 @@ int open(bool isDouble) {
   bool mainEnabled = gDialog ? gMainWasEnabled : app.mainWindow && IsWindowEnabled(app.mainWindow);
   destroyDialog();
   gMainWasEnabled = mainEnabled;
-  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), app.mainWindow,
+  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), dialogOwner(),
                                dialogProcedure, 0);
   if (!gDialog) return -1;
   gDialogTemplate = dialogTemplate;

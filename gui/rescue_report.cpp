@@ -1,24 +1,66 @@
 // The rescue report (template 11): after a rescue copy, the damaged copies with their
-// unreadable byte ranges, as the engine lists them.
+// unreadable byte ranges, as the engine lists them; the folder of the copies opened and
+// the report saved as text by the engine. Resizable, its size kept in the configuration
+// when the user changed it.
+#include <iterator>
+
 #include "app/dialog_texts.h"
 #include "app/menu_commands.h"
 #include "gui/app.h"
+#include "gui/resizable.h"
 #include "gui/views.h"
+#include "settings/window_layout.h"
 
 namespace {
 
+const AnchoredControl gAnchors[] = {
+    {RescueReportLabel, AnchorGrowWide},
+    {RescueReportList, AnchorGrow},
+    {RescueReportOpenFolder, AnchorBottom},
+    {RescueReportSave, AnchorBottom},
+    {RescueReportClose, AnchorBottom | AnchorRight},
+};
+
+ResizableDialog gResizable;
+HWND gPreviousOwner = nullptr;
+
+void closeReport(HWND dialog) {
+  if (resizableChanged(gResizable)) {
+    SIZE size = resizableSize(gResizable);
+    rememberWindow(LayoutRescueReport, size.cx, size.cy, nullptr, 0);
+  }
+  setDialogOwner(gPreviousOwner);
+  EndDialog(dialog, IDCANCEL);
+}
+
 INT_PTR CALLBACK reportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (resizableMessage(&gResizable, message, wParam, lParam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
-      centreDialog(dialog, 0);
+      // The save dialog and the boxes of its commands are owned by the report.
+      gPreviousOwner = setDialogOwner(dialog);
       applyDialogTexts(dialog, TemplateRescueReport);
+      startResizable(&gResizable, dialog, gAnchors, static_cast<int>(std::size(gAnchors)),
+                     LayoutRescueReport);
+      centreDialog(dialog, 0);
       setSystemIcon(dialog, DialogIconControl, IDI_WARNING);
       SetDlgItemTextA(dialog, RescueReportList, reinterpret_cast<const char*>(lParam));
       // The button, not the list, has the focus: the list's text stays unselected.
       SetFocus(GetDlgItem(dialog, RescueReportClose));
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+      switch (LOWORD(wParam)) {
+        case RescueReportOpenFolder:
+          if (HIWORD(wParam) == BN_CLICKED) openRescueFolder();
+          return TRUE;
+        case RescueReportSave:
+          if (HIWORD(wParam) == BN_CLICKED) saveRescueReport();
+          return TRUE;
+        case IDOK:
+        case IDCANCEL:
+          closeReport(dialog);
+          return TRUE;
+      }
       return TRUE;
   }
   return FALSE;
@@ -27,6 +69,8 @@ INT_PTR CALLBACK reportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void showRescueReport(const char* text) {
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateRescueReport), app.mainWindow,
+  gResizable = ResizableDialog{};
+  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateRescueReport), dialogOwner(),
                   reportProcedure, reinterpret_cast<LPARAM>(text));
+  gResizable = ResizableDialog{};
 }

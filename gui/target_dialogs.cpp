@@ -23,7 +23,7 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   copyText(file, sizeof file, request.name);
   OPENFILENAMEA dialog = {};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = app.mainWindow;
+  dialog.hwndOwner = dialogOwner();
   dialog.hInstance = app.instance;
   dialog.lpstrFilter = request.filter;
   dialog.nFilterIndex = 1;
@@ -32,6 +32,7 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   dialog.lpstrInitialDir = request.folder && *request.folder ? request.folder : nullptr;
   dialog.lpstrTitle = request.title;
   dialog.Flags = OFN_HIDEREADONLY;
+  if (request.askBeforeReplacing) dialog.Flags |= OFN_OVERWRITEPROMPT;
   if (request.extras && request.extras->dialogTemplate) {
     dialog.Flags |= request.extras->flags;
     dialog.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(request.extras->hook);
@@ -60,7 +61,7 @@ int browseFolder(const char* title, const char* lastFolder, char* out, size_t si
   if (FAILED(SHGetMalloc(&allocator)) || !allocator) return -1;
   char display[MAX_PATH] = {};
   BROWSEINFOA browse = {};
-  browse.hwndOwner = app.mainWindow;
+  browse.hwndOwner = dialogOwner();
   browse.pszDisplayName = display;
   browse.lpszTitle = title;
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
@@ -122,7 +123,7 @@ INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
 int notEnoughSpace(uint64_t available, uint64_t required) {
   SpaceFigures figures = {available, required};
   INT_PTR result =
-      DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateNotEnoughSpace), app.mainWindow,
+      DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateNotEnoughSpace), dialogOwner(),
                       spaceProcedure, reinterpret_cast<LPARAM>(&figures));
   return result == SpaceAnswerYes ? SpaceAnswerYes : SpaceAnswerNo;
 }

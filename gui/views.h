@@ -15,6 +15,7 @@ void installOptionsDialog();
 void installMenuCommands();  // the rescue report and the recovery window
 void installSha256();        // the hash of the checksum list
 void installKeepAwake();     // the PC awake and the session's end blocked during work
+void installShellOpen();     // samples in the user's player, folders in the file manager
 
 struct RecoveryList;
 void showRescueReport(const char* text);

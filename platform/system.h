@@ -104,6 +104,7 @@ struct System {
   int (*executablePath)(char* out, size_t size);
   int (*configPath)(char* out, size_t size, bool forWriting);  // makes its folder when writing
   int (*languageFolder)(int index, char* out, size_t size);    // -1 past the last folder
+  int (*tempFolder)(char* out, size_t size);  // the user's folder of temporary files
   void (*localTime)(LocalTime* now);
   uint32_t (*tickCount)();
   bool (*localeIsRussian)();

@@ -481,6 +481,14 @@ int languageFolder(int index, char* out, size_t size) {
   return fail(ENOENT);
 }
 
+int tempFolder(char* out, size_t size) {
+  const char* folder = getenv("TMPDIR");
+  std::string path = folder && *folder ? folder : "/tmp";
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return copyOut(path, out, size);
+}
+
 void localTime(LocalTime* now) {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
@@ -691,6 +699,7 @@ void initSystem() {
   sys.executablePath = executablePath;
   sys.configPath = configPath;
   sys.languageFolder = languageFolder;
+  sys.tempFolder = tempFolder;
   sys.localTime = localTime;
   sys.tickCount = tickCount;
   sys.localeIsRussian = localeIsRussian;

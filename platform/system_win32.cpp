@@ -402,6 +402,16 @@ int languageFolder(int index, char* out, size_t size) {
   return copyOut(slash == std::string::npos ? std::string(".") : text.substr(0, slash), out, size);
 }
 
+int tempFolder(char* out, size_t size) {
+  char path[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof path, path);
+  if (n == 0 || n >= sizeof path) return -1;
+  std::string text = path;
+  // Without its closing separator, as every other folder of the program.
+  if (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+  return copyOut(text, out, size);
+}
+
 void localTime(LocalTime* now) {
   SYSTEMTIME value;
   GetLocalTime(&value);
@@ -548,6 +558,7 @@ void initSystem() {
   sys.executablePath = executablePath;
   sys.configPath = configPath;
   sys.languageFolder = languageFolder;
+  sys.tempFolder = tempFolder;
   sys.localTime = localTime;
   sys.tickCount = tickCount;
   sys.localeIsRussian = localeIsRussian;

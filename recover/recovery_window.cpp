@@ -1,48 +1,205 @@
 #include "recover/recovery_window.h"
 
+#include <algorithm>
+
 #include "base/boxes.h"
 #include "base/messages.h"
+#include "base/progress.h"
+#include "base/shell_open.h"
 #include "base/text.h"
 #include "catalogue/item_text.h"
+#include "copy/copy_commands.h"
 #include "copy/report_file.h"
 #include "copy/target_checks.h"
 #include "copy/target_path.h"
+#include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/mpeg_pack.h"
+#include "recover/saved_search.h"
 
 namespace {
 
 constexpr char NoValue[] = "-";
 
+// The disk a kept list belongs to: a list is shown only on the disk it was found on.
+struct DiskKey {
+  int drive = -1;
+  uint32_t fat1Start = 0;
+  uint32_t fs1DataStart = 0;
+  uint32_t fs1ClusterCount = NoDiskClusterCount;
+
+  bool operator==(const DiskKey&) const = default;
+};
+
+DiskKey diskInUse() {
+  return {recorderDisk.drive, recorderDisk.fat1Start, recorderDisk.fs1DataStart,
+          recorderDisk.fs1ClusterCount};
+}
+
+struct Kept {
+  bool held = false;
+  DiskKey disk;
+  uint64_t table = 0;
+  RecoveryList list;
+  std::vector<bool> copied;  // one a list item
+};
+Kept gKept;
+
+// The clock counts round its circle.
+uint64_t durationOf(const RecoveredItem& item) {
+  return item.hasClock ? clockDelta(item.firstClock, item.lastClock) : 0;
+}
+
+bool hasDuration(const RecoveredItem& item) {
+  return item.hasClock;
+}
+
+// A date as one figure that rises with it; 0 for none.
+uint64_t dateKey(const RecoveredItem& item) {
+  if (!item.named()) return 0;
+  const NodeInfo& d = item.info;
+  return ((((static_cast<uint64_t>(d.year) * 13 + d.month) * 32 + d.day) * 24 + d.hour) * 60 +
+          d.minute) *
+             60 +
+         d.second;
+}
+
+template <typename T>
+int order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+std::string figureLine(int message, uint64_t value) {
+  return std::string(messageText(message)) + " " + groupedFigure(value);
+}
+
 }  // namespace
 
+void keepRecoveries(RecoveryList&& list) {
+  gKept.held = true;
+  gKept.disk = diskInUse();
+  gKept.table = fatTableHash();
+  gKept.list = std::move(list);
+  gKept.copied.assign(gKept.list.items.size(), false);
+}
+
+const RecoveryList* keptRecoveries() {
+  return gKept.held && gKept.disk == diskInUse() ? &gKept.list : nullptr;
+}
+
+const RecoveryList* checkKeptRecoveries() {
+  if (keptRecoveries() && gKept.table != fatTableHash()) forgetRecoveries();
+  return keptRecoveries();
+}
+
+void forgetRecoveries() {
+  gKept = Kept{};
+}
+
+int searchRecoveries(const char* progressText, bool again) {
+  RecoveryList found;
+  bool fromSaved = false;
+  beginProgressCommand();
+  runRecoverySearch(progressText, again, &found, nullptr, &fromSaved);
+  if (fromSaved && found.items.empty())
+    runRecoverySearch(progressText, true, &found, nullptr, nullptr);
+  endProgressCommand();
+  if (found.failed) return -1;
+  if (found.aborted &&
+      (found.items.empty() || askYesNo(messageText(RecoveryMessageShowSoFar)) != AnswerYes)) {
+    return -1;
+  }
+  if (found.stopped) showError(messageText(RecoveryMessageDiskStopped));
+  keepRecoveries(std::move(found));
+  return 0;
+}
+
+bool recoveryCopied(size_t index) {
+  return keptRecoveries() && index < gKept.copied.size() && gKept.copied[index];
+}
+
 int recoveryColumnMessage(int column) {
-  static const int Messages[RecoveryColumnCount] = {174, 175, 176, 177, 178, 179};
+  static const int Messages[RecoveryColumnCount] = {174, 198, 175, 176, 177, 178, 199, 179};
   return column >= 0 && column < RecoveryColumnCount ? Messages[column] : -1;
 }
 
 bool recoveryColumnIsFigure(int column) {
   return column == RecoveryColumnFound || column == RecoveryColumnRecordSize ||
-         column == RecoveryColumnDuration;
+         column == RecoveryColumnDuration || column == RecoveryColumnUncertain;
 }
 
 std::string recoveryCell(const RecoveredItem& item, int column) {
   switch (column) {
     case RecoveryColumnName:
       return recoveredName(item);
+    case RecoveryColumnDate: {
+      // Without a record there is no date: the copy keeps the time it is written.
+      if (!item.named()) return NoValue;
+      char date[64];
+      char time[64];
+      dateTimeTexts(item.info.year, item.info.month, item.info.day, item.info.hour,
+                    item.info.minute, item.info.second, date, sizeof date, time, sizeof time);
+      return std::string(date) + " " + time;
+    }
     case RecoveryColumnFound:
       return groupedFigure(item.info.size);
     case RecoveryColumnRecordSize:
       return item.named() ? groupedFigure(item.recordSize) : NoValue;
     case RecoveryColumnDuration:
-      // The clock counts round its circle.
-      return item.hasClock ? clockText(clockDelta(item.firstClock, item.lastClock)) : NoValue;
+      return hasDuration(item) ? clockText(durationOf(item)) : NoValue;
     case RecoveryColumnWhole:
       return messageText(item.complete ? 180 : 181);
+    case RecoveryColumnUncertain:
+      return groupedFigure(item.uncertainLinks);
     case RecoveryColumnStatus:
       return messageText(item.kind == RecoveredLost ? 183 : 182);
   }
   return "";
+}
+
+std::string keptRecoveryCell(size_t index, int column) {
+  const RecoveryList* list = keptRecoveries();
+  if (!list || index >= list->items.size()) return "";
+  std::string text = recoveryCell(list->items[index], column);
+  if (column == RecoveryColumnStatus && recoveryCopied(index))
+    text += std::string(", ") + messageText(RecoveryMessageCopiedMark);
+  return text;
+}
+
+int compareRecoveries(const RecoveredItem& a, const RecoveredItem& b, int column) {
+  switch (column) {
+    case RecoveryColumnName:
+      return sys.compareTexts(recoveredName(a).c_str(), recoveredName(b).c_str());
+    case RecoveryColumnDate:
+      return order(dateKey(a), dateKey(b));
+    case RecoveryColumnFound:
+      return order(a.info.size, b.info.size);
+    case RecoveryColumnRecordSize:
+      // No record sorts before a record of any size.
+      if (a.named() != b.named()) return a.named() ? 1 : -1;
+      return order(a.recordSize, b.recordSize);
+    case RecoveryColumnDuration:
+      if (hasDuration(a) != hasDuration(b)) return hasDuration(a) ? 1 : -1;
+      return order(durationOf(a), durationOf(b));
+    case RecoveryColumnWhole:
+      return order(a.complete, b.complete);
+    case RecoveryColumnUncertain:
+      return order(a.uncertainLinks, b.uncertainLinks);
+    case RecoveryColumnStatus:
+      return order(static_cast<int>(a.kind), static_cast<int>(b.kind));
+  }
+  return 0;
+}
+
+std::vector<size_t> sortedRecoveries(const RecoveryList& list, int column, bool descending) {
+  std::vector<size_t> rows(list.items.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = i;
+  std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
+    int result = compareRecoveries(list.items[a], list.items[b], column);
+    return descending ? result > 0 : result < 0;
+  });
+  return rows;
 }
 
 std::string recoverySearchLine(const RecoveryList& list) {
@@ -53,20 +210,77 @@ std::string recoverySearchLine(const RecoveryList& list) {
   return line;
 }
 
-int copyTickedRecordings(const RecoveryList& list, const std::vector<size_t>& ticked) {
+std::string recoveryTickedLine(const std::vector<size_t>& ticked) {
+  const RecoveryList* list = keptRecoveries();
+  uint64_t bytes = 0;
+  size_t count = 0;
+  for (size_t index : ticked) {
+    if (!list || index >= list->items.size()) continue;
+    bytes += list->items[index].info.size;
+    count += 1;
+  }
+  std::string line = figureLine(RecoveryMessageTicked, count) + ", " + groupedFigure(bytes) + " " +
+                     messageText(47);
+  uint64_t available = 0;
+  uint64_t totalFree = 0;
+  if (lastChosenFolder[0] && sys.freeSpace(lastChosenFolder, &available, &totalFree) == 0) {
+    line += std::string("; ") + messageText(RecoveryMessageFreeAt) + " " + lastChosenFolder + ": " +
+            groupedFigure(available) + " " + messageText(47);
+  }
+  return line;
+}
+
+int copyTickedRecordings(const std::vector<size_t>& ticked) {
+  const RecoveryList* list = keptRecoveries();
   if (ticked.empty()) {
     showWarning(messageText(189));
     return -1;
   }
+  size_t before = 0;
   for (size_t index : ticked) {
-    if (index >= list.items.size()) return showError(messageText(81));
+    if (!list || index >= list->items.size()) return showError(messageText(81));
+    if (gKept.copied[index]) before += 1;
   }
-  return copyRecovered(list, ticked, messageText(187));
+  std::vector<size_t> chosen = ticked;
+  if (before > 0) {
+    std::string copied = figureLine(RecoveryMessageCopiedBefore, before) + "\n\n" +
+                         messageText(RecoveryMessageCopyAgain);
+    if (askYesNo(copied.c_str()) != AnswerYes) {
+      chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                  [](size_t index) { return gKept.copied[index]; }),
+                   chosen.end());
+      if (chosen.empty()) return -1;
+    }
+  }
+  int result = copyRecovered(*list, chosen, messageText(187));
+  // The files go in the order given, each written whole or the copy stops, and none is
+  // skipped (an existing name is numbered): the first ones counted were written.
+  size_t written =
+      std::min<size_t>(copySummary.filesCopied + copySummary.filesSkipped, chosen.size());
+  if (written == 0) return result;
+  size_t notWhole = 0;
+  for (size_t i = 0; i < written; ++i) {
+    gKept.copied[chosen[i]] = true;
+    if (!list->items[chosen[i]].complete) notWhole += 1;
+  }
+  std::string copied = figureLine(RecoveryMessageCopied, written) + " (" +
+                       groupedFigure(copySummary.bytesCopied) + " " + messageText(47) + ")";
+  std::string incomplete = figureLine(RecoveryMessageNotWhole, notWhole);
+  if (written < chosen.size())
+    incomplete += "\n" + figureLine(RecoveryMessageNotCopied, chosen.size() - written);
+  std::string details =
+      incomplete + "\n" + messageText(RecoveryMessageFolder) + " " + lastChosenFolder;
+  if (askYesNo(copied.c_str(), details.c_str(), messageText(RecoveryMessageOpenFolder)) ==
+      AnswerYes)
+    openWithUserProgram(lastChosenFolder);
+  return result;
 }
 
-int saveRecoveryList(const RecoveryList& list) {
+int saveRecoveryList() {
+  const RecoveryList* list = keptRecoveries();
+  if (!list) return showError(messageText(81));
   char path[TargetPathSize];
   copyText(path, sizeof path, RecoveryListName);
-  if (chooseSaveFile(path) != 0) return -1;
-  return writeReportFile(path, recoveryTable(list, sys.lineEnd));
+  if (chooseSaveFile(path, SaveAsksBeforeReplacing) != 0) return -1;
+  return writeReportFile(path, recoveryTable(*list, sys.lineEnd));
 }

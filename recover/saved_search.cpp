@@ -115,9 +115,13 @@ int searchKey(SearchKey* identity) {
   *identity = SearchKey{};
   if (diskLost() || !recorderDisk.fat1.bytes) return -1;
   if (readDiskIdentity(&identity->disk) != 0) return -1;
-  identity->fatHash =
-      fnv(recorderDisk.fat1.bytes, static_cast<size_t>(recorderDisk.fat1.count) * 4);
+  identity->fatHash = fatTableHash();
   return 0;
+}
+
+uint64_t fatTableHash() {
+  const FatTable& table = recorderDisk.fat1;
+  return table.bytes ? fnv(table.bytes, static_cast<size_t>(table.count) * 4) : 0;
 }
 
 std::string savedSearchPath(const SearchKey& identity) {

@@ -23,6 +23,9 @@ struct SearchKey {
 
 // The open disk's key (FAT 1 loaded). 0, or -1 when its boot sectors cannot be read.
 int searchKey(SearchKey* key);
+// FAT 1 as loaded, as one figure (0 when none is loaded): two disks of one geometry
+// differ in their tables.
+uint64_t fatTableHash();
 
 // The path of the saved search of the disk: the configuration file's with
 // ".recovery-" and 16 hex digits of the identity.

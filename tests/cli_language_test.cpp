@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "base/messages_builtin.h"
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 
@@ -78,11 +79,13 @@ TEST_F(CliLanguageTest, LangChoosesABuiltInTable) {
 
 TEST_F(CliLanguageTest, FaultyLinesAreReportedUnderTheGivenName) {
   std::string path = folder_ + "/faulty.lng";
-  write(path, std::string(Padding) + "200 \"beyond\"\n6 \"Ende\"\n");
+  // The first index past the catalogue's last.
+  std::string beyond = std::to_string(MessageCount) + " \"beyond\"";
+  write(path, std::string(Padding) + beyond + "\n6 \"Ende\"\n");
   CommandResult result = ravelin("--lang " + path + " messages");
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
-            "Error\n  " + path + "\n  200 \"beyond\"\n  The incorrect identifier of a line.\n");
+            "Error\n  " + path + "\n  " + beyond + "\n  The incorrect identifier of a line.\n");
   EXPECT_EQ(result.out, englishWith({{6, "6 \"Ende\""}}));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
+#include "settings/window_layout.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -191,6 +192,54 @@ TEST_F(ConfigFileTest, ExportFolderClickWritesAFileTheNextStartAccepts) {
   loadSettings();
   EXPECT_TRUE(fake::boxes.empty());
   EXPECT_EQ(settings.exportSkipPhoto, 1);
+}
+
+TEST_F(ConfigFileTest, WindowSizesAreKeptInTheUnusedBytesAndOlderFilesHaveNone) {
+  // A file of an older copy of the program: the bytes after the options are zero.
+  writeFile(record(1));
+  loadSettings();
+  int width = 0;
+  int height = 0;
+  EXPECT_FALSE(keptWindowSize(LayoutRecoveryWindow, &width, &height));
+  EXPECT_FALSE(keptWindowSize(LayoutRescueReport, &width, &height));
+  EXPECT_EQ(keptColumnWidth(0), 0);
+
+  // Closing the window writes what changed; the options stay as they were.
+  const int widths[LayoutColumnCount] = {301, 102, 60, 0, 5000, 64, 64, 64};
+  ASSERT_EQ(rememberWindow(LayoutRecoveryWindow, 900, 700, widths, LayoutColumnCount), 0);
+  std::vector<uint8_t> file = readFile();
+  ASSERT_EQ(file.size(), 64u);
+  EXPECT_EQ(file[23], 1);
+  EXPECT_EQ(file[32], 2);
+  size_t at = offsetof(Settings, recoveryWindowSize);
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + at, file.begin() + at + 4),
+            (std::vector<uint8_t>{0x84, 0x03, 0xBC, 0x02}));
+  // Nothing changed: nothing written.
+  std::filesystem::remove(gConfigPath);
+  ASSERT_EQ(rememberWindow(LayoutRecoveryWindow, 900, 700, widths, LayoutColumnCount), 0);
+  EXPECT_FALSE(std::filesystem::exists(gConfigPath));
+  ASSERT_EQ(rememberWindow(LayoutRescueReport, 640, 480, nullptr, 0), 0);
+
+  // Read at the next start, and kept when the options are saved.
+  memset(&settings, 0, sizeof settings);
+  loadSettings();
+  ASSERT_TRUE(keptWindowSize(LayoutRecoveryWindow, &width, &height));
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 700);
+  ASSERT_TRUE(keptWindowSize(LayoutRescueReport, &width, &height));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  // Widths in steps of 4 pixels, at least one step and at most 255.
+  std::vector<int> kept;
+  for (int column = 0; column < LayoutColumnCount; ++column)
+    kept.push_back(keptColumnWidth(column));
+  EXPECT_EQ(kept, (std::vector<int>{300, 104, 60, 4, 1020, 64, 64, 64}));
+  ASSERT_EQ(saveOptions(-1, nullptr), 0);
+  memset(&settings, 0, sizeof settings);
+  loadSettings();
+  EXPECT_TRUE(keptWindowSize(LayoutRecoveryWindow, &width, &height));
+  EXPECT_EQ(keptColumnWidth(0), 300);
+  EXPECT_EQ(settings.sortOrder, 1);
 }
 
 TEST_F(ConfigFileTest, UnwritableFileIsReportedWithMessage82) {

@@ -57,9 +57,13 @@ TEST_F(DialogTextsTest, CopyDialogsAskWithTheirCaptionAndButtons) {
       {TemplateExportPanel, 251, "Choice of folders"},
       {TemplateRescueReport, DialogCaption, "Unreadable sectors"},
       {TemplateRescueReport, 2, "Close"},
+      {TemplateRescueReport, 333, "Open folder"},
+      {TemplateRescueReport, 334, "Save as text..."},
       {TemplateRecovery, DialogCaption, "Deleted and lost recordings"},
       {TemplateRecovery, 331, "Copy"},
       {TemplateRecovery, 332, "Save list..."},
+      {TemplateRecovery, 333, "Search again"},
+      {TemplateRecovery, 334, "Play a sample"},
   };
   for (const Case& c : cases) {
     int message = dialogTextMessage(c.dialog, c.control);

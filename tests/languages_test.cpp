@@ -107,8 +107,8 @@ TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
                          "8. \"point\"\n"
                          ".95e1 \"nine\"\n"
                          "-0.5 \"zero\"\n"
-                         "-1 \"minus one\"\n"
-                         "1920e-1 \"last\"\n");
+                         "-1 \"minus one\"\n" +
+                         std::to_string(MessageCount - 1) + "0e-1 \"last\"\n");
   ASSERT_EQ(load("forms.lng"), 0);
   EXPECT_STREQ(messageText(6), builtinTable(false)[6].text);
   EXPECT_STREQ(messageText(23), "twenty-three");
@@ -116,7 +116,7 @@ TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
   EXPECT_STREQ(messageText(8), "point");
   EXPECT_STREQ(messageText(9), "nine");
   EXPECT_STREQ(messageText(0), "zero");
-  EXPECT_STREQ(messageText(192), "last");
+  EXPECT_STREQ(messageText(MessageCount - 1), "last");
   EXPECT_EQ(
       fake::boxTexts(),
       std::vector<std::string>{"forms.lng\n-1 \"minus one\"\nThe incorrect identifier of a line."});

@@ -22,6 +22,7 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
+#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 #include "tests/support/copy_fixture.h"
@@ -120,7 +121,8 @@ class MenuCommandsTest : public CopyTest {
 
   static std::vector<bool> enabled() {
     std::vector<bool> states;
-    for (int command : {CommandCopyJoined, CommandRescueCopy, CommandRecover, CommandChecksumList})
+    for (int command : {CommandCopyJoined, CommandRescueCopy, CommandRecover, CommandPlaySample,
+                        CommandChecksumList})
       states.push_back(menuCommandEnabled(command));
     return states;
   }
@@ -145,7 +147,7 @@ TEST_F(MenuCommandsTest, IdsServeBothMenus) {
     ids.push_back(items[i].command);
   }
   EXPECT_EQ(ids, (std::vector<int>{CommandCopyJoined, CommandRescueCopy, CommandRecover,
-                                   CommandChecksumList}));
+                                   CommandPlaySample, CommandChecksumList}));
 }
 
 TEST_F(MenuCommandsTest, CommandsApplyToWhatIsSelected) {
@@ -156,17 +158,18 @@ TEST_F(MenuCommandsTest, CommandsApplyToWhatIsSelected) {
     bool chosen;  // Other.vro chosen
     bool busy;    // a copy runs
     bool noDisk;
-    std::vector<bool> enabled;  // join, rescue, recover, checksum list
+    std::vector<bool> enabled;  // join, rescue, recover, sample, checksum list
   };
   const Case cases[] = {
-      {"a title folder", title_, false, false, false, {true, true, true, true}},
-      {"a part of a title", parts_[0], false, false, false, {false, true, true, true}},
-      {"a folder", media_, false, false, false, {false, true, true, true}},
-      {"a file", other_, false, false, false, {false, true, true, true}},
-      {"nothing, files chosen", NoItem, true, false, false, {false, true, true, true}},
-      {"nothing", NoItem, false, false, false, {false, false, true, true}},
-      {"a title while a copy runs", title_, true, true, false, {false, false, false, false}},
-      {"no disk", title_, false, false, true, {false, false, false, true}},
+      {"a title folder", title_, false, false, false, {true, true, true, false, true}},
+      {"a part of a title", parts_[0], false, false, false, {false, true, true, true, true}},
+      {"a folder", media_, false, false, false, {false, true, true, false, true}},
+      {"a file", other_, false, false, false, {false, true, true, true, true}},
+      {"nothing, files chosen", NoItem, true, false, false, {false, true, true, false, true}},
+      {"nothing", NoItem, false, false, false, {false, false, true, false, true}},
+      {"a title while a copy runs", title_, true, true, false, {false, false, false, false, false}},
+      {"no disk", title_, false, false, true, {false, false, false, false, true}},
+      {"no disk, a file", other_, false, false, true, {false, false, false, false, true}},
   };
   for (const Case& c : cases) {
     resetSelection();
@@ -304,7 +307,33 @@ TEST_F(RecoverCommandTest, FoundRecordingsGoToTheRecoveryWindow) {
   EXPECT_TRUE(fake::boxes.empty());
 }
 
-TEST_F(RecoverCommandTest, NothingFoundIsToldAndAStoppedSearchIsSilent) {
+TEST_F(RecoverCommandTest, TheSearchIsKeptForTheDiskItWasMadeOn) {
+  saveDrive(0, image::recoveryImage(image::packStreams()));
+  attach(1);
+  ASSERT_EQ(scanDisk(), 0);
+  ASSERT_EQ(runMenuCommand(CommandRecover), 0);
+  int searches = fake::progress.opened;
+  // Opened again: the same list, and the disk is not searched again.
+  ASSERT_EQ(runMenuCommand(CommandRecover), 0);
+  EXPECT_EQ(fake::progress.opened, searches);
+  EXPECT_EQ(gRecoveriesShown, (std::vector<size_t>{5, 5}));
+
+  // Another disk of the same geometry in its place: searched anew.
+  image::DiskImage plain(image::Series::Other);
+  plain.addFolder(image::DiskImage::Root, "MEDIA");
+  plain.addFile(image::DiskImage::Root, "0000AAAA", "str", 2 * Cluster);
+  saveDrive(0, plain);
+  attach(1);
+  ASSERT_EQ(scanDisk(), 0);
+  ASSERT_EQ(runMenuCommand(CommandRecover), 0);
+  EXPECT_GT(fake::progress.opened, searches);
+  EXPECT_EQ(gRecoveriesShown.size(), 2u);
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(188)});
+}
+
+// Nothing found is told. A search the user stops asks whether to show what it found so
+// far; answered no, nothing is shown.
+TEST_F(RecoverCommandTest, NothingFoundIsToldAndAStoppedSearchShowsNothingUnasked) {
   image::DiskImage plain(image::Series::Other);
   plain.addFolder(image::DiskImage::Root, "MEDIA");
   plain.addFile(image::DiskImage::Root, "0000AAAA", "str", 2 * Cluster);
@@ -320,9 +349,10 @@ TEST_F(RecoverCommandTest, NothingFoundIsToldAndAStoppedSearchIsSilent) {
   attach(1);
   ASSERT_EQ(scanDisk(), 0);
   fake::progress.abortAtPump = fake::progress.pumps + 2;
+  fake::answers = {AnswerNo};
   EXPECT_EQ(runMenuCommand(CommandRecover), -1);
   EXPECT_TRUE(gRecoveriesShown.empty());
-  EXPECT_TRUE(fake::boxes.empty());
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Show what was found so far?"});
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <map>
 #include <vector>
 
+#include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "copy/existing_files.h"
 #include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
+#include "recover/recovery_window.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
@@ -391,6 +393,30 @@ TEST_F(RecoveryCasesTest, ADiskThatStopsAnsweringEndsTheSearchAndKeepsWhatWasFou
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->partial);
   EXPECT_FALSE(item->complete);
+}
+
+// The window's search on such a disk says that the disk stopped answering, never that
+// nothing was found, and keeps what was found before.
+TEST_F(RecoveryCasesTest, TheWindowTellsADiskThatStoppedAndKeepsWhatWasFound) {
+  std::vector<uint8_t> early = recording(2, 40, 40);
+  std::vector<uint32_t> earlyClusters = scene_.freeStream(early);
+  for (int i = 0; i < 60; ++i)
+    scene_.freeCluster(std::vector<uint8_t>(Cluster, 0xA5));
+  saveDrive(0, disk_);
+  attach(1);
+  ASSERT_EQ(scanDisk(), 0);
+  faulty::install();
+  faulty::faults.deadFrom = disk_.fs1ClusterSector(earlyClusters.back() + 5);
+  fake::boxes.clear();
+  ASSERT_EQ(searchRecoveries("Searching", true), 0);
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(RecoveryMessageDiskStopped)});
+  const RecoveryList* kept = keptRecoveries();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(kept->stopped);
+  list_ = *kept;
+  const RecoveredItem* item = startingAt(earlyClusters[0]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->partial);
 }
 
 // Hostile tables: every cluster an end mark of its own (chains of one cluster without a

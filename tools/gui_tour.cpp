@@ -13,6 +13,9 @@
 //   gui_tour command ID        send the main window the system menu's command ID
 //   gui_tour wait-control ID   wait for a dialog of the program that holds control ID
 //   gui_tour tick ID ROW       tick the row of the list view ID of the program's dialog
+//   gui_tour heading ID COLUMN click the heading of the column of the list view ID
+//   gui_tour resize ID DX DY   make the dialog that holds control ID wider by DX pixels and
+//                              taller by DY
 #include <windows.h>
 
 #include <commctrl.h>
@@ -232,6 +235,33 @@ int main(int argc, char** argv) {
     remote.put(0, &item, sizeof item);
     SendMessageA(GetDlgItem(dialog, gControl), LVM_SETITEMSTATE, static_cast<WPARAM>(atoi(argv[3])),
                  reinterpret_cast<LPARAM>(remote.at));
+    return 0;
+  }
+  if (strcmp(step, "heading") == 0 && argc > 3) {
+    gControl = atoi(argv[2]);
+    HWND dialog = waitFor(dialogWithControl);
+    if (!dialog) return fail("no such dialog");
+    auto header =
+        reinterpret_cast<HWND>(SendMessageA(GetDlgItem(dialog, gControl), LVM_GETHEADER, 0, 0));
+    Remote remote(sizeof(RECT));
+    if (!header || !remote.at) return fail("no heading");
+    SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(atoi(argv[3])),
+                 reinterpret_cast<LPARAM>(remote.at));
+    RECT rect = {};
+    remote.get(0, &rect, sizeof rect);
+    LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(header, WM_LBUTTONUP, 0, at);
+    return 0;
+  }
+  if (strcmp(step, "resize") == 0 && argc > 4) {
+    gControl = atoi(argv[2]);
+    HWND dialog = waitFor(dialogWithControl);
+    if (!dialog) return fail("no such dialog");
+    RECT rect = {};
+    GetWindowRect(dialog, &rect);
+    SetWindowPos(dialog, nullptr, 0, 0, rect.right - rect.left + atoi(argv[3]),
+                 rect.bottom - rect.top + atoi(argv[4]), SWP_NOMOVE | SWP_NOZORDER);
     return 0;
   }
   return fail("unknown step");

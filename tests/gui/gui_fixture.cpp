@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "app/sample_play.h"
 #include "app/startup.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
@@ -24,6 +25,7 @@
 #include "gui/app.h"
 #include "gui/program.h"
 #include "platform/system.h"
+#include "recover/recovery_window.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 
@@ -78,6 +80,8 @@ void resetEngine() {
   resetTargetChecks();
   resetCopyCommands();
   resetExistingMode();
+  forgetRecoveries();
+  deleteSamples();
   usedUnits = 0;
 }
 
@@ -551,7 +555,8 @@ VOID CALLBACK GuiTest::onTimer(HWND, UINT, UINT_PTR, DWORD) {
       Answer next = std::move(test->answers_.front());
       test->answers_.pop_front();
       gHandled.insert(dialog);
-      DialogSeen record{text(dialog), isMessageBox(dialog) ? text(GetDlgItem(dialog, 0xFFFF)) : ""};
+      DialogSeen record{text(dialog), isMessageBox(dialog) ? text(GetDlgItem(dialog, 0xFFFF)) : "",
+                        owner};
       gSeen.push_back(record);
       next.act(dialog);
       break;

@@ -16,10 +16,11 @@
 
 #include "tests/support/image_builder.h"
 
-// A dialog the answerer met: its caption and, for a message box, its text.
+// A dialog the answerer met: its caption, for a message box its text, and its owner.
 struct DialogSeen {
   std::string caption;
   std::string text;
+  HWND owner = nullptr;  // the window that owns it
 };
 
 struct NodeInfo;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,12 @@
 #include <vector>
 
 #include "app/menu_commands.h"
+#include "app/sample_play.h"
 #include "base/main_window.h"
 #include "base/messages.h"
+#include "base/progress.h"
+#include "base/shell_open.h"
+#include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
 #include "catalogue/selection.h"
 #include "copy/manifest.h"
@@ -26,6 +31,7 @@
 #include "platform/system.h"
 #include "recover/recovery_window.h"
 #include "settings/settings.h"
+#include "settings/window_layout.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
@@ -38,7 +44,7 @@ namespace {
 constexpr ALG_ID Sha256Algorithm = ALG_CLASS_HASH | ALG_TYPE_ANY | 12;
 
 constexpr int MenuCommands[] = {CommandCopyJoined, CommandRescueCopy, CommandRecover,
-                                CommandChecksumList};
+                                CommandPlaySample, CommandChecksumList};
 
 // A menu as it was open: each item's text and whether it was greyed or ticked.
 struct MenuSeen {
@@ -109,7 +115,7 @@ MenuSeen commandItems(const MenuSeen& menu) {
 }
 
 std::vector<std::string> commandTexts() {
-  return {messageText(165), messageText(166), messageText(167), messageText(168)};
+  return {messageText(165), messageText(166), messageText(167), messageText(196), messageText(168)};
 }
 
 std::string hex(const uint8_t* digest) {
@@ -138,6 +144,52 @@ std::string sha256(const std::string& bytes) {
   if (provider) CryptReleaseContext(provider, 0);
   return hex(digest);
 }
+
+// The progress dialogs that ended: the window that owned each and whether that window
+// was enabled as the dialog went (a disabled owner lets the system activate another
+// program's window).
+struct ProgressEnd {
+  HWND owner;
+  bool ownerEnabled;
+};
+std::vector<ProgressEnd> gProgressEnds;
+HHOOK gWindowHook = nullptr;
+
+LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_DESTROYWND) {
+    auto window = reinterpret_cast<HWND>(wParam);
+    if (GetDlgItem(window, BarSingle) || GetDlgItem(window, BarJob)) {
+      HWND owner = GetWindow(window, GW_OWNER);
+      gProgressEnds.push_back({owner, owner && IsWindowEnabled(owner)});
+    }
+  }
+  return CallNextHookEx(gWindowHook, code, wParam, lParam);
+}
+
+// The main window enabled while the recovery window is open over it: a box or dialog
+// that the main window owned gave it back its input when it ended. Counted, and undone
+// so that the test goes on as the user would find the windows.
+int gMainEnabledUnderRecovery = 0;
+HHOOK gEnableHook = nullptr;
+HWND gRecoveryOpen = nullptr;
+
+LRESULT CALLBACK watchEnable(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_ENABLE && sent->wParam && gRecoveryOpen &&
+      IsWindow(gRecoveryOpen) && sent->hwnd == app.mainWindow) {
+    ++gMainEnabledUnderRecovery;
+    EnableWindow(app.mainWindow, FALSE);
+  }
+  return CallNextHookEx(gEnableHook, code, wParam, lParam);
+}
+
+// The shell's opening of a sample or a folder, as the tests see it.
+std::vector<std::string> gShellOpened;
+int recordShellOpen(const char* path) {
+  gShellOpened.push_back(path);
+  return 0;
+}
+const ShellOpenView gShellView = {recordShellOpen};
 
 class GuiMenuTest : public GuiTest {
  protected:
@@ -234,12 +286,12 @@ TEST_F(GuiMenuTest, ContextMenuOpensByRightClickAndByKeyAndGreysWhatDoesNotApply
   const std::vector<std::string> texts = commandTexts();
   struct Case {
     const char* item;
-    std::vector<bool> greyed;  // join, rescue, recover, checksum list
+    std::vector<bool> greyed;  // join, rescue, recover, sample, checksum list
   };
   const Case cases[] = {
-      {"0803152100 Film night [3]", {false, false, false, false}},
-      {"Wedding.avi", {true, false, false, false}},
-      {"Music", {true, false, false, false}},
+      {"0803152100 Film night [3]", {false, false, false, true, false}},
+      {"Wedding.avi", {true, false, false, false, false}},
+      {"Music", {true, false, false, true, false}},
   };
   for (const Case& c : cases) {
     // A right click selects the item it is on.
@@ -251,7 +303,7 @@ TEST_F(GuiMenuTest, ContextMenuOpensByRightClickAndByKeyAndGreysWhatDoesNotApply
     for (const MenuSeen& menu : gMenus) {
       EXPECT_EQ(menu.texts, texts) << c.item;
       EXPECT_EQ(menu.greyed, c.greyed) << c.item;
-      EXPECT_EQ(menu.ticked, (std::vector<bool>{false, false, false, false}));
+      EXPECT_EQ(menu.ticked, (std::vector<bool>{false, false, false, false, false}));
     }
     EXPECT_EQ(gMenus.size(), 3u);
     gMenus.clear();
@@ -265,12 +317,12 @@ TEST_F(GuiMenuTest, SystemMenuHoldsTheSameCommandsGreyedAlike) {
   select("Wedding.avi");
   MenuSeen menu = systemMenu();
   EXPECT_EQ(menu.texts, commandTexts());
-  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, false, false, false, false}));
   select("0803152100 Film night [3]");
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{false, false, false, true, false}));
   // While a copy runs nothing is offered.
   mainMayClose = false;
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true, true}));
   mainMayClose = true;
 }
 
@@ -278,7 +330,7 @@ TEST_F(GuiMenuTest, SystemMenuGreysTheDiskCommandsWithoutADisk) {
   answerBox(IDOK);  // message 20: no recorder disk
   ASSERT_EQ(start(nullptr), 0);
   MenuSeen menu = systemMenu();
-  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, true, true, true, false}));
   // A command that does not apply does nothing when its id comes all the same.
   systemCommand(CommandRecover);
   EXPECT_EQ(popupMenu(), nullptr);
@@ -358,7 +410,7 @@ TEST_F(GuiMenuTest, ChecksumListIsChosenOnceAndEveryCopyAddsToIt) {
   // The platform's hash gives the known digest of "abc".
   EXPECT_EQ(sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   systemCommand(CommandChecksumList);
-  EXPECT_TRUE(systemMenu().ticked[3]);
+  EXPECT_TRUE(systemMenu().ticked[4]);
   std::string bytes = bytesOf(besideProgram("ravelin_gui_tests.conf"));
   ASSERT_EQ(bytes.size(), 64u);
   EXPECT_EQ(bytes[offsetof(Settings, writeChecksumList)], 1);
@@ -376,7 +428,7 @@ TEST_F(GuiMenuTest, ChecksumListIsChosenOnceAndEveryCopyAddsToIt) {
 
   // Off again: the next copy leaves the list as it is.
   systemCommand(CommandChecksumList);
-  EXPECT_FALSE(systemMenu().ticked[3]);
+  EXPECT_FALSE(systemMenu().ticked[4]);
   std::string list = bytesOf(in(ChecksumListName));
   select("0803161845 Concert.vro");
   answerSave(in("Concert.vro"));
@@ -386,8 +438,32 @@ TEST_F(GuiMenuTest, ChecksumListIsChosenOnceAndEveryCopyAddsToIt) {
 
 class GuiRecoveryTest : public GuiMenuTest {
  protected:
+  void SetUp() override {
+    GuiMenuTest::SetUp();
+    gProgressEnds.clear();
+    gShellOpened.clear();
+    gWindowHook = SetWindowsHookExA(WH_CBT, watchProgress, nullptr, GetCurrentThreadId());
+    gMainEnabledUnderRecovery = 0;
+    gRecoveryOpen = nullptr;
+    gEnableHook = SetWindowsHookExA(WH_CALLWNDPROCRET, watchEnable, nullptr, GetCurrentThreadId());
+  }
+  void TearDown() override {
+    UnhookWindowsHookEx(gEnableHook);
+    gRecoveryOpen = nullptr;
+    UnhookWindowsHookEx(gWindowHook);
+    GuiMenuTest::TearDown();
+  }
+
+  // The recovery disk, the shell's opening recorded.
+  void startRecovery() {
+    disk_ = image::recoveryImage(image::packStreams(), &layout_);
+    ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  }
+
+  // The window when it takes commands: no command of its own runs.
   static bool isRecoveryWindow(HWND dialog) {
-    return hasControl(dialog, RecoveryListView) && IsWindowEnabled(dialog);
+    return hasControl(dialog, RecoveryListView) && IsWindowEnabled(dialog) &&
+           IsWindowEnabled(GetDlgItem(dialog, RecoveryCopy));
   }
 
   static std::string cell(HWND list, int row, int column) {
@@ -431,6 +507,89 @@ class GuiRecoveryTest : public GuiMenuTest {
     return -1;
   }
 
+  // The item of the kept list that a row shows.
+  static size_t itemOf(HWND list, int row) {
+    LVITEMA query = {};
+    query.mask = LVIF_PARAM;
+    query.iItem = row;
+    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+    return static_cast<size_t>(query.lParam);
+  }
+
+  static std::vector<std::string> names(HWND list) {
+    std::vector<std::string> all;
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+      all.push_back(cell(list, row, RecoveryColumnName));
+    return all;
+  }
+
+  // The names in the engine's order of the column.
+  static std::vector<std::string> engineOrder(int column, bool descending) {
+    std::vector<std::string> all;
+    const RecoveryList& list = *keptRecoveries();
+    for (size_t index : sortedRecoveries(list, column, descending))
+      all.push_back(list.items[index].name);
+    return all;
+  }
+
+  static std::vector<size_t> ticked(HWND list) {
+    std::vector<size_t> items;
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      if (ListView_GetCheckState(list, row)) items.push_back(itemOf(list, row));
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+  }
+
+  static int headingFormat(HWND list, int column) {
+    HDITEMA item = {};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(ListView_GetHeader(list), column, &item);
+    return item.fmt;
+  }
+
+  // A click on a column's heading, as the mouse gives it.
+  static void clickHeading(HWND list, int column) {
+    HWND header = ListView_GetHeader(list);
+    RECT rect = {};
+    Header_GetItemRect(header, column, &rect);
+    LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(header, WM_LBUTTONUP, 0, at);
+  }
+
+  // A key pressed in the list, Ctrl held or not.
+  static void key(HWND list, WPARAM code, bool control = false) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageA(list, WM_KEYDOWN, code, 1);
+    if (code == VK_SPACE) SendMessageA(list, WM_CHAR, ' ', 1);
+    SendMessageA(list, WM_KEYUP, code, 0xC0000001);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+  }
+
+  // The list's context menu from the menu key, with the keys given pressed in it.
+  static bool listMenu(HWND list, std::vector<WPARAM> keys) {
+    size_t before = gMenus.size();
+    gKeys = std::move(keys);
+    PostMessageA(list, WM_KEYDOWN, VK_APPS, 0x015D0001);
+    return menuDone(before);
+  }
+
+  static std::string tickedLine(HWND window) {
+    return text(GetDlgItem(window, RecoveryTickedLabel));
+  }
+
+  // Opens the window through the system menu once the answers are set.
+  void openRecovery() {
+    PostMessageA(mainWindow(), WM_COMMAND, CommandRecover, 0);
+    pumpUntil([this] { return allAnswered(); }, 30000);
+    EXPECT_TRUE(allAnswered());
+  }
+
   image::RecoveryLayout layout_;
 };
 
@@ -465,10 +624,11 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
     postCommand(window, RecoveryCopy);
   });
   answerBrowse(target_);
+  answerBox(IDNO);  // the summary: the folder is not opened
   // Back in the window once the copy is written: Save list.
   answer([&](HWND window) { return isRecoveryWindow(window) && std::filesystem::exists(in(film)); },
          [](HWND window) {
-           // The copy's dialogs, owned by the main window, left it disabled.
+           // The main window stays disabled under the window that is open over it.
            EXPECT_FALSE(IsWindowEnabled(mainWindow()));
            answerAgain(window);
            postCommand(window, RecoverySaveList);
@@ -485,11 +645,14 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
   ASSERT_TRUE(menuByKey(true));
   pumpUntil([this] { return allAnswered(); }, 30000);
   EXPECT_TRUE(allAnswered());
-  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0].rfind(messageText(RecoveryMessageCopied), 0), 0u) << boxTexts()[0];
 
   ASSERT_EQ(columns, RecoveryColumnCount);
   for (int column = 0; column < columns; ++column)
-    EXPECT_EQ(headings[static_cast<size_t>(column)], messageText(recoveryColumnMessage(column)));
+    // Each heading ends with a blank that gives its last letter room.
+    EXPECT_EQ(headings[static_cast<size_t>(column)],
+              std::string(messageText(recoveryColumnMessage(column))) + " ");
   EXPECT_TRUE(fits);
   EXPECT_TRUE(cut.empty()) << cut.front();
   // Four recordings and a stray cluster of packs.
@@ -501,8 +664,9 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
   EXPECT_EQ(names.count("CCCC00000000000000.vro"), 1u);
   for (const auto& row : rows) {
     if (row[0] == film) {
-      EXPECT_EQ(row, (std::vector<std::string>{film, "2 712 552", "2 712 552", row[3],
-                                               messageText(180), messageText(182)}));
+      EXPECT_EQ(row, (std::vector<std::string>{film, row[1], "2 712 552", "2 712 552", row[4],
+                                               messageText(180), "3", messageText(182)}));
+      EXPECT_NE(row[1], "-");
     }
   }
   EXPECT_EQ(search.rfind(messageText(190), 0), 0u) << search;
@@ -520,6 +684,374 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
   EXPECT_NE(list.find(film), std::string::npos);
   EXPECT_NE(list.find("\r\n"), std::string::npos);
   EXPECT_TRUE(IsWindowEnabled(mainWindow()));
+}
+
+TEST_F(GuiRecoveryTest, ColumnsSortByTheirValuesAndRowsKeepTheirItemsAndTicks) {
+  startRecovery();
+  const std::string film = "0803152015 Film night.vro";
+  std::vector<std::vector<std::string>> orders;
+  std::vector<int> formats;
+  bool filmTicked = true;
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    ListView_SetCheckState(list, rowOf(list, film), TRUE);
+    const struct {
+      int column;
+      bool descending;
+    } clicks[] = {{RecoveryColumnFound, false},
+                  {RecoveryColumnFound, true},
+                  {RecoveryColumnDate, false},
+                  {RecoveryColumnName, false}};
+    for (const auto& click : clicks) {
+      clickHeading(list, click.column);
+      int arrow = click.descending ? HDF_SORTDOWN : HDF_SORTUP;
+      pumpUntil([&] { return (headingFormat(list, click.column) & arrow) != 0; }, 5000);
+      formats.push_back(headingFormat(list, click.column) & (HDF_SORTUP | HDF_SORTDOWN));
+      orders.push_back(names(list));
+      EXPECT_EQ(names(list), engineOrder(click.column, click.descending)) << click.column;
+      filmTicked = filmTicked && ListView_GetCheckState(list, rowOf(list, film));
+      EXPECT_EQ(ticked(list).size(), 1u);
+    }
+    postCommand(window, RecoveryClose);
+  });
+  openRecovery();
+  EXPECT_EQ(formats, (std::vector<int>{HDF_SORTUP, HDF_SORTDOWN, HDF_SORTUP, HDF_SORTUP}));
+  ASSERT_EQ(orders.size(), 4u);
+  // Rising then falling: the sizes of the list differ, so the orders do.
+  EXPECT_NE(orders[0], orders[1]);
+  EXPECT_TRUE(filmTicked);
+}
+
+TEST_F(GuiRecoveryTest, RowsAreTickedByMenuKeysAndDoubleClickAndTheLineCountsThem) {
+  startRecovery();
+  size_t all = 0;
+  std::vector<std::string> lines;
+  std::vector<std::vector<size_t>> steps;
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    all = static_cast<size_t>(ListView_GetItemCount(list));
+    auto settle = [&](size_t count) {
+      pumpUntil(
+          [&] {
+            return ticked(list).size() == count &&
+                   tickedLine(window) == recoveryTickedLine(ticked(list));
+          },
+          5000);
+      steps.push_back(ticked(list));
+      lines.push_back(tickedLine(window));
+    };
+    settle(0);
+    SetFocus(list);
+    // The menu's first item: Tick all; its second: Tick none.
+    ASSERT_TRUE(listMenu(list, {VK_DOWN, VK_RETURN}));
+    settle(all);
+    ASSERT_TRUE(listMenu(list, {VK_DOWN, VK_DOWN, VK_RETURN}));
+    settle(0);
+    // Two rows selected, Tick the selected.
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, 2, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_TRUE(listMenu(list, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));
+    settle(2);
+    // Ctrl+A selects every row, Space ticks them all, Space again unticks them.
+    key(list, VK_SPACE);
+    settle(0);
+    key(list, 'A', true);
+    EXPECT_EQ(ListView_GetSelectedCount(list), all);
+    key(list, VK_SPACE);
+    settle(all);
+    key(list, VK_SPACE);
+    settle(0);
+    // A double click on a row's name ticks it.
+    RECT rect = {};
+    ListView_GetItemRect(list, 1, &rect, LVIR_LABEL);
+    LPARAM at = MAKELPARAM(rect.left + 10, (rect.top + rect.bottom) / 2);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    settle(1);
+    EXPECT_EQ(steps.back(), std::vector<size_t>{itemOf(list, 1)});
+    postCommand(window, RecoveryClose);
+  });
+  openRecovery();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(all, 4u);
+  const RecoveryList& list = *keptRecoveries();
+  uint64_t bytes = 0;
+  for (const RecoveredItem& item : list.items)
+    bytes += item.info.size;
+  // No copy chose a folder yet: counts and bytes only.
+  EXPECT_EQ(lines[1], recoveryTickedLine({0, 1, 2, 3}));
+  EXPECT_NE(lines[1].find(groupedFigure(bytes)), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[0], std::string(messageText(RecoveryMessageTicked)) + " 0, 0 " + messageText(47));
+}
+
+TEST_F(GuiRecoveryTest, ItsBoxesDialogsAndProgressAreOwnedByItAndItIsEnabledAsProgressEnds) {
+  startRecovery();
+  const std::string film = "0803152015 Film night.vro";
+  HWND recovery = nullptr;
+  size_t searchEnds = 0;
+  answer(isRecoveryWindow, [&](HWND window) {
+    recovery = window;
+    gRecoveryOpen = window;
+    searchEnds = gProgressEnds.size();
+    answerAgain(window);
+    postCommand(window, RecoveryCopy);  // nothing ticked
+  });
+  answerBox(IDOK);
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    ListView_SetCheckState(list, rowOf(list, film), TRUE);
+    answerAgain(window);
+    postCommand(window, RecoveryCopy);
+  });
+  answerBrowse(target_);
+  answerBox(IDNO);  // the summary
+  answer([&](HWND window) { return isRecoveryWindow(window) && std::filesystem::exists(in(film)); },
+         [](HWND window) {
+           answerAgain(window);
+           postCommand(window, RecoverySaveList);
+         });
+  answerSave(in("found.txt"));
+  answer(
+      [&](HWND window) {
+        return isRecoveryWindow(window) && std::filesystem::exists(in("found.txt"));
+      },
+      [](HWND window) {
+        // Its own end gives the main window back.
+        gRecoveryOpen = nullptr;
+        postCommand(window, RecoveryClose);
+      });
+  openRecovery();
+  ASSERT_NE(recovery, nullptr);
+  // The window is the main window's; all that opened from it is its own.
+  std::vector<DialogSeen> dialogs = seen();
+  ASSERT_GE(dialogs.size(), 5u);
+  EXPECT_EQ(dialogs[0].owner, mainWindow());
+  for (size_t i = 1; i < dialogs.size(); ++i) {
+    if (dialogs[i].owner == mainWindow() && dialogs[i].caption == dialogs[0].caption) continue;
+    EXPECT_EQ(dialogs[i].owner, recovery) << dialogs[i].caption << ": " << dialogs[i].text;
+  }
+  // The main window stayed disabled under it throughout.
+  EXPECT_EQ(gMainEnabledUnderRecovery, 0);
+  // The copy's progress ended with its owner, the window, enabled again.
+  ASSERT_GT(gProgressEnds.size(), searchEnds);
+  for (size_t i = searchEnds; i < gProgressEnds.size(); ++i) {
+    EXPECT_EQ(gProgressEnds[i].owner, recovery);
+    EXPECT_TRUE(gProgressEnds[i].ownerEnabled);
+  }
+}
+
+TEST_F(GuiRecoveryTest, SaveListAsksBeforeItReplacesAFile) {
+  startRecovery();
+  {
+    std::ofstream kept(in("found.txt"), std::ios::binary);
+    kept << "the user's own file";
+  }
+  HWND saveDialog = nullptr;
+  std::string question;
+  answer(isRecoveryWindow, [](HWND window) {
+    answerAgain(window);
+    postCommand(window, RecoverySaveList);
+  });
+  answerSave(in("found.txt"), [&](HWND dialog) { saveDialog = dialog; });
+  // The save dialog's own question: No keeps the file, and the dialog is cancelled. A
+  // window back without a question has replaced the file: it is closed.
+  answer([](HWND dialog) { return isMessageBox(dialog) || isRecoveryWindow(dialog); },
+         [&](HWND dialog) {
+           if (!isMessageBox(dialog)) {
+             postCommand(dialog, RecoveryClose);
+             return;
+           }
+           question = text(GetDlgItem(dialog, 0xFFFF));
+           answerAgain(saveDialog);
+           postCommand(dialog, IDNO);
+           answer([&](HWND again) { return again == saveDialog; },
+                  [](HWND again) { postCommand(again, IDCANCEL); });
+           answer(isRecoveryWindow, [](HWND window) { postCommand(window, RecoveryClose); });
+         });
+  openRecovery();
+  EXPECT_FALSE(question.empty());
+  EXPECT_EQ(bytesOf(in("found.txt")), "the user's own file");
+}
+
+TEST_F(GuiRecoveryTest, TheSearchIsKeptAndSearchAgainSearchesAnew) {
+  startRecovery();
+  size_t rows = 0;
+  answer(isRecoveryWindow, [](HWND window) { postCommand(window, RecoveryClose); });
+  openRecovery();
+  size_t searched = gProgressEnds.size();
+  EXPECT_EQ(searched, 1u);
+  // Opened again: the kept list at once; Search again reads the disk once more.
+  answer(isRecoveryWindow, [&](HWND window) {
+    EXPECT_EQ(gProgressEnds.size(), searched);
+    answerAgain(window);
+    postCommand(window, RecoverySearchAgain);
+  });
+  answer([&](HWND window) { return isRecoveryWindow(window) && gProgressEnds.size() > searched; },
+         [&](HWND window) {
+           rows = static_cast<size_t>(ListView_GetItemCount(GetDlgItem(window, RecoveryListView)));
+           postCommand(window, RecoveryClose);
+         });
+  openRecovery();
+  EXPECT_EQ(gProgressEnds.size(), searched + 1);
+  EXPECT_EQ(rows, 4u);
+  EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(GuiRecoveryTest, SampleOfTheSelectedRecordingGoesToThePlayer) {
+  startRecovery();
+  const std::string film = "0803152015 Film night.vro";
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    int row = rowOf(list, film);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    answerAgain(window);
+    postCommand(window, RecoveryPlaySample);
+  });
+  answer([](HWND window) { return isRecoveryWindow(window) && gShellOpened.size() == 1; },
+         [&](HWND window) {
+           answerAgain(window);
+           // The same from the list's menu: its last item.
+           HWND list = GetDlgItem(window, RecoveryListView);
+           SetFocus(list);
+           EXPECT_TRUE(listMenu(list, {VK_UP, VK_RETURN}));
+         });
+  answer([](HWND window) { return isRecoveryWindow(window) && gShellOpened.size() == 2; },
+         [](HWND window) { postCommand(window, RecoveryClose); });
+  openRecovery();
+  ASSERT_EQ(gShellOpened.size(), 2u);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  std::string expected = std::string(temp) + "0803152015 Film night.mpg";
+  EXPECT_EQ(gShellOpened[0], expected);
+  EXPECT_EQ(gShellOpened[1], std::string(temp) + "0803152015 Film night.001.mpg");
+  image::RecoveryStreams streams = image::packStreams();
+  EXPECT_TRUE(bytesOf(gShellOpened[0]) ==
+              std::string(streams.contiguous.begin(), streams.contiguous.end()));
+  EXPECT_TRUE(boxTexts().empty());
+  // The program's end deletes its samples.
+  stop();
+  EXPECT_FALSE(std::filesystem::exists(gShellOpened[0]));
+  EXPECT_FALSE(std::filesystem::exists(gShellOpened[1]));
+}
+
+TEST_F(GuiRecoveryTest, ResizedWindowGrowsItsListAndOpensAgainAsItWasLeft) {
+  startRecovery();
+  RECT before = {}, after = {}, listBefore = {}, listAfter = {}, closeBefore = {}, closeAfter = {},
+       copyBefore = {}, copyAfter = {};
+  SIZE reopened = {};
+  int width = 0;
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    GetWindowRect(window, &before);
+    GetWindowRect(list, &listBefore);
+    GetWindowRect(GetDlgItem(window, RecoveryClose), &closeBefore);
+    GetWindowRect(GetDlgItem(window, RecoveryCopy), &copyBefore);
+    SetWindowPos(window, nullptr, 0, 0, before.right - before.left + 200,
+                 before.bottom - before.top + 150, SWP_NOMOVE | SWP_NOZORDER);
+    ListView_SetColumnWidth(list, RecoveryColumnName, 333);
+    GetWindowRect(window, &after);
+    GetWindowRect(list, &listAfter);
+    GetWindowRect(GetDlgItem(window, RecoveryClose), &closeAfter);
+    GetWindowRect(GetDlgItem(window, RecoveryCopy), &copyAfter);
+    // No smaller than its template.
+    SetWindowPos(window, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT small = {};
+    GetWindowRect(window, &small);
+    EXPECT_EQ(small.right - small.left, before.right - before.left);
+    SetWindowPos(window, nullptr, 0, 0, after.right - after.left, after.bottom - after.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    postCommand(window, RecoveryClose);
+  });
+  openRecovery();
+  EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 200);
+  EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 150);
+  EXPECT_EQ(closeAfter.left - after.left, closeBefore.left - before.left + 200);
+  EXPECT_EQ(closeAfter.top - after.top, closeBefore.top - before.top + 150);
+  EXPECT_EQ(copyAfter.left - after.left, copyBefore.left - before.left);
+  EXPECT_EQ(copyAfter.top - after.top, copyBefore.top - before.top + 150);
+  // Kept in the configuration file beside the program.
+  std::string conf = bytesOf(besideProgram("ravelin_gui_tests.conf"));
+  ASSERT_EQ(conf.size(), 64u);
+  int kept = static_cast<uint8_t>(conf[offsetof(Settings, recoveryWindowSize)]) |
+             static_cast<uint8_t>(conf[offsetof(Settings, recoveryWindowSize) + 1]) << 8;
+  EXPECT_EQ(kept, after.right - after.left);
+
+  answer(isRecoveryWindow, [&](HWND window) {
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    reopened = {rect.right - rect.left, rect.bottom - rect.top};
+    width = ListView_GetColumnWidth(GetDlgItem(window, RecoveryListView), RecoveryColumnName);
+    postCommand(window, RecoveryClose);
+  });
+  openRecovery();
+  EXPECT_EQ(reopened.cx, after.right - after.left);
+  EXPECT_EQ(reopened.cy, after.bottom - after.top);
+  EXPECT_EQ(width, 332);  // kept in steps of 4 pixels
+}
+
+TEST_F(GuiRecoveryTest, RescueReportGrowsSavesItsTextAndOpensTheFolder) {
+  disk_ = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  const NodeInfo& info = node("Wedding.avi").info;
+  faulty::install();
+  faulty::addBadSectors(fs1ClusterSector(info.firstCluster) + 4, 1);
+  select("Wedding.avi");
+  answerSave(in("Wedding.avi"));
+  std::string shown;
+  RECT before = {}, after = {}, listBefore = {}, listAfter = {};
+  answer([](HWND report) { return hasControl(report, RescueReportList); },
+         [&](HWND report) {
+           shown = text(GetDlgItem(report, RescueReportList));
+           HWND list = GetDlgItem(report, RescueReportList);
+           GetWindowRect(report, &before);
+           GetWindowRect(list, &listBefore);
+           SetWindowPos(report, nullptr, 0, 0, before.right - before.left + 120,
+                        before.bottom - before.top + 80, SWP_NOMOVE | SWP_NOZORDER);
+           GetWindowRect(report, &after);
+           GetWindowRect(list, &listAfter);
+           answerAgain(report);
+           postCommand(report, RescueReportOpenFolder);
+           postCommand(report, RescueReportSave);
+         });
+  answerSave(in("report.txt"));
+  answer(
+      [&](HWND report) {
+        return hasControl(report, RescueReportList) && std::filesystem::exists(in("report.txt"));
+      },
+      [](HWND report) { postCommand(report, IDCANCEL); });
+  systemCommand(CommandRescueCopy);
+  pumpUntil([this] { return allAnswered(); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 120);
+  EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 80);
+  EXPECT_EQ(gShellOpened, std::vector<std::string>{target_});
+  EXPECT_EQ(bytesOf(in("report.txt")), shown);
+  // Its size kept for the next report.
+  std::string conf = bytesOf(besideProgram("ravelin_gui_tests.conf"));
+  ASSERT_EQ(conf.size(), 64u);
+  int width = static_cast<uint8_t>(conf[offsetof(Settings, rescueReportSize)]) |
+              static_cast<uint8_t>(conf[offsetof(Settings, rescueReportSize) + 1]) << 8;
+  EXPECT_EQ(width, after.right - after.left);
+}
+
+TEST_F(GuiRecoveryTest, TreeMenuPlaysASampleOfTheSelectedFile) {
+  disk_ = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  select("Wedding.avi");
+  // The context menu's fourth item.
+  gKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  ASSERT_TRUE(menuByKey(true));
+  pumpUntil([] { return !gShellOpened.empty(); }, 10000);
+  ASSERT_EQ(gShellOpened.size(), 1u);
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  EXPECT_EQ(gShellOpened[0], std::string(temp) + "Wedding.mpg");
+  const NodeInfo& info = node("Wedding.avi").info;
+  std::string whole = bytesOnDisk(info);
+  EXPECT_TRUE(bytesOf(gShellOpened[0]) == whole.substr(0, static_cast<size_t>(SampleBytes)));
+  EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(GuiRecoveryTest, NothingTickedIsToldAndNothingIsCopied) {

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
+#include "base/shell_open.h"
 #include "base/trace.h"
 #include "base/trace_list.h"
 #include "catalogue/directory_scan.h"
@@ -16,6 +18,7 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
+#include "recover/recovery_window.h"
 #include "settings/settings.h"
 
 namespace {
@@ -51,6 +54,8 @@ void EngineTest::SetUp() {
   resetRecorderDisk();
   resetCatalogue();
   resetSelection();
+  forgetRecoveries();
+  setShellOpenView(nullptr);
   noDisk = false;
   mainMayClose = true;
   memset(&settings, 0, sizeof settings);
@@ -60,6 +65,8 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+  deleteSamples();
+  forgetRecoveries();
   resetRecorderDisk();
   resetCatalogue();
   setTraceView(nullptr);

@@ -77,6 +77,7 @@ struct SaveRequestSeen {
   std::string name;
   std::vector<std::string> filter;
   int dialogTemplate = 0;  // of the extras: 4 when the export panel is shown
+  bool askBeforeReplacing = false;
 };
 struct TargetDialogsLog {
   std::deque<std::string> savePaths;  // "" cancels

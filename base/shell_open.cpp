@@ -1,0 +1,19 @@
+#include "base/shell_open.h"
+
+#include "base/boxes.h"
+#include "base/messages.h"
+
+namespace {
+
+const ShellOpenView* gView = nullptr;
+
+}  // namespace
+
+void setShellOpenView(const ShellOpenView* view) {
+  gView = view;
+}
+
+int openWithUserProgram(const char* path) {
+  if (!gView) return showError(path, messageText(MessageCannotOpen));
+  return gView->open(path);
+}
