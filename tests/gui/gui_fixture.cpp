@@ -63,8 +63,11 @@ void removeProgramFiles() {
   for (const auto& entry : std::filesystem::directory_iterator(programFolder(), error)) {
     std::string name = entry.path().filename().string();
     std::string extension = entry.path().extension().string();
+    // The configuration, language files, traces and the searches saved beside the
+    // configuration ("ravelin.conf.recovery-...").
     if (extension == ".conf" || extension == ".lng" ||
-        name.find("_dump_for_oxbane") != std::string::npos)
+        name.find("_dump_for_oxbane") != std::string::npos ||
+        name.find(".conf.recovery-") != std::string::npos)
       std::filesystem::remove(entry.path(), error);
   }
 }

@@ -115,7 +115,7 @@ MenuSeen commandItems(const MenuSeen& menu) {
 }
 
 std::vector<std::string> commandTexts() {
-  return {messageText(165), messageText(166), messageText(167), messageText(196), messageText(168)};
+  return {messageText(165), messageText(166), messageText(167), messageText(201), messageText(168)};
 }
 
 std::string hex(const uint8_t* digest) {
@@ -528,7 +528,7 @@ class GuiRecoveryTest : public GuiMenuTest {
     std::vector<std::string> all;
     const RecoveryList& list = *keptRecoveries();
     for (size_t index : sortedRecoveries(list, column, descending))
-      all.push_back(list.items[index].name);
+      all.push_back(recoveredName(list.items[index]));
     return all;
   }
 
@@ -665,7 +665,7 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
   for (const auto& row : rows) {
     if (row[0] == film) {
       EXPECT_EQ(row, (std::vector<std::string>{film, row[1], "2 712 552", "2 712 552", row[4],
-                                               messageText(180), "3", messageText(182)}));
+                                               messageText(180), "0", messageText(182)}));
       EXPECT_NE(row[1], "-");
     }
   }
@@ -775,13 +775,13 @@ TEST_F(GuiRecoveryTest, RowsAreTickedByMenuKeysAndDoubleClickAndTheLineCountsThe
   });
   openRecovery();
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(all, 4u);
+  EXPECT_EQ(all, 5u);
   const RecoveryList& list = *keptRecoveries();
   uint64_t bytes = 0;
   for (const RecoveredItem& item : list.items)
     bytes += item.info.size;
   // No copy chose a folder yet: counts and bytes only.
-  EXPECT_EQ(lines[1], recoveryTickedLine({0, 1, 2, 3}));
+  EXPECT_EQ(lines[1], recoveryTickedLine({0, 1, 2, 3, 4}));
   EXPECT_NE(lines[1].find(groupedFigure(bytes)), std::string::npos) << lines[1];
   EXPECT_EQ(lines[0], std::string(messageText(RecoveryMessageTicked)) + " 0, 0 " + messageText(47));
 }
@@ -895,7 +895,7 @@ TEST_F(GuiRecoveryTest, TheSearchIsKeptAndSearchAgainSearchesAnew) {
          });
   openRecovery();
   EXPECT_EQ(gProgressEnds.size(), searched + 1);
-  EXPECT_EQ(rows, 4u);
+  EXPECT_EQ(rows, 5u);
   EXPECT_TRUE(boxTexts().empty());
 }
 
@@ -1217,7 +1217,7 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   ASSERT_EQ(boxTexts().size(), 1u);
   EXPECT_EQ(boxTexts()[0].rfind(messageText(10), 0), 0u);
   ASSERT_TRUE(diskLost());
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, false, false, false, false}));
 
   faulty::faults.bad.clear();
   answerSave(in("Wedding.avi"));
@@ -1238,7 +1238,7 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   pumpUntil([this] { return allAnswered(); });
   EXPECT_EQ(boxTexts().back(), messageText(194));
   EXPECT_TRUE(recorderDiskGone());
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true, false}));
 }
 
 }  // namespace
