@@ -9,10 +9,10 @@
 //   at its start, its middle and its end (the cycle's last byte): its peak memory must
 //   stay under 64 MiB.
 // - fat2: a disk whose boot sector 64 declares a FAT 2 of 4,000,000 sectors (2 GB).
-// - ends: a 2 TB disk whose FAT 1 is 4,095,998 end marks, a lost chain of one cluster in
-//   every cluster, none of them holding a pack; and fan-in: a 2 TB disk whose clusters
-//   all name one cluster. ravelin recover --rescan on each must end within 30 s and
-//   128 MiB.
+// - ends: a 2 TB disk whose FAT 1 is 4,095,998 end marks, a chain of one cluster in
+//   every cluster (carved as free clusters are), none of them holding a pack; and fan-in: a 2 TB
+//   disk whose clusters all name one cluster. ravelin recover --rescan on each must end within 30 s
+//   and 128 MiB.
 // Each command is one run of the ravelin command; its peak memory is the child's
 // maximum resident size.
 #include <fcntl.h>
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     bounded = recoverWithinBounds(fanIn ? "a fan-in of 4,095,997 chains into one cluster (2 TB):"
-                                        : "4,095,998 lost chains of one cluster, no pack (2 TB):",
+                                        : "4,095,998 chains of one cluster, no pack (2 TB):",
                                   path, config) &&
               bounded;
     fs::remove(path);

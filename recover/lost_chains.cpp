@@ -67,11 +67,12 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
       if (!valid(next) || !inUse(next) || reached[next] || walked[next]) break;
       cluster = next;
     }
-    if (ends) {
+    if (ends && length > 1) {
       lost.chains.push_back({head, length});
       continue;
     }
-    // Broken, looping or running into another: carved.
+    // One cluster alone (the table says no more than that it is in use), broken, looping
+    // or running into another: carved.
     uint32_t cluster = head;
     for (uint32_t i = 0; i < length; ++i) {
       carve->clusters[cluster] = true;

@@ -419,9 +419,9 @@ TEST_F(RecoveryCasesTest, TheWindowTellsADiskThatStoppedAndKeepsWhatWasFound) {
   EXPECT_TRUE(item->partial);
 }
 
-// Hostile tables: every cluster an end mark of its own (chains of one cluster without a
-// pack are no items), and a fan-in of chains into one (walked once: one lost chain, the
-// rest carved).
+// Hostile tables: every cluster an end mark of its own (a cluster that is a chain of its
+// own is carved: one without a pack is nothing), and a fan-in of chains into one
+// (walked once: one lost chain, the rest carved).
 TEST_F(RecoveryCasesTest, HostileTablesGiveOnlyWhatHoldsRecordings) {
   image::Geometry geometry;
   geometry.fat1Sectors = 40;  // 5,120 clusters
@@ -444,14 +444,16 @@ TEST_F(RecoveryCasesTest, HostileTablesGiveOnlyWhatHoldsRecordings) {
   ASSERT_EQ(scanDisk(), 0);
   findRecoveries("Searching", &list_);
   ASSERT_TRUE(list_.finished());
-  EXPECT_EQ(list_.lostChains, 1 + 1 + ends + 0u);
-  EXPECT_EQ(list_.carvedClusters, 999u);
-  // The chain into which the first of the fan-in runs, and the one of a stream.
+  EXPECT_EQ(list_.lostChains, 1u);
+  EXPECT_EQ(list_.carvedClusters, 999 + 1 + ends + 0u);
+  // The stream of the cluster alone, carved, and the chain into which the first of the
+  // fan-in runs.
   ASSERT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
-  EXPECT_EQ(list_.items[0].clusterCount, 4u);
-  EXPECT_FALSE(list_.items[0].hasClock);
-  EXPECT_EQ(list_.items[1].firstCluster, packed);
-  EXPECT_EQ(+list_.items[1].info.size, 100 * Pack);
+  EXPECT_EQ(list_.items[0].firstCluster, packed);
+  EXPECT_EQ(+list_.items[0].info.size, 100 * Pack);
+  EXPECT_EQ(list_.items[1].kind, RecoveredLost);
+  EXPECT_EQ(list_.items[1].clusterCount, 4u);
+  EXPECT_FALSE(list_.items[1].hasClock);
 }
 
 }  // namespace
