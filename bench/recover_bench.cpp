@@ -146,7 +146,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (getenv("RECOVER_BENCH_TABLE")) printf("%s", recoveryTable(list, "\n").c_str());
   if (cold) cold = dropPageCache();
   double dd = ddSeconds(path, recorderDisk.fs1DataStart);
   std::filesystem::remove(path);
