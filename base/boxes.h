@@ -35,7 +35,8 @@ int showError(const char* line1, const char* line2 = nullptr, const char* line3 
 int showSystemError(const char* line1, const char* line2 = nullptr);
 
 // Error box with the system's text for the given code, as showSystemError shows the
-// last error: for an error met on another thread (a read ahead of a copy).
+// last error: for an error met on another thread (a read ahead of a copy), or kept
+// before a clean-up call could replace it.
 int showSystemErrorFor(uint32_t code, const char* line1, const char* line2 = nullptr);
 
 // Error box with the system's text for the given code; nothing goes to the trace.

@@ -1,17 +1,11 @@
-// What tells one recorder disk from another: the device's size and its two boot
-// sectors (63 and 64), as read from the open device. A disk closed after a failed read
-// can be opened again and checked to be the same one; a saved result of work on a disk
-// can be keyed by it.
+// The identity of a recorder disk (DiskIdentity: the device's size and its two boot
+// sectors, 63 and 64), as read from the open device, and the comparison of two. A disk
+// closed after a failed read can be opened again and checked to be the same one.
 #pragma once
 
 #include <cstdint>
 
 #include "disk/recorder_disk.h"
-
-struct DiskIdentity {
-  uint64_t size = 0;  // bytes; 0 when the device does not tell
-  uint8_t bootSectors[2][SectorSize] = {};
-};
 
 // Reads the identity of the open recorder disk. Tells nobody and leaves the device open
 // whatever happens: 0, or -1 when the boot sectors cannot be read.

@@ -1,7 +1,5 @@
 #include "disk/disk_reopen.h"
 
-#include <cstring>
-
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/trace.h"
@@ -29,12 +27,9 @@ int reopenRecorderDisk() {
   if (sys.drivePath(disk.drive, path, sizeof path) == 0) device = sys.openDrive(path);
   if (device == NoHandle) return lose(193);
   takeDevice(device);
-  DiskIdentity known;
-  known.size = disk.deviceSize;
-  memcpy(known.bootSectors, disk.bootSectors, sizeof known.bootSectors);
   DiskIdentity now;
   if (readDiskIdentity(&now) != 0) return lose(193);
-  if (!sameDisk(known, now)) return lose(194);
+  if (!sameDisk(disk.identity, now)) return lose(194);
   disk.gone = false;
   traceLine("The HDD from LG is open again");
   return 0;

@@ -25,6 +25,12 @@ int readFatTable(uint8_t* table, uint32_t sectors);
 inline uint32_t fs1ClusterSector(uint32_t cluster) {
   return recorderDisk.fs1DataStart + (cluster - 1) * LargeClusterSectors;
 }
+// The byte offset of an FS1 cluster on the disk, summed in 64 bits: the recovery reads
+// clusters of geometries that the tree's 32-bit sums do not reach.
+inline uint64_t fs1ClusterOffset(uint32_t cluster) {
+  return (uint64_t{recorderDisk.fs1DataStart} + uint64_t{cluster - 1} * LargeClusterSectors) *
+         SectorSize;
+}
 inline uint32_t fs2ClusterSector(uint32_t cluster) {
   return recorderDisk.fs2DataStart + (cluster - 1) * SmallClusterSectors;
 }

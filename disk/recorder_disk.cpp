@@ -231,10 +231,10 @@ int findRecorderDisk() {
     disk.drive = i;
     disk.gone = false;
     DriveGeometry geometry;
-    disk.deviceSize =
+    disk.identity.size =
         sys.driveGeometry && sys.driveGeometry(disk.device, &geometry) == 0 ? geometry.size : 0;
-    memcpy(disk.bootSectors[0], sector63, SectorSize);
-    memcpy(disk.bootSectors[1], sector64, SectorSize);
+    memcpy(disk.identity.bootSectors[0], sector63, SectorSize);
+    memcpy(disk.identity.bootSectors[1], sector64, SectorSize);
     traceLine("Sector 0");
     traceHexDump(sector0, SectorSize);
     traceExtraSectors(sector0);

@@ -46,6 +46,13 @@ struct SectorFatTable {
   uint8_t held[SectorSize] = {};
 };
 
+// What tells one recorder disk from another: the device's size and its two boot
+// sectors (63 and 64) (disk/disk_identity reads and compares them).
+struct DiskIdentity {
+  uint64_t size = 0;  // bytes; 0 when the device does not tell
+  uint8_t bootSectors[2][SectorSize] = {};
+};
+
 // The layout variant detected from the root directory.
 enum RecorderSeries { SeriesOther = 0, SeriesRH200 = 1 };
 
@@ -69,11 +76,10 @@ struct RecorderDisk {
   // The device's unit of reads (disk/device_read.h) and where seekDisk put the next read.
   uint32_t readUnit = SectorSize;
   uint64_t position = 0;
-  // What the found disk was (its size as the device told it, 0 if it did not, and its
-  // boot sectors 63 and 64), so that a device opened again can be checked to be it; and
-  // whether a try to open it again found it gone or another disk in its place.
-  uint64_t deviceSize = 0;
-  uint8_t bootSectors[2][SectorSize] = {};
+  // What the found disk was, so that a device opened again can be checked to be it and a
+  // saved result of work on it found again; and whether a try to open it again found it
+  // gone or another disk in its place.
+  DiskIdentity identity;
   bool gone = false;
 };
 

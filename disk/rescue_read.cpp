@@ -1,5 +1,6 @@
 #include "disk/rescue_read.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,8 +12,7 @@
 
 namespace {
 
-uint32_t gDeadClusters = 0;
-bool gStopped = false;
+DeadRun gDead;
 
 enum SectorRead { SectorReadable, SectorUnreadable, SectorAborted };
 
@@ -30,18 +30,36 @@ SectorRead readSectorWithTries(uint64_t sector, uint8_t* buffer) {
 }  // namespace
 
 void resetRescueReads() {
-  gDeadClusters = 0;
-  gStopped = false;
+  gDead = DeadRun{};
 }
 
 bool rescueDiskStopped() {
-  return gStopped;
+  return gDead.stopped;
+}
+
+int readSectorsQuietly(uint64_t offset, uint8_t* bytes, uint32_t size,
+                       std::vector<bool>* readable) {
+  uint32_t sectors = (size + SectorSize - 1) / SectorSize;
+  if (readable) readable->assign(sectors, true);
+  if (readDiskQuietly(offset, bytes, size) == 0) return 0;
+  bool any = false;
+  for (uint32_t i = 0; i < sectors; ++i) {
+    uint32_t at = i * SectorSize;
+    uint32_t length = std::min(SectorSize, size - at);
+    if (readDiskQuietly(offset + at, bytes + at, length) == 0) {
+      any = true;
+    } else {
+      memset(bytes + at, 0, length);
+      if (readable) (*readable)[i] = false;
+    }
+  }
+  return any ? 1 : -1;
 }
 
 int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
                            std::vector<uint32_t>* unreadable) {
   unreadable->clear();
-  if (gStopped || diskLost()) return showError(messageText(10));
+  if (gDead.stopped || diskLost()) return showError(messageText(10));
   // The whole cluster in one read, as an ordinary copy reads it.
   uint32_t done = 0;
   bool whole = readDiskQuietly(uint64_t{sector} * SectorSize, buffer, LargeClusterSize, &done) == 0;
@@ -51,11 +69,11 @@ int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
 int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, bool whole,
                          uint32_t done, std::vector<uint32_t>* unreadable) {
   unreadable->clear();
-  if (gStopped || diskLost()) return showError(messageText(10));
+  if (gDead.stopped || diskLost()) return showError(messageText(10));
   if (sectors == 0 || sectors > LargeClusterSectors) sectors = LargeClusterSectors;
   uint64_t first = uint64_t{sector};
   if (whole) {
-    gDeadClusters = 0;
+    gDead.readable();
     return 0;
   }
   // The sectors the failed read moved whole are good; the rest one by one.
@@ -66,7 +84,7 @@ int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, boo
     if (read == SectorUnreadable) unreadable->push_back(i);
   }
   if (unreadable->empty()) {
-    gDeadClusters = 0;
+    gDead.readable();
     return 0;
   }
   char line[96];
@@ -74,10 +92,9 @@ int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, boo
            static_cast<unsigned>(unreadable->size()));
   traceLine(line);
   if (unreadable->size() < sectors) {
-    gDeadClusters = 0;
+    gDead.readable();
     return 0;
   }
-  if (++gDeadClusters < RescueDeadClusterLimit) return 0;
-  gStopped = true;
-  return showSystemError(messageText(10));
+  gDead.dead();
+  return gDead.stopped ? showSystemError(messageText(10)) : 0;
 }

@@ -27,6 +27,25 @@ int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
 int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, bool whole,
                          uint32_t done, std::vector<uint32_t>* unreadable);
 
+// Clusters of which no sector could be read, counted in a row: RescueDeadClusterLimit of
+// them mean the disk stopped answering. The rescue copy's reads and the recovery's
+// search hold a disk to this one rule.
+struct DeadRun {
+  uint32_t inRow = 0;
+  bool stopped = false;
+  void readable() { inRow = 0; }
+  void dead() {
+    if (++inRow >= RescueDeadClusterLimit) stopped = true;
+  }
+};
+
+// Reads the bytes quietly (the device stays open); where the whole read fails, each
+// sector on its own, a sector that cannot be read left as zeros. readable (may be null)
+// receives a flag for each sector. 0 when all was read, 1 when some sector was, -1 when
+// none was.
+int readSectorsQuietly(uint64_t offset, uint8_t* bytes, uint32_t size,
+                       std::vector<bool>* readable = nullptr);
+
 // A new run of reads: no dead clusters counted, the disk not given up.
 void resetRescueReads();
 // True when the reads ended because the disk stopped answering.

@@ -154,15 +154,6 @@ int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
   return 0;
 }
 
-// The drive's data as the search for holes sees it: all of it, as its reads are served
-// from memory whatever the file holds.
-int dataRangeDrive(OsHandle file, uint64_t offset, uint64_t* start, uint64_t* end) {
-  *start = offset;
-  *end = UINT64_MAX;
-  (void)file;
-  return 0;
-}
-
 uint32_t le(const uint8_t* bytes, int count) {
   uint32_t value = 0;
   for (int i = count - 1; i >= 0; --i)
@@ -248,13 +239,6 @@ void keepImageInMemory() {
     at = hole;
   }
   close(fd);
-}
-
-// A clock that moves a millisecond each time it is asked: the progress of a long search
-// is timed the same on every run of an input, and asks the system nothing.
-uint32_t gTicks = 0;
-uint32_t fuzzTickCount() {
-  return ++gTicks;
 }
 
 void applyOptions(uint8_t options) {
@@ -365,9 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sys.openDrive = openDrive;
   sys.seekFile = seekDrive;
   sys.readFile = readDrive;
-  sys.dataRange = dataRangeDrive;
-  gTicks = 0;
-  sys.tickCount = fuzzTickCount;
+  sys.dataRange = allDataRange;
+  useFuzzClock();
   gDrive = NoHandle;
   applyOptions(size > 0 ? data[0] : 0);
   gInput = size > 0 ? data + 1 : data;

@@ -48,6 +48,27 @@ void resetEngine() {
 
 namespace {
 
+uint32_t gTicks = 0;
+
+uint32_t fuzzTickCount() {
+  return ++gTicks;
+}
+
+}  // namespace
+
+void useFuzzClock() {
+  gTicks = 0;
+  sys.tickCount = fuzzTickCount;
+}
+
+int allDataRange(OsHandle, uint64_t offset, uint64_t* start, uint64_t* end) {
+  *start = offset;
+  *end = UINT64_MAX;
+  return 0;
+}
+
+namespace {
+
 // The folder's path lives to the very end, for the removal at exit.
 const std::string& folderPath() {
   static const std::string* path = new std::string(

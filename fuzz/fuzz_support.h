@@ -9,11 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
+
 // The system table and the engine's program-wide records as at start-up.
 void resetEngine();
 
 // A folder for the target's files, emptied on every call and removed at the end.
 std::string fuzzFolder();
+
+// A clock for the system table that moves a millisecond each time it is asked, from 0
+// again at every call: the progress of a long search is timed the same on every run of
+// an input, and asks the system nothing.
+void useFuzzClock();
+
+// The data of a drive whose reads are served from memory: all of it (for the system
+// table's dataRange, whatever holes the file on the disk has).
+int allDataRange(OsHandle drive, uint64_t offset, uint64_t* start, uint64_t* end);
 
 // Writes the bytes to a file. 0 on success.
 int writeBytes(const std::string& path, const uint8_t* bytes, size_t size);

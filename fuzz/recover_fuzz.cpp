@@ -92,16 +92,6 @@ int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
   *done = count;
   return count == size ? 0 : -1;
 }
-int allData(OsHandle, uint64_t offset, uint64_t* start, uint64_t* end) {
-  *start = offset;
-  *end = UINT64_MAX;
-  return 0;
-}
-
-uint32_t gTicks = 0;
-uint32_t fuzzTickCount() {
-  return ++gTicks;
-}
 
 uint64_t le(const uint8_t* bytes, int count) {
   uint64_t value = 0;
@@ -297,9 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sys.openDrive = openDrive;
   sys.seekFile = seekDrive;
   sys.readFile = readDrive;
-  sys.dataRange = allData;
-  gTicks = 0;
-  sys.tickCount = fuzzTickCount;
+  sys.dataRange = allDataRange;
+  useFuzzClock();
   gDrive = NoHandle;
   uint8_t options = size > 0 ? data[0] : 0;
   settings.nameVariant = options & 1;

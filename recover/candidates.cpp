@@ -5,6 +5,7 @@
 
 #include "base/memory.h"
 #include "base/progress.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "disk/rescue_read.h"
 #include "recover/mpeg_pack.h"
@@ -25,11 +26,6 @@ uint64_t Candidate::tailStep() const {
   uint16_t packs = tailPacks();
   if (packs < 2) return least;
   return std::max(least, clockDelta(tailFirst, tailLast) / (packs - 1u));
-}
-
-uint64_t clusterOffset(uint32_t cluster) {
-  return (uint64_t{recorderDisk.fs1DataStart} + uint64_t{cluster - 1} * LargeClusterSectors) *
-         SectorSize;
 }
 
 bool packContinues(uint64_t lastClock, uint32_t lastRate, uint64_t clock, uint32_t rate) {
@@ -96,22 +92,12 @@ bool profileCluster(uint32_t cluster, const uint8_t* bytes, Candidate* out) {
   return true;
 }
 
-void DeadRun::dead() {
-  if (++inRow >= RescueDeadClusterLimit) stopped = true;
-}
-
-int readSearched(uint64_t offset, uint8_t* bytes, uint32_t size) {
-  if (readDiskQuietly(offset, bytes, size) == 0) return 0;
-  bool any = false;
-  for (uint32_t at = 0; at < size; at += SectorSize) {
-    uint32_t length = std::min(SectorSize, size - at);
-    if (readDiskQuietly(offset + at, bytes + at, length) == 0) {
-      any = true;
-    } else {
-      memset(bytes + at, 0, length);
-    }
+bool ImageData::hole(uint64_t offset, uint32_t size) {
+  if (offset >= end_ && diskDataRange(offset, &start_, &end_) != 0) {
+    start_ = offset;
+    end_ = UINT64_MAX;
   }
-  return any ? 1 : -1;
+  return start_ >= offset + size;
 }
 
 void scanCandidates(const SearchSet& set, const char* progressText, CandidateScan* scan) {
@@ -128,23 +114,17 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
   }
   openSingleProgress(total, progressText);
   DeadRun dead;
-  // The data the image holds from dataStart to dataEnd; before dataStart a hole.
-  uint64_t dataStart = 0;
-  uint64_t dataEnd = 0;
+  ImageData data;
   for (uint32_t cluster = 2; cluster < limit && !dead.stopped; ++cluster) {
     if (!set.has(cluster)) continue;
     scan->searched += 1;
-    uint64_t offset = clusterOffset(cluster);
-    if (offset >= dataEnd && diskDataRange(offset, &dataStart, &dataEnd) != 0) {
-      dataStart = offset;
-      dataEnd = UINT64_MAX;
-    }
+    uint64_t offset = fs1ClusterOffset(cluster);
     uint32_t read = 0;
-    if (dataStart >= offset + PackSize) {
+    if (data.hole(offset, PackSize)) {
       // A hole: zeros, no pack.
       scan->holes += 1;
     } else {
-      int first = readSearched(offset, bytes, PackSize);
+      int first = readSectorsQuietly(offset, bytes, PackSize);
       read += PackSize;
       Candidate candidate;
       PackHeader header;
@@ -157,7 +137,8 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
       } else {
         dead.readable();
         if (readPack(bytes, &header, nullptr)) {
-          int rest = readSearched(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
+          int rest =
+              readSectorsQuietly(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
           read += LargeClusterSize - PackSize;
           profileCluster(cluster, bytes, &candidate);
           if (rest != 0) {

@@ -9,8 +9,8 @@
 // behind it, split it. The clusters are read front to back, a candidate's first pack and
 // its rest one after the other; a cluster the image file holds as a hole costs no read.
 // Reads that fail tell nobody and leave the device open: their clusters are counted, and
-// 32 clusters in a row of which no sector can be read stop the scan (the disk stopped
-// answering), what was found kept.
+// the rescue copy's rule stops the scan (disk/rescue_read: clusters in a row of which no
+// sector can be read, the disk stopped answering), what was found kept.
 #pragma once
 
 #include <cstdint>
@@ -67,19 +67,14 @@ bool profileCluster(uint32_t cluster, const uint8_t* bytes, Candidate* out);
 // clock and mux rate: the same rate, a step from minPackStep to MaxPackStep.
 bool packContinues(uint64_t lastClock, uint32_t lastRate, uint64_t clock, uint32_t rate);
 
-// The byte offset of an FS1 cluster on the disk.
-uint64_t clusterOffset(uint32_t cluster);
+// Where an image file holds data, asked front to back: a hole holds no recording and
+// costs no read. A device that does not tell holds data throughout.
+class ImageData {
+ public:
+  // Whether the size bytes from offset lie in a hole.
+  bool hole(uint64_t offset, uint32_t size);
 
-// Counts clusters of which nothing could be read, and tells when the disk stopped
-// answering: RescueDeadClusterLimit of them in a row.
-struct DeadRun {
-  uint32_t inRow = 0;
-  bool stopped = false;
-  void readable() { inRow = 0; }
-  void dead();
+ private:
+  uint64_t start_ = 0;  // the data found last, from start_ to end_; before start_ a hole
+  uint64_t end_ = 0;
 };
-
-// Reads the bytes quietly; where the whole read fails, each sector on its own, so that
-// a cluster of which some sector answers is not taken for a dead one. 0 when all was
-// read, 1 when some sector was read, -1 when none.
-int readSearched(uint64_t offset, uint8_t* bytes, uint32_t size);

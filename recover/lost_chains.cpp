@@ -93,14 +93,3 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
   }
   return lost;
 }
-
-std::vector<uint32_t> lostChainClusters(const LostChain& chain) {
-  std::vector<uint32_t> clusters;
-  clusters.reserve(chain.length);
-  uint32_t cluster = chain.head;
-  for (uint32_t i = 0; i < chain.length; ++i) {
-    clusters.push_back(cluster);
-    cluster = fatEntry(recorderDisk.fat1, cluster);
-  }
-  return clusters;
-}

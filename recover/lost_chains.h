@@ -31,6 +31,3 @@ struct LostChains {
 LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
                           const std::vector<uint32_t>& directoryClusters, const char* progressText,
                           SearchSet* carve);
-
-// The clusters of a lost chain, in its order.
-std::vector<uint32_t> lostChainClusters(const LostChain& chain);

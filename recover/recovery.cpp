@@ -10,7 +10,9 @@
 #include "catalogue/item_text.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
+#include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "disk/rescue_read.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
 #include "recover/evidence.h"
@@ -115,16 +117,7 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
   if (!bytes) return;
   if (read) openSingleProgress(static_cast<uint32_t>(lost.chains.size()), progressText);
   DeadRun dead;
-  uint64_t dataStart = 0;
-  uint64_t dataEnd = 0;
-  // Whether the bytes from offset on are a hole of the image.
-  auto hole = [&](uint64_t offset, uint32_t size) {
-    if (offset >= dataEnd && diskDataRange(offset, &dataStart, &dataEnd) != 0) {
-      dataStart = offset;
-      dataEnd = UINT64_MAX;
-    }
-    return dataStart >= offset + size;
-  };
+  ImageData data;
   for (const LostChain& chain : lost.chains) {
     if (read && (dead.stopped || singleClusterWritten(0) < 0)) {
       if (!dead.stopped) list->aborted = true;
@@ -149,9 +142,9 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
     }
     PackHeader header;
     bool stream = false;
-    uint64_t offset = clusterOffset(chain.head);
-    if (!hole(offset, PackSize)) {
-      int result = readSearched(offset, bytes, PackSize);
+    uint64_t offset = fs1ClusterOffset(chain.head);
+    if (!data.hole(offset, PackSize)) {
+      int result = readSectorsQuietly(offset, bytes, PackSize);
       list->bytesRead += PackSize;
       if (result != 0) {
         list->unreadable += 1;
@@ -167,7 +160,7 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
       item.firstClock = header.scr;
       item.lastClock = header.scr;
       // Where the stream ends: the head of its last cluster.
-      int result = readSearched(clusterOffset(last), bytes, LargeClusterSize);
+      int result = readSectorsQuietly(fs1ClusterOffset(last), bytes, LargeClusterSize);
       list->bytesRead += LargeClusterSize;
       Candidate tail;
       if (result != 0) {

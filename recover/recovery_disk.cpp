@@ -13,6 +13,7 @@
 #include "disk/chain_map.h"
 #include "disk/disk_reopen.h"
 #include "disk/fat.h"
+#include "disk/rescue_read.h"
 #include "recover/candidates.h"
 
 namespace {
@@ -92,18 +93,10 @@ class Walk {
     records_->directoryClusters.push_back(cluster);
     auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
     if (!bytes) return;
-    uint64_t offset = clusterOffset(cluster);
-    std::vector<bool> readable(LargeClusterSectors, true);
-    if (readDiskQuietly(offset, bytes, LargeClusterSize) != 0) {
-      for (uint32_t sector = 0; sector < LargeClusterSectors; ++sector) {
-        uint8_t* at = bytes + sector * SectorSize;
-        if (readDiskQuietly(offset + sector * SectorSize, at, SectorSize) != 0) {
-          memset(at, 0, SectorSize);
-          readable[sector] = false;
-          records_->directorySectorsUnreadable += 1;
-        }
-      }
-    }
+    std::vector<bool> readable;
+    readSectorsQuietly(fs1ClusterOffset(cluster), bytes, LargeClusterSize, &readable);
+    records_->directorySectorsUnreadable +=
+        static_cast<uint32_t>(std::count(readable.begin(), readable.end(), false));
     std::vector<uint32_t> folders;
     for (uint32_t i = 0; i < RecordsPerDirectory; ++i) {
       const uint8_t* record = bytes + i * RecordBytes;

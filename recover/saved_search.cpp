@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/memory.h"
-#include "copy/target_file.h"
+#include "copy/report_file.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
@@ -114,7 +114,7 @@ bool SearchKey::operator==(const SearchKey& other) const {
 int searchKey(SearchKey* identity) {
   *identity = SearchKey{};
   if (diskLost() || !recorderDisk.fat1.bytes) return -1;
-  if (readDiskIdentity(&identity->disk) != 0) return -1;
+  identity->disk = recorderDisk.identity;
   identity->fatHash = fatTableHash();
   return 0;
 }
@@ -288,21 +288,7 @@ bool readSearchBytes(const SearchKey& identity, const std::string& bytes, Recove
 int saveSearch(const SearchKey& identity, const RecoveryList& list) {
   std::string path = savedSearchPath(identity);
   if (path.empty()) return -1;
-  std::string bytes = searchBytes(identity, list);
-  std::string temporary = path + TemporaryNameMark + '1';
-  OsHandle file = sys.createAlways(temporary.c_str());
-  if (file == NoHandle) return -1;
-  bool written = true;
-  for (size_t at = 0; at < bytes.size() && written;) {
-    auto size = static_cast<uint32_t>(std::min<size_t>(bytes.size() - at, 1u << 24));
-    uint32_t done = 0;
-    written = sys.writeFile(file, bytes.data() + at, size, &done) == 0 && done == size;
-    at += size;
-  }
-  if (sys.closeTarget(file) != 0) written = false;
-  if (written && sys.renameFile(temporary.c_str(), path.c_str(), true) == 0) return 0;
-  sys.deleteFile(temporary.c_str());
-  return -1;
+  return writeWholeFile(path.c_str(), searchBytes(identity, list)) == WholeFileWritten ? 0 : -1;
 }
 
 bool loadSavedSearch(const SearchKey& identity, RecoveryList* list) {
@@ -337,13 +323,6 @@ bool sameRecording(const RecoveredItem& a, const RecoveredItem& b) {
     if (a.runs[i].first != b.runs[i].first || a.runs[i].count != b.runs[i].count) return false;
   }
   return true;
-}
-
-bool loadRecoverySearch(RecoveryList* list) {
-  RecoveryRecords records;
-  SearchKey identity;
-  return loadRecoveryTables(&records, nullptr) == 0 && searchKey(&identity) == 0 &&
-         loadSavedSearch(identity, list);
 }
 
 void runRecoverySearch(const char* progressText, bool again, RecoveryList* list,

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "disk/disk_identity.h"
+#include "disk/recorder_disk.h"
 #include "recover/recovery_list.h"
 
 // What a saved search is kept under: the disk's identity and a hash of FAT 1 as loaded.
@@ -21,7 +21,8 @@ struct SearchKey {
   bool operator==(const SearchKey& other) const;
 };
 
-// The open disk's key (FAT 1 loaded). 0, or -1 when its boot sectors cannot be read.
+// The open disk's key: its identity as it was found, and FAT 1 as loaded. 0, or -1 when
+// no disk is open or FAT 1 is not loaded.
 int searchKey(SearchKey* key);
 // FAT 1 as loaded, as one figure (0 when none is loaded): two disks of one geometry
 // differ in their tables.
@@ -43,10 +44,6 @@ bool readSearchBytes(const SearchKey& identity, const std::string& bytes, Recove
 // Whether two items are the same recording: where they start, their clusters, their
 // length and their record.
 bool sameRecording(const RecoveredItem& a, const RecoveredItem& b);
-
-// The saved search of the open disk, without searching: true when there is one (a
-// window that opens again shows it).
-bool loadRecoverySearch(RecoveryList* list);
 
 // The search as the command and the window run it: the saved search of the disk when
 // there is one and again is false; otherwise a new search (findRecoveries), saved when

@@ -22,11 +22,6 @@ namespace {
 
 constexpr uint64_t Cluster = 524288;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::vector<uint32_t> gWrites;
 int (*gRealWrite)(OsHandle, const void*, uint32_t, uint32_t*) = nullptr;
 int recordWrite(OsHandle file, const void* buffer, uint32_t size, uint32_t* done) {

@@ -33,11 +33,6 @@ namespace {
 
 constexpr uint64_t Cluster = 524288;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::vector<std::string> gReports;
 std::vector<size_t> gRecoveriesShown;  // the number of items of each list shown
 
@@ -307,6 +302,14 @@ TEST_F(RecoverCommandTest, FoundRecordingsGoToTheRecoveryWindow) {
   EXPECT_TRUE(fake::boxes.empty());
 }
 
+// A disk with MEDIA and one live recording, and nothing deleted or lost.
+image::DiskImage diskWithNothingToRecover() {
+  image::DiskImage plain(image::Series::Other);
+  plain.addFolder(image::DiskImage::Root, "MEDIA");
+  plain.addFile(image::DiskImage::Root, "0000AAAA", "str", 2 * Cluster);
+  return plain;
+}
+
 TEST_F(RecoverCommandTest, TheSearchIsKeptForTheDiskItWasMadeOn) {
   saveDrive(0, image::recoveryImage(image::packStreams()));
   attach(1);
@@ -319,10 +322,7 @@ TEST_F(RecoverCommandTest, TheSearchIsKeptForTheDiskItWasMadeOn) {
   EXPECT_EQ(gRecoveriesShown, (std::vector<size_t>{5, 5}));
 
   // Another disk of the same geometry in its place: searched anew.
-  image::DiskImage plain(image::Series::Other);
-  plain.addFolder(image::DiskImage::Root, "MEDIA");
-  plain.addFile(image::DiskImage::Root, "0000AAAA", "str", 2 * Cluster);
-  saveDrive(0, plain);
+  saveDrive(0, diskWithNothingToRecover());
   attach(1);
   ASSERT_EQ(scanDisk(), 0);
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
@@ -334,10 +334,7 @@ TEST_F(RecoverCommandTest, TheSearchIsKeptForTheDiskItWasMadeOn) {
 // Nothing found is told. A search the user stops asks whether to show what it found so
 // far; answered no, nothing is shown.
 TEST_F(RecoverCommandTest, NothingFoundIsToldAndAStoppedSearchShowsNothingUnasked) {
-  image::DiskImage plain(image::Series::Other);
-  plain.addFolder(image::DiskImage::Root, "MEDIA");
-  plain.addFile(image::DiskImage::Root, "0000AAAA", "str", 2 * Cluster);
-  saveDrive(0, plain);
+  saveDrive(0, diskWithNothingToRecover());
   attach(1);
   ASSERT_EQ(scanDisk(), 0);
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);

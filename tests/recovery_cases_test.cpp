@@ -28,11 +28,6 @@ namespace {
 constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Pack = 2048;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 // The bytes of a stream's clusters of the given numbers (from 0), one after the other.
 std::vector<uint8_t> clustersOfStream(const std::vector<uint8_t>& stream,
                                       const std::vector<uint32_t>& which) {
@@ -107,6 +102,25 @@ class RecoveryCasesTest : public CopyTest {
         owners[clusters[i]].push_back({to, recoveredId(item)});
       }
     }
+  }
+
+  // A deleted recording of two clusters and 40 packs, and behind it 60 free clusters of
+  // old bytes (a disk, not an image with holes); the recording's clusters.
+  std::vector<uint32_t> recordingBeforeOldBytes() {
+    std::vector<uint32_t> clusters = scene_.freeStream(recording(2, 40, 40));
+    for (int i = 0; i < 60; ++i)
+      scene_.freeCluster(std::vector<uint8_t>(Cluster, 0xA5));
+    return clusters;
+  }
+
+  // Saves and scans the disk, then makes every sector from five clusters behind the
+  // recording's last fail: the disk stops answering there.
+  void stopAnsweringAfter(const std::vector<uint32_t>& clusters) {
+    saveDrive(0, disk_);
+    attach(1);
+    ASSERT_EQ(scanDisk(), 0);
+    faulty::install();
+    faulty::faults.deadFrom = disk_.fs1ClusterSector(clusters.back() + 5);
   }
 
   void expectNamed(const RecoveredItem& item, uint64_t recordSize, const image::Stamp& stamp) {
@@ -371,19 +385,12 @@ TEST_F(RecoveryCasesTest, AClockCrossingItsWrapStaysOneRecording) {
 // A disk that stops answering in the middle of the search: the search ends there, says
 // so, and keeps what it found, partial; nothing found before is called whole.
 TEST_F(RecoveryCasesTest, ADiskThatStopsAnsweringEndsTheSearchAndKeepsWhatWasFound) {
-  std::vector<uint8_t> early = recording(2, 40, 40);
-  std::vector<uint32_t> earlyClusters = scene_.freeStream(early);
-  scene_.deletedRecord("0000AAAA", "str", early.size(), image::Stamp{2002, 2, 2, 2, 0, 0});
-  // Free clusters of old bytes: a disk, not an image with holes.
-  for (int i = 0; i < 60; ++i)
-    scene_.freeCluster(std::vector<uint8_t>(Cluster, 0xA5));
+  std::vector<uint32_t> earlyClusters = recordingBeforeOldBytes();
+  scene_.deletedRecord("0000AAAA", "str", recording(2, 40, 40).size(),
+                       image::Stamp{2002, 2, 2, 2, 0, 0});
   std::vector<uint8_t> late = recording(2, 10, 41);
   scene_.freeStream(late);
-  saveDrive(0, disk_);
-  attach(1);
-  ASSERT_EQ(scanDisk(), 0);
-  faulty::install();
-  faulty::faults.deadFrom = disk_.fs1ClusterSector(earlyClusters.back() + 5);
+  stopAnsweringAfter(earlyClusters);
   findRecoveries("Searching", &list_);
   EXPECT_TRUE(list_.stopped) << list_.failed << list_.aborted << list_.searched;
   EXPECT_FALSE(list_.finished());
@@ -398,15 +405,8 @@ TEST_F(RecoveryCasesTest, ADiskThatStopsAnsweringEndsTheSearchAndKeepsWhatWasFou
 // The window's search on such a disk says that the disk stopped answering, never that
 // nothing was found, and keeps what was found before.
 TEST_F(RecoveryCasesTest, TheWindowTellsADiskThatStoppedAndKeepsWhatWasFound) {
-  std::vector<uint8_t> early = recording(2, 40, 40);
-  std::vector<uint32_t> earlyClusters = scene_.freeStream(early);
-  for (int i = 0; i < 60; ++i)
-    scene_.freeCluster(std::vector<uint8_t>(Cluster, 0xA5));
-  saveDrive(0, disk_);
-  attach(1);
-  ASSERT_EQ(scanDisk(), 0);
-  faulty::install();
-  faulty::faults.deadFrom = disk_.fs1ClusterSector(earlyClusters.back() + 5);
+  std::vector<uint32_t> earlyClusters = recordingBeforeOldBytes();
+  stopAnsweringAfter(earlyClusters);
   fake::boxes.clear();
   ASSERT_EQ(searchRecoveries("Searching", true), 0);
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(RecoveryMessageDiskStopped)});

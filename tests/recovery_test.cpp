@@ -29,11 +29,6 @@ namespace {
 constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Second = 27000000;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 // The clusters of the stream given, one after the other.
 std::vector<uint8_t> pieces(const std::vector<uint8_t>& stream, const std::vector<int>& which) {
   std::vector<uint8_t> bytes;

@@ -25,11 +25,6 @@ namespace {
 constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Sector = 512;
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
 class RescueCopyTest : public CopyTest {
  protected:
   void SetUp() override {

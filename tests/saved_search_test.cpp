@@ -96,12 +96,12 @@ TEST_F(SavedSearchTest, ReadBackAsItWasAndIgnoredWhenDamaged) {
 TEST_F(SavedSearchTest, TheSearchIsSavedAndUsedAgainUntilAskedToSearchAgain) {
   RecoveryList first;
   RecoveryList loaded;
-  EXPECT_FALSE(loadRecoverySearch(&loaded));
+  EXPECT_FALSE(loadSavedSearch(identity_, &loaded));
   bool fromSaved = true;
   runRecoverySearch("Searching", false, &first, nullptr, &fromSaved);
   EXPECT_FALSE(fromSaved);
   // What a window that opens again shows, without a search.
-  ASSERT_TRUE(loadRecoverySearch(&loaded));
+  ASSERT_TRUE(loadSavedSearch(identity_, &loaded));
   expectSame(first, loaded);
   std::string path = savedSearchPath(identity_);
   ASSERT_TRUE(std::filesystem::exists(path));

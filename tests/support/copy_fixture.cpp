@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "base/main_window.h"
@@ -118,6 +119,11 @@ CatalogueNode& CopyTest::node(TreeItem item) {
 
 std::string CopyTest::join(const std::string& folder, const std::string& name) {
   return folder + sys.separator + name;
+}
+
+std::vector<uint8_t> CopyTest::readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
 bool CopyTest::exists(const std::string& path) {

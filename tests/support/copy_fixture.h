@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/node_store.h"
 #include "tests/support/engine_test.h"
@@ -34,6 +35,8 @@ class CopyTest : public EngineTest {
   // Path of name inside folder with the platform's separator.
   static std::string join(const std::string& folder, const std::string& name);
   static bool exists(const std::string& path);
+  // The bytes of a file, all of them (none when it cannot be read).
+  static std::vector<uint8_t> readBytes(const std::string& path);
   // Whether the file holds exactly size bytes of the pattern of seed.
   static bool holdsPattern(const std::string& path, uint64_t seed, uint64_t size);
   static std::string itemText(TreeItem item);
