@@ -187,6 +187,28 @@ int main(int argc, char** argv) {
     press(trace, 1);
     return 0;
   }
+  if (strcmp(step, "trace-front") == 0) {
+    // Wine without a window manager draws the window it activates over the windows that
+    // window owns; Windows keeps an owned window in front of its owner, as a window
+    // manager does under Wine. Once the start-up has given the tree the focus (and the
+    // screen has drawn the activation), the trace is put in front as it is there.
+    HWND trace = FindWindowA("SpTest", nullptr);
+    if (!trace) return fail("no trace window");
+    HWND tree = GetDlgItem(main, 2002);
+    DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    DWORD start = GetTickCount();
+    for (;;) {
+      GUITHREADINFO info = {};
+      info.cbSize = sizeof info;
+      if (GetGUIThreadInfo(thread, &info) && info.hwndFocus == tree) break;
+      if (GetTickCount() - start > Deadline) return fail("the tree did not take the focus");
+      Sleep(50);
+    }
+    Sleep(500);
+    SetWindowPos(trace, HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return 0;
+  }
   if (strcmp(step, "map-close") == 0) {
     HWND map = FindWindowA("MapM_HDD", nullptr);
     if (!map) return fail("no map window");
