@@ -1,6 +1,7 @@
 // ravelin info: the drive taken, the recorder disk's geometry and what the scan found.
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -27,65 +28,66 @@ void setup(CLI::App& command) {
   command.add_flag("--json", gJson, "Print JSON");
 }
 
+// What the scan found, in the order both forms show it.
+nlohmann::ordered_json infoOf(const char* path, const char* capacity) {
+  const RecorderDisk& disk = recorderDisk;
+  nlohmann::ordered_json out;
+  out["drive"] = disk.drive;
+  out["drivePath"] = path;
+  out["fat1Start"] = disk.fat1Start;
+  out["fat1Sectors"] = disk.fat1Sectors;
+  out["fs1DataStart"] = disk.fs1DataStart;
+  out["fs1ClusterCount"] = disk.fs1ClusterCount;
+  out["fat2Start"] = disk.fat2Start;
+  out["fat2Sectors"] = disk.fat2Sectors;
+  out["fs2DataStart"] = disk.fs2DataStart;
+  out["fs2ClusterCount"] = disk.fs2ClusterCount;
+  out["fat2Found"] = disk.fat2.loaded ? nlohmann::ordered_json(disk.fat2Found) : nullptr;
+  out["rootNext"] = disk.rootNext;
+  out["series"] = disk.series == SeriesRH200 ? "SeriesRH200" : "SeriesOther";
+  out["dbLayout"] = dbLayout >= 0 ? nlohmann::ordered_json(dbLayout) : nullptr;
+  out["recordings"] = recordingCount();
+  out["parts"] = recordingTable.count;
+  out["titles"] = titleTable.count;
+  out["usedUnits"] = usedUnits;
+  out["capacityLine"] = capacity;
+  return out;
+}
+
+std::string plainValue(const nlohmann::ordered_json& value) {
+  if (value.is_null()) return "none";
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+// The text form: a field a line, its name in a column of 17; the drive's path in
+// parentheses after the drive, and the capacity line as the window shows it.
+void printText(const nlohmann::ordered_json& info) {
+  for (auto field = info.begin(); field != info.end(); ++field) {
+    const std::string& key = field.key();
+    if (key == "drivePath") continue;
+    if (key == "capacityLine") {
+      printf("%s\n", plainValue(field.value()).c_str());
+      continue;
+    }
+    std::string value = plainValue(field.value());
+    if (key == "drive") value += " (" + plainValue(info["drivePath"]) + ")";
+    printf("%-17s%s\n", key.c_str(), value.c_str());
+  }
+}
+
 int run() {
   if (scanRecorderDisk() != 0) return 1;
-  const RecorderDisk& disk = recorderDisk;
-  const char* series = disk.series == SeriesRH200 ? "SeriesRH200" : "SeriesOther";
   char capacity[512];
   capacityLine(capacity, sizeof capacity);
-  bool fat2Loaded = disk.fat2.loaded;
   char path[1024] = {};
-  sys.drivePath(disk.drive, path, sizeof path);
+  sys.drivePath(recorderDisk.drive, path, sizeof path);
+  nlohmann::ordered_json info = infoOf(path, capacity);
   if (gJson) {
-    nlohmann::ordered_json out;
-    out["drive"] = disk.drive;
-    out["drivePath"] = path;
-    out["fat1Start"] = disk.fat1Start;
-    out["fat1Sectors"] = disk.fat1Sectors;
-    out["fs1DataStart"] = disk.fs1DataStart;
-    out["fs1ClusterCount"] = disk.fs1ClusterCount;
-    out["fat2Start"] = disk.fat2Start;
-    out["fat2Sectors"] = disk.fat2Sectors;
-    out["fs2DataStart"] = disk.fs2DataStart;
-    out["fs2ClusterCount"] = disk.fs2ClusterCount;
-    out["fat2Found"] = fat2Loaded ? nlohmann::ordered_json(disk.fat2Found) : nullptr;
-    out["rootNext"] = disk.rootNext;
-    out["series"] = series;
-    out["dbLayout"] = dbLayout >= 0 ? nlohmann::ordered_json(dbLayout) : nullptr;
-    out["recordings"] = recordingCount();
-    out["parts"] = recordingTable.count;
-    out["titles"] = titleTable.count;
-    out["usedUnits"] = usedUnits;
-    out["capacityLine"] = capacity;
-    printf("%s\n", out.dump(2).c_str());
-    return 0;
-  }
-  printf("drive            %d (%s)\n", disk.drive, path);
-  printf("fat1Start        %u\n", disk.fat1Start);
-  printf("fat1Sectors      %u\n", disk.fat1Sectors);
-  printf("fs1DataStart     %u\n", disk.fs1DataStart);
-  printf("fs1ClusterCount  %u\n", disk.fs1ClusterCount);
-  printf("fat2Start        %u\n", disk.fat2Start);
-  printf("fat2Sectors      %u\n", disk.fat2Sectors);
-  printf("fs2DataStart     %u\n", disk.fs2DataStart);
-  printf("fs2ClusterCount  %u\n", disk.fs2ClusterCount);
-  if (fat2Loaded) {
-    printf("fat2Found        %u\n", disk.fat2Found);
+    printf("%s\n", info.dump(2).c_str());
   } else {
-    printf("fat2Found        none\n");
+    printText(info);
   }
-  printf("rootNext         %u\n", disk.rootNext);
-  printf("series           %s\n", series);
-  if (dbLayout >= 0) {
-    printf("dbLayout         %d\n", dbLayout);
-  } else {
-    printf("dbLayout         none\n");
-  }
-  printf("recordings       %u\n", recordingCount());
-  printf("parts            %u\n", recordingTable.count);
-  printf("titles           %u\n", titleTable.count);
-  printf("usedUnits        %u\n", usedUnits);
-  printf("%s\n", capacity);
   return 0;
 }
 

@@ -48,6 +48,18 @@ TEST_F(CliTest, InfoFindsTheRecorderOnDriveOne) {
   EXPECT_EQ(result.err, "");
 }
 
+// The text form of info, checked against its golden file (the drive's path put in).
+TEST_F(CliTest, InfoTextIsTheGoldenOne) {
+  ASSERT_EQ(image::demoImage(image::Series::Other).save(recorder_), 0);
+  CommandResult text = ravelin("--disk " + pc_ + " --disk " + recorder_ + " info");
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string expected = readTextFile(std::string(GOLDEN_FOLDER) + "/info_demo.txt");
+  size_t at = expected.find("RECORDER");
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, 8, recorder_);
+  EXPECT_EQ(text.out, expected);
+}
+
 TEST_F(CliTest, InfoWithoutARecorderFailsWithMessage20) {
   CommandResult result = ravelin("--disk " + pc_ + " info");
   EXPECT_EQ(result.status, 1);
