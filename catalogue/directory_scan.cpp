@@ -1,5 +1,4 @@
 #include "catalogue/directory_scan.h"
-#include "disk/byte_order.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "catalogue/selection.h"
 #include "catalogue/title_folders.h"
 #include "catalogue/tree_control.h"
+#include "disk/directory_record.h"
 #include "disk/fat.h"
 #include "settings/settings.h"
 
@@ -23,8 +23,7 @@ uint32_t usedUnits = 0;
 
 namespace {
 
-constexpr uint32_t RecordSize = 128;
-constexpr uint32_t RecordsPerCluster = LargeClusterSize / RecordSize;
+constexpr uint32_t RecordsPerCluster = LargeClusterSize / DirRecordSize;
 constexpr uint32_t NoCluster = 0xFFFFFFFFu;
 constexpr int MaxTopFolders = 4;
 constexpr size_t ExtensionSize = 16;
@@ -72,7 +71,7 @@ bool isZero(const uint8_t* bytes, size_t count) {
 void detectSeries(const uint8_t* cluster) {
   recorderDisk.series = SeriesOther;
   for (uint32_t i = 0; i < RecordsPerCluster; ++i) {
-    const uint8_t* record = cluster + i * RecordSize;
+    const uint8_t* record = cluster + i * DirRecordSize;
     if (startsWithUnits(record, "MEDI")) return;
     if (startsWithUnits(record, "JUKE")) {
       recorderDisk.series = SeriesRH200;
@@ -93,14 +92,14 @@ enum NameResult { NameOk, NameIsMedia, NameFailed };
 
 // Splits the record's name area into name and extension.
 NameResult parseRecordName(uint8_t* record, char* name, char* extension) {
-  bool folder = readLe16(record + 90) == KindFolder;
+  bool folder = recordKind(record) == KindFolder;
   splitRecordName(record, name, extension);
   if (gMediaCluster == NoCluster && scanLevel == 1 && folder && strcmp(name, "MEDIA") == 0 &&
       extension[0] == 0) {
-    gMediaCluster = readLe32(record + 92);
+    gMediaCluster = recordFirstCluster(record);
     return NameIsMedia;
   }
-  if (folder && readLe64(record + 104) != 0) {
+  if (folder && recordSize(record) != 0) {
     showError(messageText(16));
     return NameFailed;
   }
@@ -137,8 +136,8 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
   const uint8_t dotDot[4] = {0, '.', 0, '.'};
   int dots = 0;
   for (uint32_t i = 0; i < RecordsPerCluster; ++i) {
-    uint8_t* record = cluster + i * RecordSize;
-    uint16_t kind = readLe16(record + 90);
+    uint8_t* record = cluster + i * DirRecordSize;
+    uint16_t kind = recordKind(record);
     if (kind == 0) return 0;
     if (kind != KindFile && kind != KindFolder) return showError(messageText(15));
     if (memcmp(record, dot, 4) == 0) {
@@ -150,18 +149,18 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
       continue;
     }
     if (level >= 2 && dots != 2) return showError(messageText(96));
-    uint32_t firstCluster = readLe32(record + 92);
-    if (record[0] == 0x00 && record[1] == 0xE5 && firstCluster == 0) {
+    uint32_t firstCluster = recordFirstCluster(record);
+    if (recordIsDeleted(record)) {
       if (kind == KindFile) {
         gDeleted.emplace_back();
-        memcpy(gDeleted.back().bytes, record, RecordSize);
+        memcpy(gDeleted.back().bytes, record, DirRecordSize);
         gDeleted.back().rootFile = scanLevel == 1;
       }
       continue;
     }
     bool folder = kind == KindFolder;
     gRecordClusters.push_back(firstCluster);
-    uint64_t size = readLe64(record + 104);
+    uint64_t size = recordSize(record);
     usedUnits +=
         folder ? 1 : static_cast<uint32_t>((size + LargeClusterSize - 1) / LargeClusterSize);
 
@@ -176,7 +175,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
       continue;
     }
     NodeInfo info;
-    memcpy(&info, record + 90, sizeof info);
+    memcpy(&info, recordInfo(record), sizeof info);
     if (addNode(name, extension, &info, depthOf(level, i)) != 0) return -1;
     if (level >= 2 && folder) {
       if (isReadDirectory(firstCluster)) return showError(messageText(96));

@@ -9,8 +9,11 @@
 #include "base/boxes.h"
 #include "base/memory.h"
 #include "base/messages.h"
+#include "base/saturated.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "disk/byte_order.h"
+#include "disk/directory_record.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "settings/settings.h"
@@ -26,7 +29,7 @@ constexpr uint32_t PartRecordSize = 232;
 constexpr uint32_t ListHeaderSize = 8;
 constexpr uint32_t ListAItemSize = 96;
 constexpr uint32_t ListBItemSize = 104;
-constexpr int Fs2RootRecords = SmallClusterSize / 128;
+constexpr int Fs2RootRecords = SmallClusterSize / DirRecordSize;
 constexpr int TitleUnits = 33;
 constexpr int PartNameUnits = 27;
 
@@ -59,32 +62,6 @@ const char* const QualityTexts[4][5] = {
     {"EP", "LP", "SP", "XP", "--"},
     {"MLP", "EP", "LP", "SP", "XP"},
 };
-
-uint16_t be16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-uint32_t be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-         static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
-
-uint64_t be64(const uint8_t* p) {
-  return static_cast<uint64_t>(be32(p)) << 32 | be32(p + 4);
-}
-
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t addSaturated(uint64_t a, uint64_t b, uint64_t max) {
-  return a > max - b ? max : a + b;
-}
 
 // The read position in the file image; nothing is read past the file's size.
 struct Reader {
@@ -144,9 +121,9 @@ bool unitsMatch(const uint16_t* units, int count, const char* text) {
 
 // The FS2 root record names MME.DB (name and extension split as the recorder does).
 bool namesDatabase(const uint8_t* record) {
-  uint16_t units[45];
-  for (int i = 0; i < 45; ++i)
-    units[i] = be16(record + 2 * i);
+  uint16_t units[RecordNameUnits];
+  for (uint32_t i = 0; i < RecordNameUnits; ++i)
+    units[i] = recordNameUnit(record, i);
   uint16_t name[45] = {};
   uint16_t extension[4] = {};
   if (units[14] == ' ') {
@@ -220,7 +197,7 @@ void decodeHeader(const uint8_t* header, const LayoutFields& fields, RecordingEn
   replaceControlCharacters(title);
   const uint8_t* nameTime = header + fields.nameTime;
   formatText(entry->baseName, sizeof entry->baseName, "%02d%02d%02d%02d%02d %s",
-             be16(nameTime) % 100, nameTime[2], nameTime[3], nameTime[4], nameTime[5], title);
+             readBe16(nameTime) % 100, nameTime[2], nameTime[3], nameTime[4], nameTime[5], title);
 
   uint8_t source = header[fields.source];
   if (source == 0x77) {
@@ -233,17 +210,73 @@ void decodeHeader(const uint8_t* header, const LayoutFields& fields, RecordingEn
   copyText(entry->quality, sizeof entry->quality, qualityText(dbLayout, header[fields.quality]));
 
   const uint8_t* start = header + fields.start;
-  entry->start.year = be16(start);
-  entry->start.month = be16(start + 2);
-  entry->start.day = be16(start + 4);
-  entry->start.hour = be16(start + 6);
+  entry->start.year = readBe16(start);
+  entry->start.month = readBe16(start + 2);
+  entry->start.day = readBe16(start + 4);
+  entry->start.hour = readBe16(start + 6);
   entry->start.minute = start[8];
   entry->start.second = start[9];
 }
 
 bool skipList(Reader& reader, uint32_t itemSize) {
   const uint8_t* list = reader.take(ListHeaderSize);
-  return list && reader.take(uint64_t{be16(list)} * itemSize);
+  return list && reader.take(uint64_t{readBe16(list)} * itemSize);
+}
+
+// Adds the entry of part j (from 0) of a recording of parts parts. For a recording of
+// several parts, the first part's entry is copied into the title table as the
+// recording's title record, whose size and duration are the sums over its parts.
+int addPart(const uint8_t* part, const RecordingEntry& shared, uint32_t j, uint16_t parts,
+            RecordingEntry** title) {
+  RecordingEntry& entry = recordingTable.entries[recordingTable.count];
+  entry = shared;
+  entry.size = readBe64(part + 160);
+  entry.duration = readBe32(part + 180);
+  char name[narrowNameSize(PartNameUnits)];
+  unitsToText(part + 6, PartNameUnits, name, sizeof name);
+  if (char* point = strchr(name, '.')) *point = 0;
+  copyText(entry.fileName, sizeof entry.fileName, name);
+  if (parts > 1) {
+    entry.partNumber = static_cast<uint16_t>(j + 1);
+    if (j == 0) {
+      // The title table is full: such a database is refused like one with too many
+      // parts, so that every part of several has its title record.
+      if (titleTable.count >= MaxTitles) return tooManyRecords();
+      entry.titleIndex = static_cast<uint16_t>(titleTable.count);
+      *title = &titleTable.entries[titleTable.count++];
+      **title = entry;
+    } else {
+      entry.titleIndex = (*title)->titleIndex;
+      (*title)->size = addSaturated((*title)->size, entry.size);
+      (*title)->duration = addSaturated32((*title)->duration, entry.duration);
+    }
+  }
+  ++recordingTable.count;
+  if (recordingTable.count >= MaxRecordingEntries) return tooManyRecords();
+  return 0;
+}
+
+// Recording i (from 0): its header, its part records and its trailing lists.
+int parseRecording(Reader& reader, const LayoutFields& fields, uint32_t i) {
+  // Recording numbers are 16-bit; more recordings than that cannot be told apart.
+  if (i >= 0xFFFF) return tooManyRecords();
+  const uint8_t* header = reader.take(fields.header);
+  if (!header) return unknownStructure();
+  RecordingEntry shared;
+  decodeHeader(header, fields, &shared);
+  uint16_t parts = readBe16(header + fields.partCount);
+  shared.partCount = parts;
+  shared.recordingNumber = static_cast<uint16_t>(i + 1);
+  shared.titleIndex = NoEntry;
+  RecordingEntry* title = nullptr;
+  for (uint32_t j = 0; j < parts; ++j) {
+    const uint8_t* part = reader.take(PartRecordSize);
+    if (!part) return unknownStructure();
+    if (addPart(part, shared, j, parts, &title) != 0) return -1;
+  }
+  if (fields.lists >= 1 && !skipList(reader, ListAItemSize)) return unknownStructure();
+  if (fields.lists >= 2 && !skipList(reader, ListBItemSize)) return unknownStructure();
+  return 0;
 }
 
 int parseDatabase(const uint8_t* image, uint64_t size) {
@@ -256,57 +289,12 @@ int parseDatabase(const uint8_t* image, uint64_t size) {
   Reader reader{image, size, 0};
   const uint8_t* fileHeader = reader.take(FileHeaderSize);
   if (!fileHeader) return unknownStructure();
-  uint32_t recordings = be32(fileHeader + 8);
+  uint32_t recordings = readBe32(fileHeader + 8);
   if (recordings == 0) return 0;
   dbLayout = identifyLayout(image, size);
   if (dbLayout < 0) return unknownStructure();
-  const LayoutFields& fields = Layouts[dbLayout];
-
   for (uint32_t i = 0; i < recordings; ++i) {
-    // Recording numbers are 16-bit; more recordings than that cannot be told apart.
-    if (i >= 0xFFFF) return tooManyRecords();
-    const uint8_t* header = reader.take(fields.header);
-    if (!header) return unknownStructure();
-    RecordingEntry shared;
-    decodeHeader(header, fields, &shared);
-    uint16_t parts = be16(header + fields.partCount);
-    shared.partCount = parts;
-    shared.recordingNumber = static_cast<uint16_t>(i + 1);
-    shared.titleIndex = NoEntry;
-
-    RecordingEntry* title = nullptr;
-    for (uint32_t j = 0; j < parts; ++j) {
-      const uint8_t* part = reader.take(PartRecordSize);
-      if (!part) return unknownStructure();
-      RecordingEntry& entry = recordingTable.entries[recordingTable.count];
-      entry = shared;
-      entry.size = be64(part + 160);
-      entry.duration = be32(part + 180);
-      char name[narrowNameSize(PartNameUnits)];
-      unitsToText(part + 6, PartNameUnits, name, sizeof name);
-      if (char* point = strchr(name, '.')) *point = 0;
-      copyText(entry.fileName, sizeof entry.fileName, name);
-      if (parts > 1) {
-        entry.partNumber = static_cast<uint16_t>(j + 1);
-        if (j == 0) {
-          // The title table is full: such a database is refused like one with too many
-          // parts, so that every part of several has its title record.
-          if (titleTable.count >= MaxTitles) return tooManyRecords();
-          entry.titleIndex = static_cast<uint16_t>(titleTable.count);
-          title = &titleTable.entries[titleTable.count++];
-          *title = entry;
-        } else {
-          entry.titleIndex = title->titleIndex;
-          title->size = addSaturated(title->size, entry.size, UINT64_MAX);
-          title->duration =
-              static_cast<uint32_t>(addSaturated(title->duration, entry.duration, UINT32_MAX));
-        }
-      }
-      ++recordingTable.count;
-      if (recordingTable.count >= MaxRecordingEntries) return tooManyRecords();
-    }
-    if (fields.lists >= 1 && !skipList(reader, ListAItemSize)) return unknownStructure();
-    if (fields.lists >= 2 && !skipList(reader, ListBItemSize)) return unknownStructure();
+    if (parseRecording(reader, Layouts[dbLayout], i) != 0) return -1;
   }
   if (reader.position != size) return unknownStructure();
   return 0;
@@ -347,9 +335,9 @@ int readDatabaseFile(uint32_t firstCluster, uint32_t size, uint8_t* image, uint3
 
 // Loads and parses the file of the FS2 root record. 0 or -1.
 int loadDatabaseFile(const uint8_t* record) {
-  uint32_t size = le32(record + 104);
+  uint32_t size = recordSize32(record);
   if (size == 0) return 0;
-  uint32_t firstCluster = le32(record + 92);
+  uint32_t firstCluster = recordFirstCluster(record);
   uint32_t clusters =
       static_cast<uint32_t>((uint64_t{size} + SmallClusterSize - 1) / SmallClusterSize);
   // More clusters than FS2 has: no chain can hold the file (and none is walked that long).
@@ -393,10 +381,10 @@ int loadRecordingDatabase() {
   traceHexDump(root, sizeof root);
 
   for (int i = 0; i < Fs2RootRecords; ++i) {
-    const uint8_t* record = root + i * 128;
-    uint16_t kind = le16(record + 90);
+    const uint8_t* record = root + i * DirRecordSize;
+    uint16_t kind = recordKind(record);
     if (kind == 0) return 0;
-    if (record[0] == 0x00 && record[1] == 0xE5 && le32(record + 92) == 0) continue;
+    if (recordIsDeleted(record)) continue;
     if (kind != KindFile && kind != KindFolder) {
       return showError(messageText(15), messageText(102), messageText(103), messageText(104));
     }

@@ -1,5 +1,4 @@
 #include "disk/recorder_disk.h"
-#include "disk/byte_order.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,22 +8,12 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "disk/boot_sector.h"
 #include "disk/device_read.h"
 
 RecorderDisk recorderDisk;
 
 namespace {
-
-constexpr char OemName[] = "LGEINC  ";
-constexpr char LabelAndType[] = "VOLUMELABE FAT32   ";
-
-bool isRecorderBootSector(const uint8_t* sector) {
-  return memcmp(sector + 3, OemName, 8) == 0 && memcmp(sector + 71, LabelAndType, 19) == 0;
-}
-
-bool hasExpectedValues(const uint8_t* sector, uint16_t sectorsPerCluster) {
-  return sector[16] == 1 && sector[21] == 0xF8 && readLe16(sector + 96) == sectorsPerCluster;
-}
 
 int readBytes(void* buffer, uint32_t size) {
   return readDiskBytes(buffer, size);
@@ -79,12 +68,11 @@ bool diskHoldsSector(uint64_t sector) {
 // the disk reaches the end of FAT 1 and the earliest end of FAT 2.
 bool tablesFitTheDisk(const uint8_t* sector63, const uint8_t* sector64) {
   const RecorderDisk& disk = recorderDisk;
-  uint64_t fat1Start = 63 + uint64_t{readLe16(sector63 + 14)};
-  uint64_t fs1DataStart = fat1Start + readLe32(sector63 + 52);
-  uint64_t fs2DataStart =
-      63 + uint64_t{readLe32(sector63 + 32)} + readLe16(sector64 + 14) + readLe32(sector64 + 52);
-  uint64_t fat1Sectors = readLe32(sector63 + 36);
-  uint64_t fat2Sectors = readLe32(sector64 + 36);
+  uint64_t fat1Start = bootFat1Start(sector63);
+  uint64_t fs1DataStart = bootFs1DataStart(sector63);
+  uint64_t fs2DataStart = bootFs2DataStart(sector63, sector64);
+  uint64_t fat1Sectors = bootTableSectors(sector63);
+  uint64_t fat2Sectors = bootTableSectors(sector64);
   if (fs1DataStart >= SectorSpace || fs2DataStart >= SectorSpace) return false;
   if (fat1Sectors == 0 || fat1Sectors > MaxFat1Sectors) return false;
   if (fat1Start + fat1Sectors > fs1DataStart) return false;
@@ -192,12 +180,12 @@ int findRecorderDisk() {
       continue;
     }
     if (readSectorZero(sector0) != 0) continue;
-    if (seekDisk(63ull * SectorSize) != 0) {
+    if (seekDisk(uint64_t{Fs1BootSector} * SectorSize) != 0) {
       closeIfOpen(&disk.device);
       continue;
     }
     if (readSector(sector63) != 0) continue;
-    if (!isRecorderBootSector(sector63)) {
+    if (!bootIsRecorders(sector63)) {
       traceLine("No HDD from LG");
       closeIfOpen(&disk.device);
       continue;
@@ -205,15 +193,16 @@ int findRecorderDisk() {
     traceLine("HDD from LG found");
     traceLine("Sector 63");
     traceHexDump(sector63, SectorSize);
-    if (!hasExpectedValues(sector63, LargeClusterSectors)) showError(messageText(19));
-    disk.fat1Start = 63 + readLe16(sector63 + 14);
-    disk.fs1DataStart = disk.fat1Start + readLe32(sector63 + 52);
-    disk.fat1Sectors = readLe32(sector63 + 36);
+    if (!bootHasExpectedValues(sector63, LargeClusterSectors)) showError(messageText(19));
+    // The disk keeps the geometry as 32-bit sums.
+    disk.fat1Start = static_cast<uint32_t>(bootFat1Start(sector63));
+    disk.fs1DataStart = static_cast<uint32_t>(bootFs1DataStart(sector63));
+    disk.fat1Sectors = bootTableSectors(sector63);
     disk.fs1ClusterCount = disk.fat1Sectors * 128;
     if (readSector(sector64) != 0) return -1;
     traceLine("Sector 64");
     traceHexDump(sector64, SectorSize);
-    if (!isRecorderBootSector(sector64)) {
+    if (!bootIsRecorders(sector64)) {
       closeIfOpen(&disk.device);
       continue;
     }
@@ -222,12 +211,11 @@ int findRecorderDisk() {
       closeIfOpen(&disk.device);
       continue;
     }
-    if (!hasExpectedValues(sector64, SmallClusterSectors)) showError(messageText(19));
-    disk.fs2DataStart =
-        63 + readLe32(sector63 + 32) + readLe16(sector64 + 14) + readLe32(sector64 + 52);
-    disk.fat2Sectors = readLe32(sector64 + 36);
+    if (!bootHasExpectedValues(sector64, SmallClusterSectors)) showError(messageText(19));
+    disk.fs2DataStart = static_cast<uint32_t>(bootFs2DataStart(sector63, sector64));
+    disk.fat2Sectors = bootTableSectors(sector64);
     disk.fs2ClusterCount = disk.fat2Sectors * 128;
-    disk.fat2Start = disk.fat1Start + readLe32(sector0 + 450);
+    disk.fat2Start = disk.fat1Start + fat2Distance(sector0);
     disk.drive = i;
     disk.gone = false;
     DriveGeometry geometry;
