@@ -91,10 +91,10 @@ void addSyntheticFolder(const char* text, int depth, int* result) {
 enum NameResult { NameOk, NameIsMedia, NameFailed };
 
 // Splits the record's name area into name and extension.
-NameResult parseRecordName(uint8_t* record, char* name, char* extension) {
+NameResult parseRecordName(uint8_t* record, bool root, char* name, char* extension) {
   bool folder = recordKind(record) == KindFolder;
   splitRecordName(record, name, extension);
-  if (gMediaCluster == NoCluster && scanLevel == 1 && folder && strcmp(name, "MEDIA") == 0 &&
+  if (gMediaCluster == NoCluster && root && folder && strcmp(name, "MEDIA") == 0 &&
       extension[0] == 0) {
     gMediaCluster = recordFirstCluster(record);
     return NameIsMedia;
@@ -130,7 +130,8 @@ bool isReadDirectory(uint32_t cluster) {
 }
 
 int parseDirectoryCluster(uint8_t* cluster, int level) {
-  scanLevel = level == 0 ? 1 : level;
+  // The root's two clusters (levels 1 and 0) hold the recordings.
+  bool root = level <= 1;
   const uint8_t dot[4] = {0, '.', 0,
                           static_cast<uint8_t>(recorderDisk.series == SeriesRH200 ? ' ' : 0)};
   const uint8_t dotDot[4] = {0, '.', 0, '.'};
@@ -154,7 +155,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
       if (kind == KindFile) {
         gDeleted.emplace_back();
         memcpy(gDeleted.back().bytes, record, DirRecordSize);
-        gDeleted.back().rootFile = scanLevel == 1;
+        gDeleted.back().rootFile = root;
       }
       continue;
     }
@@ -166,7 +167,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
 
     char name[NodeNameSize];
     char extension[ExtensionSize];
-    NameResult named = parseRecordName(record, name, extension);
+    NameResult named = parseRecordName(record, root, name, extension);
     if (named == NameIsMedia) continue;
     if (named == NameFailed) return -1;
 
@@ -176,11 +177,10 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
     }
     NodeInfo info;
     memcpy(&info, recordInfo(record), sizeof info);
-    if (addNode(name, extension, &info, depthOf(level, i)) != 0) return -1;
+    if (addNode(name, extension, &info, depthOf(level, i), root) != 0) return -1;
     if (level >= 2 && folder) {
       if (isReadDirectory(firstCluster)) return showError(messageText(96));
       if (scanDirectory(firstCluster, level + 1) != 0) return -1;
-      scanLevel = level;
     }
   }
   return 0;
@@ -193,7 +193,6 @@ int readDirectoryCluster(uint8_t* cluster, uint32_t n, int level) {
     if (isZero(cluster, 48)) return showError(messageText(101));
     detectSeries(cluster);
     int result = 0;
-    scanLevel = 0;
     addSyntheticFolder("MEDIA", 1, &result);
     if (result != 0) return -1;
   }
@@ -313,7 +312,6 @@ int scanDirectories() {
   tree().deleteItem(NoItem);
   emptyNodeStore();
   resetSelection();
-  scanLevel = 0;
   int result = 0;
   addSyntheticFolder("HDD_LG", 0, &result);
   if (result != 0) return -1;
@@ -324,7 +322,6 @@ int scanDirectories() {
     if (gMediaCluster != NoCluster && scanDirectory(gMediaCluster, 2) != 0) return -1;
   } else {
     for (int i = 0; i < gTopFolderCount; ++i) {
-      scanLevel = 0;
       char name[NodeNameSize];
       copyText(name, sizeof name, gTopFolders[i].name);
       NodeInfo info = folderInfo();

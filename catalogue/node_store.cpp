@@ -10,7 +10,6 @@
 #include "settings/settings.h"
 
 NodeStore nodeStore;
-int scanLevel = 0;
 
 namespace {
 
@@ -77,10 +76,10 @@ int nodeIcon(uint16_t kind, const char* extension) {
   return icon;
 }
 
-int addNode(char* name, char* extension, NodeInfo* info, int depth) {
+int addNode(char* name, char* extension, NodeInfo* info, int depth, bool rootFile) {
   if (depth >= MaxDepth) return showError(messageText(30));
   char text[ItemTextSize];
-  ItemTextResult result = buildItemText(text, name, extension, info, scanLevel == 1);
+  ItemTextResult result = buildItemText(text, name, extension, info, rootFile);
   if (!result.shown) return 0;
   if (nodeStore.count >= MaxNodes) return showError(messageText(31));
   int icon = nodeIcon(info->kind, extension);

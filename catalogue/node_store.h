@@ -28,10 +28,6 @@ struct NodeStore {
 
 extern NodeStore nodeStore;
 
-// Level of the directory being read (1 while the root directory's entries are added):
-// the scan sets it, and addNode names the root's files by the root's rules.
-extern int scanLevel;
-
 // Takes the store's memory if it has none yet. 0, or -1 after telling the user.
 int takeNodeStore();
 // Gives the memory back.
@@ -42,7 +38,8 @@ void emptyNodeStore();
 // Adds a node under the item most recently added at depth - 1, after the text step
 // has decided its name and text. 0 when added or hidden, -1 after an error box.
 // name is a NodeNameSize buffer, extension a buffer of at least 16 bytes or null.
-int addNode(char* name, char* extension, NodeInfo* info, int depth);
+// rootFile: an entry of FS1's root directory, named by the rules of recordings.
+int addNode(char* name, char* extension, NodeInfo* info, int depth, bool rootFile = false);
 
 // Expands the item most recently added at depth.
 void expandDepth(int depth);

@@ -114,7 +114,11 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
 int replaceFile(const char* path) {
   if (gExisting == "overwrite") return ReplaceTheFile;
   if (gExisting == "rename") return ReplaceOtherName;
-  if (gExisting == "older" && isExistingOlder() == ExistingOverwrite) return ReplaceTheFile;
+  FileEntry existing;
+  if (gExisting == "older" && fileExists(path, &existing) &&
+      isExistingOlder(existing) == ExistingOverwrite) {
+    return ReplaceTheFile;
+  }
   if (gExisting != "ask") {
     gSkippedSingle = true;
     return ReplaceCancel;

@@ -62,7 +62,8 @@ int itemsFolder(char* out, const char* parent, const char* name) {
   char folder[TargetPathSize];
   if (joinSafeName(folder, parent, name) != 0) return -1;
   copyText(out, TargetPathSize, folder);
-  for (unsigned long n = 1; fileExists(out) && !lastFoundEntry.isFolder; ++n) {
+  FileEntry found;
+  for (unsigned long n = 1; fileExists(out, &found) && !found.isFolder; ++n) {
     if (numberedPath(folder, n, out, TargetPathSize) != 0) {
       return showError(folder, "", messageText(95));
     }

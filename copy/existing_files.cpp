@@ -38,8 +38,8 @@ void dateRow(const LocalTime& time, char* out, size_t outSize) {
 
 // The user gave up the existing file: the copy replaces it once it is whole. A folder
 // of that name cannot be replaced by a file.
-int replaceExisting(const char* path) {
-  if (lastFoundEntry.isFolder) return showError(messageText(56), path);
+int replaceExisting(const char* path, const FileEntry& existing) {
+  if (existing.isFolder) return showError(messageText(56), path);
   setTargetReplaces(true);
   return 0;
 }
@@ -84,14 +84,14 @@ void resetExistingMode() {
   existingMode = ModeAsk;
 }
 
-void existingDetails(ExistingDetails* details) {
+void existingDetails(const FileEntry& existing, ExistingDetails* details) {
   memset(details, 0, sizeof *details);
-  details->existingSize = lastFoundEntry.size;
+  details->existingSize = existing.size;
   sizeRow(details->existingSize, details->existingSizeText, sizeof details->existingSizeText,
           &details->existingUnit);
-  LocalTime existing;
-  if (sys.utcToLocal(lastFoundEntry.lastWriteUtc, &existing) == 0) {
-    dateRow(existing, details->existingDateText, sizeof details->existingDateText);
+  LocalTime written;
+  if (sys.utcToLocal(existing.lastWriteUtc, &written) == 0) {
+    dateRow(written, details->existingDateText, sizeof details->existingDateText);
   }
   details->newUnit = messageText(47);
   if (gNode) {
@@ -103,32 +103,34 @@ void existingDetails(ExistingDetails* details) {
 
 int resolveExistingSingle(char* path) {
   setTargetReplaces(false);
-  if (!fileExists(path)) return 0;
+  FileEntry existing;
+  if (!fileExists(path, &existing)) return 0;
   // A file this copy has written is never overwritten: the next one takes a number.
   if (writtenByThisCommand(path)) return numberedTarget(path);
   int answer = gView ? gView->replaceFile(path) : ReplaceCancel;
   if (answer == ReplaceOtherName) return 1;
-  if (answer == ReplaceTheFile) return replaceExisting(path);
+  if (answer == ReplaceTheFile) return replaceExisting(path, existing);
   path[0] = 0;
   return -1;
 }
 
-int isExistingOlder() {
+int isExistingOlder(const FileEntry& existing) {
   int64_t fresh = 0;
   // A date that does not convert cannot prove the existing file older: it is kept.
   if (!gNode || sys.localToUtc(nodeLocalTime(gNode->info), &fresh) != 0) return ExistingSkip;
-  return lastFoundEntry.lastWriteUtc < fresh ? ExistingOverwrite : ExistingSkip;
+  return existing.lastWriteUtc < fresh ? ExistingOverwrite : ExistingSkip;
 }
 
 int resolveExistingInTree(char* path) {
   setTargetReplaces(false);
-  if (!fileExists(path)) return 0;
+  FileEntry existing;
+  if (!fileExists(path, &existing)) return 0;
   // A file this copy has written is never overwritten: the next one takes a number.
   if (writtenByThisCommand(path)) return numberedTarget(path);
   int answer = ExistingCancel;
   if (existingMode == ModeAsk) {
     ExistingDetails details;
-    existingDetails(&details);
+    existingDetails(existing, &details);
     uint32_t opened = sys.tickCount();
     answer = gView ? gView->existingFile(path, details) : ExistingCancel;
     setModeFromAnswer(answer);
@@ -139,7 +141,7 @@ int resolveExistingInTree(char* path) {
       answer = ExistingOverwrite;
       break;
     case ModeOverwriteAllOlder:
-      answer = isExistingOlder();
+      answer = isExistingOlder(existing);
       break;
     case ModeSkipAll:
       answer = ExistingSkip;
@@ -151,7 +153,7 @@ int resolveExistingInTree(char* path) {
   }
   switch (answer) {
     case ExistingOverwrite:
-      return replaceExisting(path);
+      return replaceExisting(path, existing);
     case ExistingCancel:
       path[0] = 0;
       return -1;

@@ -90,9 +90,8 @@ int resolveExistingSingle(char* path);
 int resolveExistingInTree(char* path);
 // The sticky mode goes back to asking.
 void resetExistingMode();
-// ExistingOverwrite when the existing file was written strictly before the current
-// node's date and time, ExistingSkip otherwise.
-int isExistingOlder();
-// Fills the detail rows for the existing file kept by the last existence test and the
-// current node.
-void existingDetails(ExistingDetails* details);
+// ExistingOverwrite when the existing file (its entry as the existence test found it)
+// was written strictly before the current node's date and time, ExistingSkip otherwise.
+int isExistingOlder(const FileEntry& existing);
+// Fills the detail rows for the existing file and the current node.
+void existingDetails(const FileEntry& existing, ExistingDetails* details);

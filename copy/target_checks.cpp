@@ -41,7 +41,6 @@ void setTargetDialogsView(const TargetDialogsView* view) {
 
 void resetTargetChecks() {
   lastChosenFolder[0] = 0;
-  resetTargetNames();
   saveDialogExtras = SaveDialogExtras{};
 }
 

@@ -8,16 +8,10 @@
 #include "base/text.h"
 #include "copy/safe_name.h"
 
-FileEntry lastFoundEntry;
-
-void resetTargetNames() {
-  lastFoundEntry = FileEntry{};
-}
-
-int fileExists(const char* path) {
+int fileExists(const char* path, FileEntry* found) {
   FileEntry entry;
   if (sys.findFile(path, &entry) != 1) return 0;
-  lastFoundEntry = entry;
+  if (found) *found = entry;
   return 1;
 }
 

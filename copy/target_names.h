@@ -11,14 +11,9 @@
 #include "copy/target_path.h"
 #include "platform/system.h"
 
-// What the last successful existence test found.
-extern FileEntry lastFoundEntry;
-// Forgets it (a new run, in tests).
-void resetTargetNames();
-
-// 1 when a file or folder of that path exists (its entry kept in lastFoundEntry), 0 if
-// not.
-int fileExists(const char* path);
+// 1 when a file or folder of that path exists, its entry (size, last write, folder or
+// not) in found (may be null); 0 if not.
+int fileExists(const char* path, FileEntry* found = nullptr);
 
 // 0 if the path fits the platform's limits of a path and of a name; otherwise an error
 // box with the path, an empty line and message 95, and -1.

@@ -344,8 +344,11 @@ std::vector<ListedFile> recoveredFiles(const RecoveryList& list,
 
 int copyRecovered(const RecoveryList& list, const std::vector<size_t>& chosen, const char* title) {
   std::vector<ListedFile> files = recoveredFiles(list, chosen);
-  // A file that exists is never replaced: the copy takes the next numbered name.
+  // A file that exists is never replaced: the copy takes the next numbered name. The
+  // sticky mode is this copy's only.
   resetExistingMode();
   existingMode = ModeRenameAuto;
-  return copyListedFiles(files, title);
+  int result = copyListedFiles(files, title);
+  resetExistingMode();
+  return result;
 }

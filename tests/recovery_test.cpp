@@ -453,6 +453,8 @@ TEST_F(RecoveryTest, CopiesHoldTheRecordingsByteForByte) {
   EXPECT_EQ(copyRecovered(list_, {0}, "Writing"), 0);
   EXPECT_TRUE(std::filesystem::exists(target + "/0803152015 Film night.001.vro"));
   EXPECT_TRUE(readBytes(target + "/0803152015 Film night.vro") == streams_.contiguous);
+  // The numbered names were that copy's rule only: the next copy asks again.
+  EXPECT_EQ(existingMode, ModeAsk);
 }
 
 TEST_F(RecoveryTest, ScanShowsItsProgressAndCanBeStopped) {

@@ -265,14 +265,15 @@ TEST_F(TargetChecksTest, ExistingTargetIsNotReplacedUnlessGivenUp) {
       1);
 }
 
-TEST_F(TargetChecksTest, ExistenceTestKeepsWhatItFound) {
-  EXPECT_EQ(fileExists(path_.c_str()), 0);
+TEST_F(TargetChecksTest, ExistenceTestTellsWhatItFound) {
+  FileEntry found;
+  EXPECT_EQ(fileExists(path_.c_str(), &found), 0);
   { std::ofstream(path_, std::ios::binary) << "abcdefgh"; }
-  EXPECT_EQ(fileExists(path_.c_str()), 1);
-  EXPECT_EQ(lastFoundEntry.size, 8u);
-  EXPECT_FALSE(lastFoundEntry.isFolder);
-  EXPECT_EQ(fileExists(folder().c_str()), 1);
-  EXPECT_TRUE(lastFoundEntry.isFolder);
+  EXPECT_EQ(fileExists(path_.c_str(), &found), 1);
+  EXPECT_EQ(found.size, 8u);
+  EXPECT_FALSE(found.isFolder);
+  EXPECT_EQ(fileExists(folder().c_str(), &found), 1);
+  EXPECT_TRUE(found.isFolder);
 }
 
 TEST_F(TargetChecksTest, VolumeQueriesWorkOnATargetThatDoesNotExistYet) {
