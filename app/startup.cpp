@@ -1,19 +1,14 @@
 #include "app/startup.h"
 
-#include "app/sample_play.h"
+#include "app/engine_reset.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
-#include "base/memory.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
-#include "catalogue/node_store.h"
-#include "catalogue/recording_db.h"
 #include "copy/target_file.h"
-#include "disk/chain_map.h"
 #include "disk/recorder_disk.h"
-#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 
 namespace {
@@ -75,15 +70,9 @@ void shutdownProgram() {
   if (gShutDown) return;
   gShutDown = true;
   if (gView) gView->releaseWindowResources();
-  closeIfOpen(&recorderDisk.device);
-  freePages(recorderDisk.fat1.bytes);
-  recorderDisk.fat2 = SectorFatTable{};
-  releaseChainMap();
-  releaseNodeStore();
-  releaseRecordingDatabase();
-  // The samples of recordings the user looked at are the program's own files.
-  deleteSamples();
-  forgetRecoveries();
+  // The disk closed, every large buffer given back, and the samples of recordings the
+  // user looked at, the program's own files, deleted.
+  resetEngine();
   if (gView) gView->postQuit();
 }
 

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  resetEngine();
+  resetFuzzRun();
   std::string folder = fuzzFolder();
   std::string language = std::string(120, '/') + "\n5 \"Einstellungen\"\n";
   writeBytes(folder + "/deutsch.lng", reinterpret_cast<const uint8_t*>(language.data()),

@@ -340,7 +340,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  resetEngine();
+  resetFuzzRun();
   std::string folder = fuzzFolder();
   posixSetDrives({gImage});
   gOpenDrive = sys.openDrive;
@@ -375,6 +375,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // What the input made is released now, not by the next input: libFuzzer runs an input
   // again to look for leaks whenever it frees less than it took.
-  resetEngine();
+  resetFuzzRun();
   return 0;
 }

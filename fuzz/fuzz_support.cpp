@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/engine_reset.h"
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/trace.h"
@@ -25,21 +26,14 @@
 #include "settings/languages.h"
 #include "settings/settings.h"
 
-void resetEngine() {
+void resetFuzzRun() {
   initSystem();
   setBoxesView(nullptr);
   setTraceView(nullptr);
   setTreeControl(nullptr);
   setPleaseWaitView(nullptr);
-  resetRecorderDisk();
   tree().deleteItem(NoItem);
-  emptyNodeStore();
-  releaseRecordingDatabase();
-  resetRecordingWarnings();
-  resetSelection();
-  resetCopyCommands();
-  resetTargetChecks();
-  resetExistingMode();
+  resetEngine();
   memset(&settings, 0, sizeof settings);
   settings.language = 1;
   languageFile[0] = 0;

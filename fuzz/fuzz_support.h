@@ -11,8 +11,9 @@
 
 #include "platform/system.h"
 
-// The system table and the engine's program-wide records as at start-up.
-void resetEngine();
+// The system table, no views, the engine's program-wide records as at start-up
+// (resetEngine) and the settings' defaults in English.
+void resetFuzzRun();
 
 // A folder for the target's files, emptied on every call and removed at the end.
 std::string fuzzFolder();

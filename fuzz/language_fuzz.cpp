@@ -17,7 +17,7 @@ std::vector<uint8_t> bytesOf(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  resetEngine();
+  resetFuzzRun();
   std::string padding(120, '/');
   writeSeedsIfAsked(
       "language",
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  resetEngine();
+  resetFuzzRun();
   std::string path = fuzzFolder() + "/fuzz.lng";
   if (writeBytes(path, data, size) != 0) return 0;
   if (loadLanguageFileFrom(path.c_str(), "fuzz.lng") == 0) {

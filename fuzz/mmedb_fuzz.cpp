@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  resetEngine();
+  resetFuzzRun();
   if (size == 0) return 0;
   settings.recorderType = data[0] & 1;
   settings.sourcePlacement = (data[0] >> 1) & 3;

@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  resetEngine();
+  resetFuzzRun();
   std::string folder = fuzzFolder();
   posixSetDrives({gPath});
   gOpenDrive = sys.openDrive;

@@ -141,31 +141,33 @@ TEST_F(ExistingFilesTest, OverwriteAndSkipAskForEveryFile) {
   EXPECT_EQ(existingMode, ModeAsk);
 }
 
-TEST_F(ExistingFilesTest, StickyAnswersHoldForTheRestOfTheCopyOnly) {
-  struct Case {
-    int answer;
-    bool replaced;
-  } const cases[] = {{ExistingOverwriteAll, true}, {ExistingSkipAll, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    SetUp();
-    build();
-    for (const char* name : {"A.vro", "B.vro", "C.vro"})
-      makeFile(in(name), "old");
-    fake::existing.existingAnswers = {c.answer};
-    EXPECT_EQ(copyFolderNow(), 0);
-    EXPECT_EQ(fake::existing.existingShown.size(), 1u);
-    for (int i = 0; i < 3; ++i) {
-      std::string name = std::string(1, static_cast<char>('A' + i)) + ".vro";
-      EXPECT_EQ(holdsPattern(in(name.c_str()), 1 + i, 3000), c.replaced);
-    }
-    // The next Copy asks again.
-    EXPECT_EQ(copyFolderNow(), -1);
-    EXPECT_EQ(fake::existing.existingShown.size(), 2u);
-    TearDown();
+struct StickyCase {
+  int answer;
+  bool replaced;
+};
+
+class StickyAnswerTest : public ExistingFilesTest,
+                         public ::testing::WithParamInterface<StickyCase> {};
+
+TEST_P(StickyAnswerTest, HoldsForTheRestOfTheCopyOnly) {
+  build();
+  for (const char* name : {"A.vro", "B.vro", "C.vro"})
+    makeFile(in(name), "old");
+  fake::existing.existingAnswers = {GetParam().answer};
+  EXPECT_EQ(copyFolderNow(), 0);
+  EXPECT_EQ(fake::existing.existingShown.size(), 1u);
+  for (int i = 0; i < 3; ++i) {
+    std::string name = std::string(1, static_cast<char>('A' + i)) + ".vro";
+    EXPECT_EQ(holdsPattern(in(name.c_str()), 1 + i, 3000), GetParam().replaced);
   }
-  SetUp();
+  // The next Copy asks again.
+  EXPECT_EQ(copyFolderNow(), -1);
+  EXPECT_EQ(fake::existing.existingShown.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(OverwriteAllAndSkipAll, StickyAnswerTest,
+                         ::testing::Values(StickyCase{ExistingOverwriteAll, true},
+                                           StickyCase{ExistingSkipAll, false}));
 
 TEST_F(ExistingFilesTest, OverwriteAllOlderComparesWithTheRecordingsTime) {
   build();

@@ -132,31 +132,31 @@ const std::vector<Part> OddParts = {
     {2 * Cluster, 3, {2008, 3, 15, 22, 0, 0}, 3},
 };
 
-TEST_F(JoinCopyTest, TitleAloneBecomesOneFileOfItsPartsInPartOrder) {
-  for (uint32_t sector : {512u, 4096u}) {
-    SCOPED_TRACE(sector);
-    SetUp();
-    gVolumeSector = sector;
-    build(OddParts);
-    tree().select(title_);
-    fake::targets.folders.push_back(target_);
-    ASSERT_EQ(copyCommand(), 0);
-    EXPECT_TRUE(fake::boxes.empty());
-    std::string joined = join(target_, "Film night.vro");
-    EXPECT_TRUE(readBytes(joined) == joinedBytes());
-    // Without a recording's start the first part's date stands for it.
-    expectLocalTime(joined, OddParts[1].stamp);
-    EXPECT_FALSE(exists(join(target_, "Film night [3]")));
-    for (uint32_t length : gWrites)
-      EXPECT_EQ(length % sector, 0u) << length;
-    EXPECT_EQ(copySummary.filesCopied, 1u);
-    EXPECT_EQ(copySummary.bytesCopied, joinedBytes().size());
-    EXPECT_EQ(copyJob.fileCount, 1u);
-    EXPECT_EQ(copyJob.progressClusters, 1u + 2u + 2u);
-    TearDown();
-  }
-  SetUp();
+// The target's sector size: every write of the copy is a whole number of them.
+class JoinSectorTest : public JoinCopyTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(JoinSectorTest, TitleAloneBecomesOneFileOfItsPartsInPartOrder) {
+  uint32_t sector = GetParam();
+  gVolumeSector = sector;
+  build(OddParts);
+  tree().select(title_);
+  fake::targets.folders.push_back(target_);
+  ASSERT_EQ(copyCommand(), 0);
+  EXPECT_TRUE(fake::boxes.empty());
+  std::string joined = join(target_, "Film night.vro");
+  EXPECT_TRUE(readBytes(joined) == joinedBytes());
+  // Without a recording's start the first part's date stands for it.
+  expectLocalTime(joined, OddParts[1].stamp);
+  EXPECT_FALSE(exists(join(target_, "Film night [3]")));
+  for (uint32_t length : gWrites)
+    EXPECT_EQ(length % sector, 0u) << length;
+  EXPECT_EQ(copySummary.filesCopied, 1u);
+  EXPECT_EQ(copySummary.bytesCopied, joinedBytes().size());
+  EXPECT_EQ(copyJob.fileCount, 1u);
+  EXPECT_EQ(copyJob.progressClusters, 1u + 2u + 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(SectorSizes, JoinSectorTest, ::testing::Values(512u, 4096u));
 
 TEST_F(JoinCopyTest, FolderCopyJoinsTheTitlesInIt) {
   build(OddParts);

@@ -101,31 +101,31 @@ struct RangeCase {
   bool bChosenBefore;
 };
 
-TEST_F(SelectionTest, ShiftRangeTogglesEverythingBetweenTheMarksButFolders) {
-  const RangeCase cases[] = {
-      {"A to title", false, false}, {"title to A", true, false}, {"B chosen before", false, true}};
-  for (const RangeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    if (c.bChosenBefore) click(b_);
-    TreeItem from = c.upward ? title_ : a_;
-    TreeItem to = c.upward ? a_ : title_;
-    EXPECT_TRUE(click(from, true));
-    EXPECT_TRUE(selection.groupPending);
-    EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
-    EXPECT_TRUE(click(to, true));
-    EXPECT_FALSE(selection.groupPending);
-    EXPECT_EQ(status(ControlGroupNotice), "");
-    EXPECT_TRUE(chosen(a_) && chosen(c_) && chosen(d_) && chosen(title_));
-    EXPECT_TRUE(chosen(p1_) && chosen(p2_));
-    EXPECT_EQ(c.bChosenBefore ? unchosen(b_) : chosen(b_), true);
-    EXPECT_EQ(itemText(folder_), "Folder");
-    EXPECT_EQ(node(folder_).chosenMark, 0);
-    EXPECT_EQ(selection.chosenCount, c.bChosenBefore ? 5u : 6u);
-    TearDown();
-  }
-  SetUp();
+class ShiftRangeTest : public SelectionTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(ShiftRangeTest, TogglesEverythingBetweenTheMarksButFolders) {
+  const RangeCase& c = GetParam();
+  if (c.bChosenBefore) click(b_);
+  TreeItem from = c.upward ? title_ : a_;
+  TreeItem to = c.upward ? a_ : title_;
+  EXPECT_TRUE(click(from, true));
+  EXPECT_TRUE(selection.groupPending);
+  EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
+  EXPECT_TRUE(click(to, true));
+  EXPECT_FALSE(selection.groupPending);
+  EXPECT_EQ(status(ControlGroupNotice), "");
+  EXPECT_TRUE(chosen(a_) && chosen(c_) && chosen(d_) && chosen(title_));
+  EXPECT_TRUE(chosen(p1_) && chosen(p2_));
+  EXPECT_EQ(c.bChosenBefore ? unchosen(b_) : chosen(b_), true);
+  EXPECT_EQ(itemText(folder_), "Folder");
+  EXPECT_EQ(node(folder_).chosenMark, 0);
+  EXPECT_EQ(selection.chosenCount, c.bChosenBefore ? 5u : 6u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directions, ShiftRangeTest,
+                         ::testing::Values(RangeCase{"A to title", false, false},
+                                           RangeCase{"title to A", true, false},
+                                           RangeCase{"B chosen before", false, true}));
 
 TEST_F(SelectionTest, SecondMarkInAnotherFolderOrOnTheFirstIsRefused) {
   EXPECT_TRUE(click(b_, true));

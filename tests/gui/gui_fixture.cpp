@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "app/engine_reset.h"
 #include "app/sample_play.h"
 #include "app/startup.h"
 #include "base/messages.h"
@@ -70,22 +71,6 @@ void removeProgramFiles() {
         name.find(".conf.recovery-") != std::string::npos)
       std::filesystem::remove(entry.path(), error);
   }
-}
-
-// Engine state that lives from one start of the program to the next.
-void resetEngine() {
-  resetRecorderDisk();
-  releaseNodeStore();
-  emptyNodeStore();
-  releaseRecordingDatabase();
-  resetRecordingWarnings();
-  resetSelection();
-  resetTargetChecks();
-  resetCopyCommands();
-  resetExistingMode();
-  forgetRecoveries();
-  deleteSamples();
-  usedUnits = 0;
 }
 
 }  // namespace

@@ -22,22 +22,12 @@ void CopyTest::SetUp() {
   setMainWindowView(fake::mainWindowView());
   setTargetDialogsView(fake::targetDialogsView());
   setExistingFilesView(fake::existingFilesView());
-  resetCopyCommands();
-  resetTargetChecks();
-  resetExistingMode();
   ASSERT_EQ(takeNodeStore(), 0);
-  emptyNodeStore();
-  tree().deleteItem(NoItem);
-  resetSelection();
-  mainMayClose = true;
 }
 
 void CopyTest::TearDown() {
   if (currentTarget != NoHandle) sys.closeHandle(currentTarget);
   currentTarget = NoHandle;
-  tree().deleteItem(NoItem);
-  emptyNodeStore();
-  resetCopyCommands();
   setMainWindowView(nullptr);
   setTargetDialogsView(nullptr);
   setExistingFilesView(nullptr);

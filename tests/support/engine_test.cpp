@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/sample_play.h"
+#include "app/engine_reset.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
@@ -27,17 +27,13 @@ uint32_t fakeTicks() {
   return fake::ticks;
 }
 
-// An empty tree and store, no database, the once-per-run boxes not yet shown.
-void resetCatalogue() {
+// The engine as a start of the program finds it, with the tests' own tree in memory.
+void resetForTest() {
   setTreeControl(nullptr);
   failMemoryTreeAfter(-1);
   tree().deleteItem(NoItem);
-  releaseNodeStore();
-  emptyNodeStore();
-  releaseRecordingDatabase();
-  resetRecordingWarnings();
   setPleaseWaitView(nullptr);
-  usedUnits = 0;
+  resetEngine();
 }
 
 }  // namespace
@@ -51,10 +47,7 @@ void EngineTest::SetUp() {
   setWorkView(fake::workView());
   clearTraceList();
   setTraceView(traceListView());
-  resetRecorderDisk();
-  resetCatalogue();
-  resetSelection();
-  forgetRecoveries();
+  resetForTest();
   setShellOpenView(nullptr);
   noDisk = false;
   mainMayClose = true;
@@ -65,10 +58,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
-  deleteSamples();
-  forgetRecoveries();
-  resetRecorderDisk();
-  resetCatalogue();
+  resetForTest();
   setTraceView(nullptr);
   clearTraceList();
   initSystem();
