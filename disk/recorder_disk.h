@@ -73,6 +73,8 @@ struct RecorderDisk {
   uint32_t fs2DataStart = 0;
   uint32_t fs2ClusterCount = 0;
   FatTable fat1;
+  // Sectors of FAT 1 that could not be read: their entries are 0 in fat1, free.
+  uint32_t fat1SectorsUnreadable = 0;
   SectorFatTable fat2;
   uint32_t rootNext = 0;
   RecorderSeries series = SeriesOther;
