@@ -239,4 +239,8 @@ const char* const englishTexts[MessageCount] = {
     "Show what was found so far?",                              // 219
     "The recorder disk stopped answering: no sector of 32 clusters in a row could be read. The "
     "search ended there; the list holds what was found before.",  // 220
+    "FAT 1 sectors unreadable:",                                  // 221
+    "Their clusters were searched as free space: a recording in use may be listed among the "
+    "deleted ones.",                                                               // 222
+    "The disk is not as it was when its search was saved: it is searched again.",  // 223
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/boxes.h"
+#include "base/hash.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/saturated.h"
@@ -23,6 +24,8 @@ TitleTable titleTable;
 int dbLayout = -1;
 
 namespace {
+
+uint64_t gFileHash = 0;
 
 constexpr uint32_t FileHeaderSize = 72;
 constexpr uint32_t PartRecordSize = 232;
@@ -348,7 +351,11 @@ int loadDatabaseFile(const uint8_t* record) {
   auto* image = static_cast<uint8_t*>(allocPages(uint64_t{clusters} * SmallClusterSize));
   if (!image) return -1;
   int result = readDatabaseFile(firstCluster, size, image, clusters);
-  if (result == 0) result = parseRecordingDatabase(image, size);
+  if (result == 0) {
+    result = parseRecordingDatabase(image, size);
+    // Read, whether it parses or not.
+    gFileHash = hashBytes(image, size);
+  }
   freePages(image);
   return result;
 }
@@ -368,6 +375,7 @@ void releaseRecordingDatabase() {
   titleTable.entries = nullptr;
   titleTable.count = 0;
   dbLayout = -1;
+  gFileHash = 0;
 }
 
 int loadRecordingDatabase() {
@@ -391,6 +399,10 @@ int loadRecordingDatabase() {
     if (namesDatabase(record)) return loadDatabaseFile(record);
   }
   return 0;
+}
+
+uint64_t recordingDatabaseHash() {
+  return gFileHash;
 }
 
 int reloadRecordingDatabase() {

@@ -59,6 +59,10 @@ extern int dbLayout;
 int loadRecordingDatabase();
 // Releases both tables and loads again (after an option that decides the tables).
 int reloadRecordingDatabase();
+// MME.DB's bytes as the last load read them, parsed or not, as one figure (base/hash.h);
+// 0 when that load read no file (none on the disk, true names chosen, or its chain
+// broken) or the tables were released since.
+uint64_t recordingDatabaseHash();
 // Parses the file image of MME.DB (size bytes) into both tables; a file that does not
 // parse leaves no tables. 0, or -1 after an error box.
 int parseRecordingDatabase(const uint8_t* image, uint64_t size);

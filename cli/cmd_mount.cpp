@@ -1,8 +1,9 @@
 // ravelin mount MOUNTPOINT: the recorder disk as a read-only file system (FUSE 3),
 // its tree as a copy of the whole disk writes it; with --join every title folder is
-// one file, with --recovered the folder RECOVERED holds what recover --to writes. Once mounted the
-// command goes on as a daemon, or stays in the foreground with -f; fusermount3 -u MOUNTPOINT ends
-// it (and Ctrl-C in the foreground).
+// one file, with --recovered the folder RECOVERED holds what recover --to writes, from
+// the saved search of the disk as recover uses it (--rescan: a new search). Once
+// mounted the command goes on as a daemon, or stays in the foreground with -f;
+// fusermount3 -u MOUNTPOINT ends it (and Ctrl-C in the foreground).
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command_registry.h"
+#include "cli/console_recovery.h"
 #include "cli/mount_operations.h"
 #include "copy/target_tree.h"
 #include "recover/recovery.h"
@@ -27,6 +29,7 @@ std::string gMountPoint;
 bool gForeground = false;
 bool gJoin = false;
 bool gRecovered = false;
+bool gRescan = false;
 
 void setup(CLI::App& command) {
   command.add_option("mountpoint", gMountPoint, "The folder to mount the disk on")->required();
@@ -38,6 +41,9 @@ void setup(CLI::App& command) {
   command.add_flag("--recovered", gRecovered,
                    "Add the folder RECOVERED: the deleted and lost recordings as ravelin "
                    "recover --to writes them");
+  command.add_flag("--rescan", gRescan,
+                   "With --recovered: search the disk again instead of using the saved search "
+                   "of this disk");
 }
 
 // The mount point as an absolute path (the daemon leaves the working folder), or
@@ -96,11 +102,12 @@ int run() {
   if (buildTargetTree(gJoin, &tree) != 0) return 1;
   RecoveryList recovered;
   if (gRecovered) {
-    findRecoveries("Searching the free clusters for recordings", &recovered);
+    runConsoleRecovery("Searching the free clusters for recordings", gRescan, &recovered, nullptr);
     if (recovered.aborted) {
       fprintf(stderr, "ravelin: the search was stopped\n");
       return 1;
     }
+    warnUnreadParts(recovered);
     std::vector<size_t> all(recovered.items.size());
     for (size_t i = 0; i < all.size(); ++i)
       all[i] = i;

@@ -3,11 +3,12 @@
 // JSON, or written into DIR (all of them, or those whose ids are given) through the same
 // temporary-name copy as copy, with its progress line, Ctrl-C, --manifest and
 // --rescue. The search runs even where the tree cannot be shown; a search that went to
-// its end is saved and used again until --rescan, and an id whose recording a new search
-// finds other than the saved list has it is refused. Exit status: 0 when the
-// search went to its end, read every cluster and everything written is whole; 3 when a
-// cluster could not be read or a recording written is incomplete or damaged; 1 on a
-// failure, when the search was stopped or the disk stopped answering; 2 for bad usage.
+// its end is saved and used again, while the disk is as it was then, until --rescan; an
+// id whose recording a new search finds other than the saved list has it is refused.
+// Exit status: 0 when the search went to its end, read every sector it needed and
+// everything written is whole; 3 when a cluster, a sector of FAT 1 or of a directory
+// could not be read or a recording written is incomplete or damaged; 1 on a failure,
+// when the search was stopped or the disk stopped answering; 2 for bad usage.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -19,6 +20,7 @@
 #include "base/messages.h"
 #include "cli/command_registry.h"
 #include "cli/console_copy.h"
+#include "cli/console_recovery.h"
 #include "cli/console_views.h"
 #include "cli/sha256_openssl.h"
 #include "copy/copy_commands.h"
@@ -153,33 +155,10 @@ void printList(const RecoveryList& list) {
          list.candidates);
   if (list.holes > 0) printf(", %u are holes of the image", list.holes);
   if (list.unreadable > 0) printf(", %u could not be read", list.unreadable);
-  printf("; %u lost chain%s.\n", list.lostChains, list.lostChains == 1 ? "" : "s");
-}
-
-// What the search could not use, on stderr.
-void warn(const RecoveryList& list) {
-  if (list.fatSectorsUnreadable > 0) {
-    fprintf(stderr,
-            "ravelin: %u sectors of FAT 1 could not be read: their clusters were searched as "
-            "free space\n",
-            list.fatSectorsUnreadable);
-  }
-  if (list.directorySectorsUnreadable > 0) {
-    fprintf(stderr,
-            "ravelin: %u sectors of directories could not be read: their records are missing\n",
-            list.directorySectorsUnreadable);
-  }
-  if (list.unreadable > 0) {
-    fprintf(stderr,
-            "ravelin: %u clusters could not be read: recordings in them may be missing or "
-            "incomplete\n",
-            list.unreadable);
-  }
-  if (list.stopped) {
-    fprintf(stderr,
-            "ravelin: the disk stopped answering: the search ended there; the list holds what "
-            "was found before, marked partial\n");
-  }
+  printf("; %u lost chain%s", list.lostChains, list.lostChains == 1 ? "" : "s");
+  if (list.fatSectorsUnreadable > 0)
+    printf("; %u sectors of FAT 1 could not be read", list.fatSectorsUnreadable);
+  printf(".\n");
 }
 
 const TargetDialogsView gTargets = {[](const SaveFileRequest&, char*, size_t) { return -1; },
@@ -188,7 +167,7 @@ const TargetDialogsView gTargets = {[](const SaveFileRequest&, char*, size_t) { 
 int write(const RecoveryList& list, const std::vector<size_t>& chosen) {
   if (chosen.empty()) {
     printf("Nothing to write.\n");
-    return list.unreadable > 0 ? StatusDamaged : 0;
+    return everythingRead(list) ? 0 : StatusDamaged;
   }
   answerBrowseWith(gTo);
   setTargetDialogsView(&gTargets);
@@ -213,7 +192,7 @@ int write(const RecoveryList& list, const std::vector<size_t>& chosen) {
     incomplete += list.items[index].complete ? 0 : 1;
   if (incomplete > 0)
     printf("%u of them incomplete: not all of the recording was found\n", incomplete);
-  if (status == 0 && (incomplete > 0 || list.unreadable > 0)) status = StatusDamaged;
+  if (status == 0 && (incomplete > 0 || !everythingRead(list))) status = StatusDamaged;
   if (!gManifest.empty() && writeManifestFile(gManifest, gTo) != 0) return 1;
   return status;
 }
@@ -232,18 +211,13 @@ int run() {
     fprintf(stderr, "ravelin: the tree could not be read; searching the disk all the same\n");
   RecoveryList list;
   RecoveryList saved;
-  bool fromSaved = false;
-  setInterruptAborts(true);
-  runRecoverySearch(ScanText, gRescan, &list, &saved, &fromSaved);
-  setInterruptAborts(false);
+  runConsoleRecovery(ScanText, gRescan, &list, &saved);
   if (list.failed) return 1;
-  if (fromSaved)
-    fprintf(stderr, "ravelin: the saved search of this disk is used; --rescan searches again\n");
   if (list.aborted) {
     fprintf(stderr, "ravelin: the search was stopped\n");
     return 1;
   }
-  warn(list);
+  warnUnreadParts(list);
   std::vector<size_t> chosen;
   for (const std::string& id : gIds) {
     int index = findRecoveredId(list, id);
@@ -273,7 +247,7 @@ int run() {
     } else {
       printList(list);
     }
-    status = list.unreadable > 0 ? StatusDamaged : 0;
+    status = everythingRead(list) ? 0 : StatusDamaged;
   } else {
     status = write(list, chosen);
   }

@@ -104,6 +104,7 @@ int loadFat1() {
   }
   disk.fat1.bytes = table;
   disk.fat1.count = disk.fs1ClusterCount;
+  disk.fat1SectorsUnreadable = 0;
   disk.rootNext = readLe32(table + 4);
   // Every chain's fate, once: checks and copies look it up instead of walking.
   if (buildChainMap() != 0) {

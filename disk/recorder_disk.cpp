@@ -218,9 +218,7 @@ int findRecorderDisk() {
     disk.fat2Start = disk.fat1Start + fat2Distance(sector0);
     disk.drive = i;
     disk.gone = false;
-    DriveGeometry geometry;
-    disk.identity.size =
-        sys.driveGeometry && sys.driveGeometry(disk.device, &geometry) == 0 ? geometry.size : 0;
+    describeDevice(disk.device, &disk.identity);
     memcpy(disk.identity.bootSectors[0], sector63, SectorSize);
     memcpy(disk.identity.bootSectors[1], sector64, SectorSize);
     traceLine("Sector 0");
@@ -233,6 +231,28 @@ int findRecorderDisk() {
     return showError(messageText(20));
   }
   return 0;
+}
+
+void describeDevice(OsHandle device, DiskIdentity* identity) {
+  DriveGeometry geometry;
+  identity->size =
+      sys.driveGeometry && sys.driveGeometry(device, &geometry) == 0 ? geometry.size : 0;
+  char told[256] = {};
+  memset(identity->serial, 0, sizeof identity->serial);
+  if (!sys.driveSerial || sys.driveSerial(device, told, sizeof told) != 0) return;
+  // Drives pad their serial with blanks, some at the front; a byte that is no printable
+  // ASCII is shown as such.
+  size_t first = 0;
+  size_t end = strnlen(told, sizeof told);
+  while (first < end && told[first] == ' ')
+    ++first;
+  while (end > first && told[end - 1] == ' ')
+    --end;
+  size_t length = 0;
+  for (size_t i = first; i < end && length + 1 < sizeof identity->serial; ++i) {
+    auto c = static_cast<unsigned char>(told[i]);
+    identity->serial[length++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
 }
 
 void narrowName(uint8_t* units, int count, char* out) {

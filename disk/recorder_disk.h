@@ -46,12 +46,18 @@ struct SectorFatTable {
   uint8_t held[SectorSize] = {};
 };
 
-// What tells one recorder disk from another: the device's size and its two boot
-// sectors (63 and 64) (disk/disk_identity reads and compares them).
+// What tells one recorder disk from another: the device's size, its two boot sectors
+// (63 and 64) and the drive's serial number (disk/disk_identity reads and compares them).
 struct DiskIdentity {
   uint64_t size = 0;  // bytes; 0 when the device does not tell
   uint8_t bootSectors[2][SectorSize] = {};
+  // Printable ASCII without the blanks around it; empty when the drive tells none.
+  char serial[64] = {};
 };
+
+// The size and the serial number that the open device tells of itself, into identity
+// (its boot sectors are left as they are).
+void describeDevice(OsHandle device, DiskIdentity* identity);
 
 // The layout variant detected from the root directory.
 enum RecorderSeries { SeriesOther = 0, SeriesRH200 = 1 };
@@ -67,6 +73,8 @@ struct RecorderDisk {
   uint32_t fs2DataStart = 0;
   uint32_t fs2ClusterCount = 0;
   FatTable fat1;
+  // Sectors of FAT 1 that could not be read: their entries are 0 in fat1, free.
+  uint32_t fat1SectorsUnreadable = 0;
   SectorFatTable fat2;
   uint32_t rootNext = 0;
   RecorderSeries series = SeriesOther;

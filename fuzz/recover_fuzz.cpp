@@ -171,7 +171,9 @@ void check(const RecoveryList& list) {
   identity.fatHash = 42;
   RecoveryList back;
   std::string bytes = searchBytes(identity, list);
-  if (!readSearchBytes(identity, bytes, &back) || back.items.size() != list.items.size()) abort();
+  if (readSearchBytes(identity, bytes, &back) != SavedSearchUsed ||
+      back.items.size() != list.items.size())
+    abort();
   for (size_t i = 0; i < list.items.size(); ++i) {
     if (!sameRecording(list.items[i], back.items[i])) abort();
   }

@@ -53,6 +53,9 @@ struct System {
   // The size and logical sector size of an open drive; an image file is a drive of
   // 512-byte sectors.
   int (*driveGeometry)(OsHandle drive, DriveGeometry* geometry);
+  // The serial number an open drive tells of itself, as text without the blanks around
+  // it: 0, or -1 when it tells none (an image file tells none).
+  int (*driveSerial)(OsHandle drive, char* out, size_t size);
 
   // Reading and writing at the handle's position; done receives the bytes moved.
   int (*seekFile)(OsHandle file, uint64_t offset);

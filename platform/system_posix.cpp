@@ -8,12 +8,14 @@
 #include <langinfo.h>
 #include <limits.h>
 #include <linux/fs.h>
+#include <linux/hdreg.h>
 #include <linux/magic.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -102,6 +104,49 @@ int driveGeometry(OsHandle drive, DriveGeometry* geometry) {
   geometry->size = bytes;
   if (sectorSize > 0) geometry->logicalSectorSize = static_cast<uint32_t>(sectorSize);
   return 0;
+}
+
+// A small file of sysfs, or empty.
+std::string sysfsText(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  char bytes[512];
+  ssize_t got = read(fd, bytes, sizeof bytes);
+  close(fd);
+  return got > 0 ? std::string(bytes, static_cast<size_t>(got)) : std::string();
+}
+
+// Whether a text holds anything but blanks, line ends and NULs.
+bool saysSomething(const std::string& text) {
+  return text.find_first_not_of(std::string(" \t\n\0", 4)) != std::string::npos;
+}
+
+// A block device's serial: from sysfs (the device's own file, virtio's, or the unit
+// serial number page of SCSI and of SATA behind it), else from the ATA identify data.
+// A partition's is its disk's. An image file tells none.
+int driveSerial(OsHandle drive, char* out, size_t size) {
+  struct stat st;
+  int fd = static_cast<int>(drive);
+  if (fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISBLK(st.st_mode)) return fail(ENOTTY);
+  std::string block = "/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" +
+                      std::to_string(minor(st.st_rdev));
+  if (access((block + "/partition").c_str(), F_OK) == 0) block += "/..";
+  std::string serial = sysfsText(block + "/device/serial");
+  if (!saysSomething(serial)) serial = sysfsText(block + "/serial");
+  if (!saysSomething(serial)) {
+    // The page: its code, its length at byte 3, then the serial.
+    std::string page = sysfsText(block + "/device/vpd_pg80");
+    serial = page.size() > 4 ? page.substr(4, static_cast<uint8_t>(page[3])) : std::string();
+  }
+  if (!saysSomething(serial)) {
+    hd_driveid identify = {};
+    if (ioctl(fd, HDIO_GET_IDENTITY, &identify) == 0) {
+      serial.assign(reinterpret_cast<const char*>(identify.serial_no), sizeof identify.serial_no);
+    }
+  }
+  if (!saysSomething(serial)) return fail(ENODATA);
+  return copyOut(serial.substr(0, serial.find('\0')), out, size);
 }
 
 OsHandle openForReading(const char* path) {
@@ -666,6 +711,7 @@ void initSystem() {
   sys.drivePath = drivePath;
   sys.openDrive = openReadOnly;
   sys.driveGeometry = driveGeometry;
+  sys.driveSerial = driveSerial;
   sys.seekFile = seekFile;
   sys.readFile = readFile;
   sys.writeFile = writeFile;

@@ -66,6 +66,31 @@ int driveGeometry(OsHandle drive, DriveGeometry* geometry) {
   return 0;
 }
 
+// The serial of the device descriptor, where the drive gives one; an image file linked
+// in a drive's place (as under Wine) gives none.
+int driveSerial(OsHandle drive, char* out, size_t size) {
+  STORAGE_PROPERTY_QUERY query = {};
+  query.PropertyId = StorageDeviceProperty;
+  query.QueryType = PropertyStandardQuery;
+  alignas(8) char answer[1024] = {};
+  DWORD got = 0;
+  if (!DeviceIoControl(asHandle(drive), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, answer,
+                       sizeof answer, &got, nullptr) ||
+      got < sizeof(STORAGE_DEVICE_DESCRIPTOR))
+    return -1;
+  DWORD at = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(answer)->SerialNumberOffset;
+  if (at == 0 || at >= got) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
+  }
+  std::string serial(answer + at, strnlen(answer + at, got - at));
+  if (serial.find_first_not_of(" \t") == std::string::npos) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
+  }
+  return copyOut(serial, out, size);
+}
+
 int seekFile(OsHandle file, uint64_t offset) {
   LONG high = static_cast<LONG>(offset >> 32);
   SetLastError(0);
@@ -527,6 +552,7 @@ void initSystem() {
   sys.drivePath = drivePath;
   sys.openDrive = openDrive;
   sys.driveGeometry = driveGeometry;
+  sys.driveSerial = driveSerial;
   sys.seekFile = seekFile;
   sys.readFile = readFile;
   sys.writeFile = writeFile;

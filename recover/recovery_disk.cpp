@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/boxes.h"
+#include "base/hash.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/progress.h"
@@ -24,14 +25,15 @@ constexpr uint32_t RecordsPerDirectory = LargeClusterSize / RecordBytes;
 constexpr int MaxDepth = 8;
 
 // FAT 1, read whole, or a sector at a time where that fails; an unreadable sector's
-// entries stay 0, free.
-int loadFat1Tolerantly(RecoveryRecords* records, const char* progressText) {
+// entries stay 0, free, and it is counted with the table.
+int loadFat1Tolerantly(const char* progressText) {
   RecorderDisk& disk = recorderDisk;
   uint64_t size = uint64_t{disk.fat1Sectors} * SectorSize;
   if (disk.fat1Sectors == 0 || size > UINT32_MAX) return showError(messageText(22));
   auto* table = static_cast<uint8_t*>(allocPages(size));
   if (!table) return -1;
   uint64_t start = uint64_t{disk.fat1Start} * SectorSize;
+  uint32_t unreadable = 0;
   if (readDiskQuietly(start, table, static_cast<uint32_t>(size)) != 0) {
     memset(table, 0, size);
     DeadRun dead;
@@ -46,9 +48,9 @@ int loadFat1Tolerantly(RecoveryRecords* records, const char* progressText) {
       if (readDiskQuietly(start + uint64_t{sector} * SectorSize,
                           table + uint64_t{sector} * SectorSize, SectorSize) != 0) {
         memset(table + uint64_t{sector} * SectorSize, 0, SectorSize);
-        records->fatSectorsUnreadable += 1;
+        unreadable += 1;
         // A cluster's worth of sectors without an answer counts as a dead cluster.
-        if (records->fatSectorsUnreadable % LargeClusterSectors == 0) dead.dead();
+        if (unreadable % LargeClusterSectors == 0) dead.dead();
       } else {
         dead.readable();
       }
@@ -61,14 +63,14 @@ int loadFat1Tolerantly(RecoveryRecords* records, const char* progressText) {
       freePages(table);
       return -1;
     }
-    if (records->fatSectorsUnreadable == disk.fat1Sectors || dead.stopped) {
+    if (unreadable == disk.fat1Sectors || dead.stopped) {
       freePages(table);
       return showError(messageText(22));
     }
   }
-  records->fatMarkWrong = readLe32(table) != FatMediaMark;
   disk.fat1.bytes = table;
   disk.fat1.count = disk.fs1ClusterCount;
+  disk.fat1SectorsUnreadable = unreadable;
   disk.rootNext = readLe32(table + 4);
   if (buildChainMap() != 0) {
     freePages(disk.fat1.bytes);
@@ -97,6 +99,10 @@ class Walk {
     readSectorsQuietly(fs1ClusterOffset(cluster), bytes, LargeClusterSize, &readable);
     records_->directorySectorsUnreadable +=
         static_cast<uint32_t>(std::count(readable.begin(), readable.end(), false));
+    // What was read and what could not be: a sector that reads again later changes it.
+    records_->directoryHash = hashBytes(bytes, LargeClusterSize, records_->directoryHash);
+    for (bool sector : readable)
+      records_->directoryHash = hashBytes(&sector, 1, records_->directoryHash);
     std::vector<uint32_t> folders;
     for (uint32_t i = 0; i < RecordsPerDirectory; ++i) {
       const uint8_t* record = bytes + i * RecordBytes;
@@ -154,11 +160,13 @@ int loadRecoveryTables(RecoveryRecords* records, const char* progressText) {
   *records = RecoveryRecords{};
   if (reopenDisk() != 0) return -1;
   if (!recorderDisk.fat1.bytes) {
-    if (loadFat1Tolerantly(records, progressText) != 0) return -1;
+    if (loadFat1Tolerantly(progressText) != 0) return -1;
     // The scan stopped before the database: read it where it can be.
     if (!recordingTable.entries && loadFat2() == 0) loadRecordingDatabase();
     if (reopenDisk() != 0) return -1;
   }
+  // Of the table as it was loaded, by this search or one before.
+  records->fatSectorsUnreadable = recorderDisk.fat1SectorsUnreadable;
   records->databaseRead = recordingTable.entries != nullptr;
   return 0;
 }

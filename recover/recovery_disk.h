@@ -1,17 +1,19 @@
 // What the search needs of the disk, had even where the tree cannot be shown: the disk
 // and its geometry, FAT 1 (read whole, or sector by sector when that fails, a sector
-// that stays unreadable taken as free space to search), the recording database where
-// it can be read, and every directory record that can be read. The directories are
-// walked quietly from the root: each record of each cluster is looked at (a record that
-// is no file or folder, or a sector that cannot be read, is passed over; a directory
-// that cannot be read ends only itself), folders followed once each. A live file that
-// the tree does not show (its scan stopped before it) is kept for the search, which
-// gets it back from its chain and names it by its record.
+// that stays unreadable taken as free space to search and counted with the table, so
+// that every search on it tells it), the recording database where it can be read, and
+// every directory record that can be read. The directories are walked quietly from the
+// root: each record of each cluster is looked at (a record that is no file or folder, or
+// a sector that cannot be read, is passed over; a directory that cannot be read ends
+// only itself), folders followed once each. A live file that the tree does not show (its
+// scan stopped before it) is kept for the search, which gets it back from its chain and
+// names it by its record.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "base/hash.h"
 #include "catalogue/directory_scan.h"
 
 // What the walk found, and what of the disk could not be used.
@@ -22,7 +24,7 @@ struct RecoveryRecords {
   std::vector<uint32_t> directoryClusters;  // read as directories
   uint32_t fatSectorsUnreadable = 0;        // FAT 1 sectors taken as free space
   uint32_t directorySectorsUnreadable = 0;  // sectors of directories passed over
-  bool fatMarkWrong = false;                // FAT 1's first entry is no media mark
+  uint64_t directoryHash = HashStart;       // of every directory cluster read, in turn
   bool databaseRead = false;                // MME.DB gave names and durations
 };
 

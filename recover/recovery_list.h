@@ -68,6 +68,9 @@ struct RecoveredItem {
   NodeInfo info = {};
   // Records it may belong to where the evidence is not enough to name it.
   std::vector<int32_t> possible;
+  // The first and last packs of each of its clusters as the search left them, as one
+  // figure (recover/item_packs): a saved search is checked by it.
+  uint64_t packHash = 0;
 
   bool named() const { return record >= 0; }
 };

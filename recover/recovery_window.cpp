@@ -98,11 +98,15 @@ void forgetRecoveries() {
 
 int searchRecoveries(const char* progressText, bool again) {
   RecoveryList found;
-  bool fromSaved = false;
   beginProgressCommand();
-  runRecoverySearch(progressText, again, &found, nullptr, &fromSaved);
-  if (fromSaved && found.items.empty())
-    runRecoverySearch(progressText, true, &found, nullptr, nullptr);
+  runRecoverySearch(progressText, again, &found, nullptr, [](SavedSearch why) {
+    // The saved search of an older version, a damaged one and one that found nothing are
+    // searched again without a word, as one never saved; the disk that stops answering
+    // is told by the search.
+    if (why != SavedSearchOtherVersion && why != SavedSearchDamaged && why != SavedSearchEmpty &&
+        why != SavedSearchPacksUnread)
+      showWarning(messageText(RecoveryMessageDiskChanged));
+  });
   endProgressCommand();
   if (found.failed) return -1;
   if (found.aborted &&
@@ -110,6 +114,10 @@ int searchRecoveries(const char* progressText, bool again) {
     return -1;
   }
   if (found.stopped) showError(messageText(RecoveryMessageDiskStopped));
+  if (found.fatSectorsUnreadable > 0) {
+    showWarning(figureLine(RecoveryMessageFatUnread, found.fatSectorsUnreadable).c_str(),
+                messageText(RecoveryMessageFatAsFree));
+  }
   keepRecoveries(std::move(found));
   return 0;
 }
@@ -207,6 +215,8 @@ std::string recoverySearchLine(const RecoveryList& list) {
                      messageText(191) + " " + groupedFigure(list.candidates);
   if (list.unreadable > 0)
     line += std::string(", ") + messageText(192) + " " + groupedFigure(list.unreadable);
+  if (list.fatSectorsUnreadable > 0)
+    line += ", " + figureLine(RecoveryMessageFatUnread, list.fatSectorsUnreadable);
   return line;
 }
 

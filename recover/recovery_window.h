@@ -57,6 +57,9 @@ enum RecoveryMessage {
   RecoveryMessageCopiedMark = 216,    // "copied"
   RecoveryMessageShowSoFar = 219,     // "Show what was found so far?"
   RecoveryMessageDiskStopped = 220,   // the disk stopped answering during the search
+  RecoveryMessageFatUnread = 221,     // "FAT 1 sectors unreadable:"
+  RecoveryMessageFatAsFree = 222,     // what the search made of them
+  RecoveryMessageDiskChanged = 223,   // the saved search is of the disk as it was before
 };
 
 // The search's result, kept for the session: the window opened again shows it without
@@ -72,11 +75,13 @@ const RecoveryList* checkKeptRecoveries();
 void forgetRecoveries();
 
 // Searches the disk and keeps what it found, every phase under the one progress dialog
-// with progressText: the search saved for this disk when there is one and again is false
-// (a saved search that found nothing is searched again: the user asked to search), a new
-// search otherwise. A search the user stopped keeps what it found so far only when the
+// with progressText: the search saved for this disk when there is one, of the disk as it
+// is now, and again is false (runRecoverySearch), a new search otherwise; a saved search
+// of the disk as it was before is told (RecoveryMessageDiskChanged) before the disk is
+// searched again. A search the user stopped keeps what it found so far only when the
 // user asks to see it (message RecoveryMessageShowSoFar); a disk that stopped answering
-// is told (RecoveryMessageDiskStopped) and what was found before is kept. 0, or -1 when
+// is told (RecoveryMessageDiskStopped) and what was found before is kept; sectors of
+// FAT 1 that could not be read are told (RecoveryMessageFatUnread). 0, or -1 when
 // nothing new is kept: what was kept before stays.
 int searchRecoveries(const char* progressText, bool again);
 
@@ -100,7 +105,8 @@ int compareRecoveries(const RecoveredItem& a, const RecoveredItem& b, int column
 std::vector<size_t> sortedRecoveries(const RecoveryList& list, int column, bool descending);
 
 // What the search looked at: free clusters, those that start with a pack header, and
-// those that could not be read when there were any.
+// those that could not be read and the sectors of FAT 1 that could not be read when
+// there were any.
 std::string recoverySearchLine(const RecoveryList& list);
 
 // The ticked items of the kept list: how many and their bytes, and the free space of

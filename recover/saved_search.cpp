@@ -4,27 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/hash.h"
 #include "base/memory.h"
+#include "catalogue/recording_db.h"
 #include "copy/report_file.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
+#include "recover/item_packs.h"
 #include "recover/recovery.h"
 #include "recover/recovery_disk.h"
 
 namespace {
 
 constexpr char Magic[8] = {'R', 'V', 'L', 'N', 'R', 'C', 'V', 'R'};
-constexpr uint32_t Version = 1;
+// 2: the disk's serial number, the directories, MME.DB and the items' packs in the key.
+constexpr uint32_t Version = 2;
 // Bounds that no saved search of a real disk reaches: a count past them is a damaged file.
 constexpr uint64_t MaxCount = uint64_t{1} << 28;
-
-uint64_t fnv(const uint8_t* bytes, size_t size, uint64_t hash = 14695981039346656037ull) {
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
 
 class Writer {
  public:
@@ -89,55 +85,64 @@ class Reader {
   bool ok_ = true;
 };
 
-void writeIdentity(Writer& out, const SearchKey& identity) {
-  out.u64(identity.disk.size);
-  out.bytes(identity.disk.bootSectors, sizeof identity.disk.bootSectors);
-  out.u64(identity.fatHash);
+void writeDisk(Writer& out, const DiskIdentity& disk) {
+  out.u64(disk.size);
+  out.bytes(disk.bootSectors, sizeof disk.bootSectors);
+  out.text(disk.serial);
 }
 
-uint64_t identityHash(const SearchKey& identity) {
-  Writer out;
-  writeIdentity(out, identity);
-  const std::string& bytes = out.result();
-  return fnv(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+// How the disk the list was saved for differs from the disk now; SavedSearchUsed when
+// it does not.
+SavedSearch difference(const SearchKey& saved, const SearchKey& now) {
+  const DiskIdentity& a = saved.disk;
+  const DiskIdentity& b = now.disk;
+  // Exactly: a size or a serial number one side does not know is another disk.
+  if (a.size != b.size || memcmp(a.bootSectors, b.bootSectors, sizeof a.bootSectors) != 0 ||
+      strcmp(a.serial, b.serial) != 0)
+    return SavedSearchOtherDisk;
+  if (saved.fatHash != now.fatHash) return SavedSearchFatChanged;
+  if (saved.directoryHash != now.directoryHash) return SavedSearchDirectoriesChanged;
+  if (saved.databaseHash != now.databaseHash) return SavedSearchDatabaseChanged;
+  return SavedSearchUsed;
 }
 
 }  // namespace
 
-bool SearchKey::operator==(const SearchKey& other) const {
-  // Exactly: a size one side does not know is another key.
-  return disk.size == other.disk.size &&
-         memcmp(disk.bootSectors, other.disk.bootSectors, sizeof disk.bootSectors) == 0 &&
-         fatHash == other.fatHash;
-}
-
-int searchKey(SearchKey* identity) {
-  *identity = SearchKey{};
+int searchKey(const RecoveryRecords& records, SearchKey* key) {
+  *key = SearchKey{};
   if (diskLost() || !recorderDisk.fat1.bytes) return -1;
-  identity->disk = recorderDisk.identity;
-  identity->fatHash = fatTableHash();
+  key->disk = recorderDisk.identity;
+  key->fatHash = fatTableHash();
+  key->directoryHash = records.directoryHash;
+  key->databaseHash = recordingDatabaseHash();
   return 0;
 }
 
 uint64_t fatTableHash() {
   const FatTable& table = recorderDisk.fat1;
-  return table.bytes ? fnv(table.bytes, static_cast<size_t>(table.count) * 4) : 0;
+  return table.bytes ? hashBytes(table.bytes, static_cast<size_t>(table.count) * 4) : 0;
 }
 
-std::string savedSearchPath(const SearchKey& identity) {
+std::string savedSearchPath(const DiskIdentity& disk) {
   char config[4096];
   if (sys.configPath(config, sizeof config, true) != 0) return "";
+  Writer out;
+  writeDisk(out, disk);
+  const std::string& bytes = out.result();
   char suffix[40];
   snprintf(suffix, sizeof suffix, ".recovery-%016llx",
-           static_cast<unsigned long long>(identityHash(identity)));
+           static_cast<unsigned long long>(hashBytes(bytes.data(), bytes.size())));
   return std::string(config) + suffix;
 }
 
-std::string searchBytes(const SearchKey& identity, const RecoveryList& list) {
+std::string searchBytes(const SearchKey& key, const RecoveryList& list) {
   Writer out;
   out.bytes(Magic, sizeof Magic);
   out.u32(Version);
-  writeIdentity(out, identity);
+  writeDisk(out, key.disk);
+  out.u64(key.fatHash);
+  out.u64(key.directoryHash);
+  out.u64(key.databaseHash);
   for (uint64_t figure :
        {uint64_t{list.searched}, uint64_t{list.holes}, uint64_t{list.candidates},
         uint64_t{list.unreadable}, list.bytesRead, uint64_t{list.lostChains},
@@ -182,32 +187,37 @@ std::string searchBytes(const SearchKey& identity, const RecoveryList& list) {
     out.u64(item.possible.size());
     for (int32_t record : item.possible)
       out.u32(static_cast<uint32_t>(record));
+    out.u64(item.packHash);
   }
   std::string& bytes = out.result();
-  uint64_t hash = fnv(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  uint64_t hash = hashBytes(bytes.data(), bytes.size());
   Writer tail;
   tail.u64(hash);
   bytes += tail.result();
   return bytes;
 }
 
-bool readSearchBytes(const SearchKey& identity, const std::string& bytes, RecoveryList* out) {
-  if (bytes.size() < sizeof Magic + 16) return false;
+SavedSearch readSearchBytes(const SearchKey& key, const std::string& bytes, RecoveryList* out) {
+  constexpr SavedSearch Damaged = SavedSearchDamaged;
+  if (bytes.size() < sizeof Magic + 16) return Damaged;
   size_t end = bytes.size() - 8;
-  std::string body = bytes.substr(0, end);
-  uint64_t hash = fnv(reinterpret_cast<const uint8_t*>(body.data()), body.size());
   std::string stored = bytes.substr(end);
   Reader tail(stored, 8);
-  if (tail.u64() != hash) return false;
+  if (tail.u64() != hashBytes(bytes.data(), end)) return Damaged;
   Reader in(bytes, end);
   char magic[sizeof Magic];
-  if (!in.bytes(magic, sizeof magic) || memcmp(magic, Magic, sizeof Magic) != 0) return false;
-  if (in.u32() != Version) return false;
-  SearchKey disk;
-  disk.disk.size = in.u64();
-  in.bytes(disk.disk.bootSectors, sizeof disk.disk.bootSectors);
-  disk.fatHash = in.u64();
-  if (!in.ok() || !(disk == identity)) return false;
+  if (!in.bytes(magic, sizeof magic) || memcmp(magic, Magic, sizeof Magic) != 0) return Damaged;
+  if (in.u32() != Version) return in.ok() ? SavedSearchOtherVersion : Damaged;
+  SearchKey saved;
+  saved.disk.size = in.u64();
+  in.bytes(saved.disk.bootSectors, sizeof saved.disk.bootSectors);
+  std::string serial = in.text();
+  if (serial.size() >= sizeof saved.disk.serial) return Damaged;
+  memcpy(saved.disk.serial, serial.c_str(), serial.size() + 1);
+  saved.fatHash = in.u64();
+  saved.directoryHash = in.u64();
+  saved.databaseHash = in.u64();
+  if (!in.ok()) return Damaged;
   RecoveryList list;
   list.searched = in.u32();
   list.holes = in.u32();
@@ -234,11 +244,11 @@ bool readSearchBytes(const SearchKey& identity, const std::string& bytes, Recove
   for (uint64_t i = 0; i < items && in.ok(); ++i) {
     RecoveredItem item;
     uint32_t kind = in.u32();
-    if (kind > RecoveredLost) return false;
+    if (kind > RecoveredLost) return Damaged;
     item.kind = static_cast<RecoveredKind>(kind);
     item.firstCluster = in.u32();
     uint32_t startPack = in.u32();
-    if (startPack >= LargeClusterSize / 2048) return false;
+    if (startPack >= LargeClusterSize / 2048) return Damaged;
     item.startPack = static_cast<uint16_t>(startPack);
     uint64_t runs = in.count(16);
     uint64_t clusters = 0;
@@ -269,33 +279,34 @@ bool readSearchBytes(const SearchKey& identity, const std::string& bytes, Recove
     uint64_t possible = in.count(8);
     for (uint64_t k = 0; k < possible && in.ok(); ++k)
       item.possible.push_back(static_cast<int32_t>(in.u32()));
+    item.packHash = in.u64();
     // What no search makes: a damaged file.
     if (!in.ok() || clusters != item.clusterCount || item.runs.empty() ||
         item.runs.front().first != item.firstCluster || item.endFill > LargeClusterSize ||
         item.record < -1 || (item.record >= 0 && static_cast<uint64_t>(item.record) >= records)) {
-      return false;
+      return Damaged;
     }
     for (int32_t record : item.possible) {
-      if (record < 0 || static_cast<uint64_t>(record) >= records) return false;
+      if (record < 0 || static_cast<uint64_t>(record) >= records) return Damaged;
     }
     list.items.push_back(std::move(item));
   }
-  if (!in.ok() || !in.atEnd()) return false;
+  if (!in.ok() || !in.atEnd()) return Damaged;
   *out = std::move(list);
-  return true;
+  return difference(saved, key);
 }
 
-int saveSearch(const SearchKey& identity, const RecoveryList& list) {
-  std::string path = savedSearchPath(identity);
+int saveSearch(const SearchKey& key, const RecoveryList& list) {
+  std::string path = savedSearchPath(key.disk);
   if (path.empty()) return -1;
-  return writeWholeFile(path.c_str(), searchBytes(identity, list)) == WholeFileWritten ? 0 : -1;
+  return writeWholeFile(path.c_str(), searchBytes(key, list)) == WholeFileWritten ? 0 : -1;
 }
 
-bool loadSavedSearch(const SearchKey& identity, RecoveryList* list) {
-  std::string path = savedSearchPath(identity);
-  if (path.empty()) return false;
+SavedSearch loadSavedSearch(const SearchKey& key, RecoveryList* list) {
+  std::string path = savedSearchPath(key.disk);
+  if (path.empty()) return SavedSearchNone;
   OsHandle file = sys.openForReading(path.c_str());
-  if (file == NoHandle) return false;
+  if (file == NoHandle) return SavedSearchNone;
   uint64_t size = 0;
   std::string bytes;
   // No saved search of a real disk comes near a GiB: a larger file is no saved search.
@@ -310,7 +321,7 @@ bool loadSavedSearch(const SearchKey& identity, RecoveryList* list) {
     }
   }
   sys.closeHandle(file);
-  return read && readSearchBytes(identity, bytes, list);
+  return read ? readSearchBytes(key, bytes, list) : SavedSearchDamaged;
 }
 
 bool sameRecording(const RecoveredItem& a, const RecoveredItem& b) {
@@ -325,24 +336,56 @@ bool sameRecording(const RecoveredItem& a, const RecoveredItem& b) {
   return true;
 }
 
-void runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
-                       RecoveryList* saved, bool* fromSaved) {
-  if (fromSaved) *fromSaved = false;
-  // The identity needs the disk and FAT 1, which the search would read anyway.
+SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
+                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why)) {
+  // The key needs the disk, FAT 1 and the directories, which the search reads anyway.
   RecoveryRecords records;
-  SearchKey identity;
-  bool known = loadRecoveryTables(&records, progressText) == 0 && searchKey(&identity) == 0;
+  SearchKey key;
+  bool known = prepareRecoveryDisk(&records, progressText) == 0 && searchKey(records, &key) == 0;
+  SavedSearch state = SavedSearchNone;
   if (known) {
     RecoveryList before;
-    if (loadSavedSearch(identity, &before)) {
-      if (!again) {
-        *list = std::move(before);
-        if (fromSaved) *fromSaved = true;
-        return;
+    state = loadSavedSearch(key, &before);
+    bool readWhole =
+        state != SavedSearchNone && state != SavedSearchDamaged && state != SavedSearchOtherVersion;
+    // One that found nothing would be searched again whatever it was made on.
+    if (readWhole && before.items.empty()) state = SavedSearchEmpty;
+    if (state == SavedSearchUsed && !again) {
+      switch (checkItemPacks(before, progressText)) {
+        case PacksRead:
+          *list = std::move(before);
+          return SavedSearchUsed;
+        case PacksAborted:
+          *list = RecoveryList{};
+          list->aborted = true;
+          return SavedSearchUsed;
+        case PacksDiffer:
+          state = SavedSearchPacksChanged;
+          break;
+        case PacksDiskStopped:
+          state = SavedSearchPacksUnread;
+          break;
       }
-      if (saved) *saved = std::move(before);
     }
+    if (again) state = SavedSearchNone;
+    if (state != SavedSearchNone && searchingAgain) searchingAgain(state);
+    if (saved && readWhole) *saved = std::move(before);
   }
   findRecoveries(progressText, list);
-  if (known && list->finished()) saveSearch(identity, *list);
+  if (!known || !list->finished()) return state;
+  // Saved with the figures of its packs; a search stopped while they are read is not.
+  switch (hashItemPacks(list, progressText)) {
+    case PacksRead:
+      saveSearch(key, *list);
+      break;
+    case PacksAborted:
+      list->aborted = true;
+      break;
+    case PacksDiskStopped:
+      list->stopped = true;
+      break;
+    case PacksDiffer:
+      break;
+  }
+  return state;
 }

@@ -188,12 +188,15 @@ class CliMountTest : public ::testing::Test {
     return point;
   }
 
-  // Mounts the image as a daemon: mounted when the command returns.
-  std::string mount(const std::string& name, const std::string& options = "") {
+  // Mounts the image as a daemon: mounted when the command returns. err (may be null)
+  // receives what the command said on stderr.
+  std::string mount(const std::string& name, const std::string& options = "",
+                    std::string* err = nullptr) {
     std::string point = newMountPoint(name);
     CommandResult result = ravelin("mount " + options + " " + point);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(mountedOn(point)) << point;
+    if (err) *err = result.err;
     return point;
   }
 
@@ -352,14 +355,16 @@ TEST_F(CliMountTest, JoinedTitleIsItsPartsOneAfterTheOther) {
 // clusters (read through the page cache and past it) and on a joined title, against the
 // bytes the copy wrote.
 // --recovered adds RECOVERED: what ravelin recover --to writes, named, sized, dated and
-// byte for byte; the lost chain and the stray cluster have no date of their own on
-// either side.
+// byte for byte, from the search that recover saved; the lost chain and the stray
+// cluster have no date of their own on either side.
 TEST_F(CliMountTest, RecoveredFolderHoldsWhatRecoverWrites) {
   ASSERT_EQ(image::recoveryImage(image::packStreams()).save(recorder_), 0);
   std::string written = folder_ + "/recovered";
   CommandResult recover = ravelin("recover --to " + written);
   ASSERT_EQ(recover.status, 3) << recover.err;
-  std::string point = mount("mnt", "--recovered");
+  std::string err;
+  std::string point = mount("mnt", "--recovered", &err);
+  EXPECT_NE(err.find("the saved search of this disk is used"), std::string::npos) << err;
   std::map<std::string, Entry> want = walk(written);
   std::map<std::string, Entry> got = walk(point + "/RECOVERED");
   ASSERT_EQ(got.size(), 5u);
@@ -368,12 +373,31 @@ TEST_F(CliMountTest, RecoveredFolderHoldsWhatRecoverWrites) {
     SCOPED_TRACE(name);
     ASSERT_EQ(got.count(name), 1u);
     EXPECT_EQ(got[name].size, entry.size);
-    if (name.rfind("lost-", 0) != 0 && name.rfind("cluster-", 0) != 0)
+    if (name.rfind("lost-", 0) != 0 && name.rfind("cluster-", 0) != 0) {
       EXPECT_EQ(got[name].modified, entry.modified);
+    }
     EXPECT_TRUE(fileBytes(point + "/RECOVERED/" + name) == fileBytes(written + "/" + name));
   }
   // The disk's own tree is there as without the option.
   EXPECT_TRUE(fs::is_directory(point + "/MEDIA"));
+  unmount(point);
+
+  // A cluster of the film now holds other data: the saved search is not used, and the
+  // folder holds what a new search finds.
+  image::RecoveryLayout layout;
+  image::DiskImage changed = image::recoveryImage(image::packStreams(), &layout);
+  changed.patch(uint64_t{changed.fs1ClusterSector(layout.contiguous[1])} * 512,
+                std::vector<uint8_t>(Cluster, 0));
+  ASSERT_EQ(changed.save(recorder_), 0);
+  point = mount("again", "--recovered", &err);
+  EXPECT_NE(err.find("lists clusters that hold other data now: searching again"), std::string::npos)
+      << err;
+  CommandResult listed = ravelin("recover --json");
+  nlohmann::json items = nlohmann::json::parse(listed.out)["items"];
+  std::map<std::string, Entry> found = walk(point + "/RECOVERED");
+  EXPECT_EQ(found.size(), items.size());
+  for (const auto& item : items)
+    EXPECT_EQ(found.count(item["name"].get<std::string>()), 1u) << item["name"];
   unmount(point);
 }
 

@@ -215,8 +215,10 @@ TEST_F(CliRecoverTest, KillDuringTheCopyLeavesNoTemporaryFile) {
   fs::remove(disk);
 }
 
-// A search that went to its end is saved beside the configuration and used again; an id
-// whose recording a new search finds other than the saved list had it is refused.
+// A search that went to its end is saved beside the configuration and used again; once
+// a cluster of it holds other data (FAT 1 and the records as before), it is searched
+// again and the reason told; an id whose recording the new search finds other than the
+// saved list had it is refused, with --rescan too.
 TEST_F(CliRecoverTest, TheSavedSearchIsUsedAndAnIdThatChangedIsRefused) {
   fs::create_directories(target_);
   std::string disk = target_ + "/disk.img";
@@ -231,29 +233,96 @@ TEST_F(CliRecoverTest, TheSavedSearchIsUsedAndAnIdThatChangedIsRefused) {
   EXPECT_EQ(first.err.find("saved search"), std::string::npos) << first.err;
   CommandResult second = run("recover");
   ASSERT_EQ(second.status, 0) << second.err;
-  EXPECT_NE(second.err.find("saved search"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("the saved search of this disk is used"), std::string::npos)
+      << second.err;
   EXPECT_EQ(second.out, first.out);
 
-  // The fragmented recording's third cluster is lost to the disk's own damage, FAT 1
+  // A cluster of the fragmented recording is lost to the disk's own damage, FAT 1
   // unchanged: a new search finds it shorter under the same id.
-  {
+  auto zero = [&](uint32_t cluster) {
     std::fstream image(disk, std::ios::binary | std::ios::in | std::ios::out);
     image::DiskImage shape(image::Series::Other);
-    image.seekp(
-        static_cast<std::streamoff>(uint64_t{shape.fs1ClusterSector(layout.fragmented[2])} * 512));
+    image.seekp(static_cast<std::streamoff>(uint64_t{shape.fs1ClusterSector(cluster)} * 512));
     std::vector<char> zeros(524288, 0);
     image.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-  }
+  };
   std::string id = std::to_string(layout.fragmented[0]);
-  CommandResult refused = run("recover --rescan --to " + quoted(target_ + "/out") + " " + id);
-  EXPECT_EQ(refused.status, 2) << refused.err;
-  EXPECT_NE(refused.err.find("not what the saved list had"), std::string::npos) << refused.err;
-  EXPECT_FALSE(fs::exists(target_ + "/out/BBBB00000000000000.vro"));
+  for (const auto& [cluster, options] :
+       {std::pair{layout.fragmented[2], ""}, std::pair{layout.fragmented[1], "--rescan "}}) {
+    SCOPED_TRACE(options);
+    zero(cluster);
+    CommandResult refused =
+        run(std::string("recover ") + options + "--to " + quoted(target_ + "/out") + " " + id);
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("not what the saved list had"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("saved search of this disk is used"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(target_ + "/out/BBBB00000000000000.vro"));
+    if (*options == 0) {
+      EXPECT_NE(refused.err.find("lists clusters that hold other data now: searching again"),
+                std::string::npos)
+          << refused.err;
+    }
+  }
   // The new search is the saved one now: the id is what it lists.
   CommandResult listed = run("recover --json");
   ASSERT_EQ(listed.status, 0) << listed.err;
-  EXPECT_NE(listed.err.find("saved search"), std::string::npos);
+  EXPECT_NE(listed.err.find("the saved search of this disk is used"), std::string::npos);
   EXPECT_NE(listed.out.find("\"" + id + "\""), std::string::npos);
+}
+
+// Another disk of the model, each of its recordings deleted or the disk formatted: FAT 1
+// as on the first, the directories too when formatted. Its saved search is not the
+// second's: the reason is told, and what is written is the second disk's own.
+TEST_F(CliRecoverTest, AnotherDiskOfTheModelIsNotAnsweredFromTheFirstsSearch) {
+  constexpr uint64_t Cluster = 524288;
+  std::vector<uint8_t> one = image::packStream(3 * Cluster + 20 * 2048, 0, 401);
+  std::vector<uint8_t> two = image::packStream(3 * Cluster + 20 * 2048, 0, 402);
+  struct Case {
+    const char* what;
+    bool records;
+    const char* told;
+    const char* name;  // of the second disk's recording as written
+    int status;
+  } const cases[] = {
+      {"formatted", false, "lists clusters that hold other data now", "cluster-", 3},
+      {"everything deleted", true, "before its directories changed", "BBBB", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = target_ + "/" + (c.records ? "deleted" : "formatted");
+    fs::create_directories(folder);
+    std::vector<std::string> disks;
+    for (int d = 0; d < 2; ++d) {
+      image::DiskImage disk(image::Series::Other);
+      disk.addFolder(image::DiskImage::Root, "MEDIA");
+      image::RecorderScene scene(disk);
+      scene.freeStream(d == 0 ? one : two);
+      if (c.records) {
+        scene.deletedRecord(d == 0 ? "0000AAAA" : "0000BBBB", "str", one.size(),
+                            image::Stamp{2010, 1, static_cast<uint8_t>(1 + d), 20, 0, 0});
+      }
+      disks.push_back(folder + "/disk" + std::to_string(d) + ".img");
+      ASSERT_EQ(disk.save(disks.back()), 0);
+    }
+    auto recover = [&](int d) {
+      std::string out = folder + "/out" + std::to_string(d);
+      return runCommand(std::string(RAVELIN_BINARY) + " --config " + folder +
+                        "/ravelin.conf --disk " + disks[d] + " recover --to " + quoted(out));
+    };
+    CommandResult first = recover(0);
+    EXPECT_EQ(first.status, c.status) << first.err;
+    CommandResult second = recover(1);
+    EXPECT_EQ(second.status, c.status) << second.err;
+    EXPECT_NE(second.err.find(c.told), std::string::npos) << second.err;
+    EXPECT_EQ(second.err.find("is used"), std::string::npos) << second.err;
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder + "/out1"))
+      written.push_back(entry.path().string());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NE(written[0].find(c.name), std::string::npos) << written[0];
+    EXPECT_TRUE(readBytes(written[0]) == two);
+  }
 }
 
 // The image served by faulty_disk through FUSE, with EIO for byte ranges, for the life
@@ -316,6 +385,48 @@ TEST_F(CliRecoverTest, UnreadableClustersAndADiskThatStopsAreTold) {
         << result.out;
     EXPECT_NE(result.out.find("could not be read"), std::string::npos) << result.out;
   }
+}
+
+// A sector of FAT 1 that cannot be read: its clusters are searched as free space, the
+// sector is counted once, told on stderr, in the figures and in --json, saved with the
+// search, and the list and the copy end with 3, from the saved search too.
+TEST_F(CliRecoverTest, AnUnreadableSectorOfFatOneIsCountedToldSavedAndEndsWithThree) {
+  if (access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/fuse is not available";
+  fs::create_directories(target_);
+  std::string plain = target_ + "/disk.img";
+  image::RecoveryLayout layout;
+  image::DiskImage made = image::recoveryImage(image::packStreams(), &layout);
+  ASSERT_EQ(made.save(plain), 0);
+  // The sector of the entries of the fragmented recording's clusters.
+  uint64_t sector = made.fat1Start() + layout.fragmented[0] / 128;
+  FaultyImage faulty(plain, target_ + "/mnt", {{sector * 512, sector * 512 + 511}});
+  ASSERT_TRUE(faulty.mounted());
+  auto run = [&](const std::string& arguments) {
+    return runCommand(std::string(RAVELIN_BINARY) + " --config " + target_ +
+                      "/ravelin.conf --disk " + faulty.disk() + " " + arguments);
+  };
+  for (const char* saved : {"", "is used"}) {
+    SCOPED_TRACE(*saved ? "from the saved search" : "a new search");
+    CommandResult json = run("recover --json");
+    EXPECT_EQ(json.status, 3) << json.err;
+    EXPECT_NE(json.err.find(saved), std::string::npos) << json.err;
+    EXPECT_NE(json.err.find("1 sectors of FAT 1 could not be read"), std::string::npos) << json.err;
+    nlohmann::json whole = nlohmann::json::parse(json.out);
+    EXPECT_EQ(whole["search"]["fatSectorsUnreadable"], 1);
+    EXPECT_EQ(whole["search"]["unreadableClusters"], 0);
+    CommandResult table = run("recover");
+    EXPECT_EQ(table.status, 3) << table.err;
+    EXPECT_NE(table.out.find("; 1 sectors of FAT 1 could not be read."), std::string::npos)
+        << table.out;
+  }
+  // The film and the fragmented recording are whole, yet the copy is not all that the
+  // disk was read for.
+  CommandResult written =
+      run("recover --to " + quoted(target_ + "/out") + " " + std::to_string(layout.contiguous[0]) +
+          " " + std::to_string(layout.fragmented[0]));
+  EXPECT_EQ(written.status, 3) << written.err;
+  EXPECT_TRUE(readBytes(target_ + "/out/BBBB00000000000000.vro") ==
+              image::packStreams().fragmented);
 }
 
 TEST(RealStreamTest, RealStreamsFromFfmpegKeepOneRunPerCluster) {

@@ -1,9 +1,10 @@
-// The identity of a recorder disk: its size and boot sectors, read again after the
-// device was closed, and told apart from another disk's.
+// The identity of a recorder disk: its size, boot sectors and the drive's serial
+// number, read again after the device was closed, and told apart from another disk's.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "disk/disk_identity.h"
@@ -11,6 +12,14 @@
 #include "tests/support/engine_test.h"
 
 namespace {
+
+// The serial number the drive tells, where a test gives one.
+std::string gSerial;
+int testSerial(OsHandle, char* out, size_t size) {
+  if (gSerial.empty() || gSerial.size() + 1 > size) return -1;
+  memcpy(out, gSerial.c_str(), gSerial.size() + 1);
+  return 0;
+}
 
 class DiskIdentityTest : public EngineTest {
  protected:
@@ -73,6 +82,41 @@ TEST_F(DiskIdentityTest, OtherDisksDiffer) {
   DiskIdentity unknown = small;
   unknown.size = 0;
   EXPECT_TRUE(sameDisk(small, unknown));
+
+  // The same boot sectors and size in another drive, and a serial number one of them
+  // does not tell, which is not compared.
+  DiskIdentity drive = small;
+  snprintf(drive.serial, sizeof drive.serial, "WD-WCAV12345678");
+  DiskIdentity another = drive;
+  another.serial[3] = 'X';
+  EXPECT_FALSE(sameDisk(drive, another));
+  EXPECT_TRUE(sameDisk(drive, drive));
+  EXPECT_TRUE(sameDisk(drive, small));
+}
+
+// The serial number as the drive tells it, read with the rest of the identity: blanks
+// around it are no part of it, a byte that is no text is shown as such; an image file
+// tells none.
+TEST_F(DiskIdentityTest, TheSerialNumberIsTakenAsText) {
+  const struct {
+    const char* told;
+    const char* kept;
+  } cases[] = {{"  S1234  ", "S1234"}, {"AB\tC", "AB?C"}, {"   ", ""}, {"", ""}};
+  image::DiskImage disk;
+  saveDrive(0, disk);
+  attach(1);
+  sys.driveSerial = testSerial;
+  for (const auto& c : cases) {
+    gSerial = c.told;
+    ASSERT_EQ(findRecorderDisk(), 0);
+    EXPECT_STREQ(recorderDisk.identity.serial, c.kept) << '"' << c.told << '"';
+    DiskIdentity identity;
+    ASSERT_EQ(readDiskIdentity(&identity), 0);
+    EXPECT_STREQ(identity.serial, c.kept) << '"' << c.told << '"';
+  }
+  initSystem();
+  char serial[64] = {};
+  EXPECT_EQ(sys.driveSerial(recorderDisk.device, serial, sizeof serial), -1);
 }
 
 }  // namespace

@@ -321,14 +321,16 @@ TEST_F(RecoverCommandTest, TheSearchIsKeptForTheDiskItWasMadeOn) {
   EXPECT_EQ(fake::progress.opened, searches);
   EXPECT_EQ(gRecoveriesShown, (std::vector<size_t>{5, 5}));
 
-  // Another disk of the same geometry in its place: searched anew.
+  // Another disk of the same geometry in its place: searched anew, the saved search of
+  // the first (its file named by the geometry alike) told as not of the disk as it is.
   saveDrive(0, diskWithNothingToRecover());
   attach(1);
   ASSERT_EQ(scanDisk(), 0);
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
   EXPECT_GT(fake::progress.opened, searches);
   EXPECT_EQ(gRecoveriesShown.size(), 2u);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(188)});
+  EXPECT_EQ(fake::boxTexts(),
+            (std::vector<std::string>{messageText(RecoveryMessageDiskChanged), messageText(188)}));
 }
 
 // Nothing found is told. A search the user stops asks whether to show what it found so

@@ -18,6 +18,7 @@
 #include "copy/target_checks.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
+#include "recover/item_packs.h"
 #include "recover/recovery_window.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/image_recovery.h"
@@ -228,6 +229,11 @@ TEST_F(RecoveryWindowTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   const RecoveryList* kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
   EXPECT_TRUE(kept->finished());
+  // The search proper ends before the packs of its items are read for the saved file.
+  RecoveryList hashed = *kept;
+  int beforeHash = fake::progress.pumps;
+  ASSERT_EQ(hashItemPacks(&hashed, "Searching"), PacksRead);
+  pumps -= fake::progress.pumps - beforeHash;
 
   fake::boxes.clear();
   fake::answers = {AnswerYes};
