@@ -238,5 +238,29 @@ const char* const englishTexts[MessageCount] = {
     "Select the recording to play a sample of.",                // 218
     "Show what was found so far?",                              // 219
     "The recorder disk stopped answering: no sector of 32 clusters in a row could be read. The "
-    "search ended there; the list holds what was found before.",  // 220
+    "search ended there; the list holds what was found before.",                          // 220
+    "The map of the disk image is damaged at line %u; the image is not read:",            // 221
+    "The map of the disk image cannot be read:",                                          // 222
+    "The map of the disk image could not be written:",                                    // 223
+    "The disk image could not be written:",                                               // 224
+    "The disk image is of another disk:",                                                 // 225
+    "The disk image cannot be written on the recorder disk itself:",                      // 226
+    "The file exists without a map beside it, so it is not a disk image to go on with:",  // 227
+    "The disk image that the map describes is missing:",                                  // 228
+    "Not enough free space for the disk image:",                                          // 229
+    "Boot sectors, tables, directories and MME.DB",                                       // 230
+    "Recordings and files",                                                               // 231
+    "Found recordings and free clusters",                                                 // 232
+    "The rest of the disk",                                                               // 233
+    "Copying",                                                                            // 234
+    "Trimming",                                                                           // 235
+    "Scraping",                                                                           // 236
+    "Retrying",                                                                           // 237
+    "%s to %s",                                                                           // 238
+    "The recorder disk stopped answering: no sector of 32 clusters in a row could be read. The "
+    "image ends there; its map says how far it got.",      // 239
+    "Recordings with sectors that are not in the image:",  // 240
+    "In the image:",                                       // 241
+    "Unreadable:",                                         // 242
+    "Not read yet:",                                       // 243
 };

@@ -16,6 +16,7 @@
 #include "catalogue/recording_db.h"
 #include "catalogue/selection.h"
 #include "disk/fat.h"
+#include "disk/mapped_drive.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery_window.h"
@@ -52,6 +53,7 @@ void EngineTest::SetUp() {
   clearTraceList();
   setTraceView(traceListView());
   resetRecorderDisk();
+  resetMappedDrives();
   resetCatalogue();
   resetSelection();
   forgetRecoveries();
