@@ -229,7 +229,7 @@ std::string formatImageMap(const ImageMap& map, const MapHeading& heading) {
 std::string mapTimeText() {
   LocalTime now;
   sys.localTime(&now);
-  char text[32];
+  char text[64];
   snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.year, now.month, now.day,
            now.hour, now.minute, now.second);
   return text;

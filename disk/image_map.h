@@ -36,6 +36,12 @@ struct MapBlock {
   char status = MapNonTried;
 };
 
+// Bytes from pos to end (not included).
+struct MapSpan {
+  uint64_t pos = 0;
+  uint64_t end = 0;
+};
+
 // More blocks than this make a map refused: no real rescue comes near it, and a map of
 // more would take the program's memory.
 inline constexpr uint32_t MaxMapBlocks = 2000000;

@@ -36,6 +36,7 @@ struct Capture {
 std::string gMapPath;
 std::string gThroughPath;
 std::string gCommandLine = "ravelin";
+bool gNoteReads = false;
 
 std::mutex gRegistry;
 std::vector<std::unique_ptr<ImageDrive>> gImages;
@@ -129,9 +130,20 @@ struct ThroughImage {
   bool writeFailed = false;
   uint32_t writeError = 0;
   uint32_t lastSave = 0;
+  std::vector<MapSpan> noted;
 };
 
 namespace {
+
+// Notes a read asked of the image. The lock is held.
+void note(ThroughImage* image, uint64_t offset, uint64_t size) {
+  if (!gNoteReads || size == 0) return;
+  if (!image->noted.empty() && image->noted.back().end == offset) {
+    image->noted.back().end = offset + size;
+  } else {
+    image->noted.push_back({offset, offset + size});
+  }
+}
 
 // Writes bytes read from the disk into the image and marks them finished. The lock is
 // held.
@@ -154,6 +166,10 @@ bool keep(ThroughImage* image, uint64_t offset, const uint8_t* bytes, uint32_t c
 // tried before: a single sector as bad, a larger read as failed and not trimmed.
 int readThrough(ThroughImage* image, uint32_t unit, uint64_t offset, uint8_t* buffer, uint32_t size,
                 uint32_t* done) {
+  {
+    std::lock_guard<std::mutex> held(image->lock);
+    note(image, offset, size);
+  }
   uint64_t end = offset + size;
   uint64_t pos = offset;
   while (pos < end) {
@@ -217,6 +233,13 @@ int openThrough(ThroughImage* image, const char* drivePath, uint64_t size) {
   if (imageSize > size) return showError(messageText(MsgImageOfOtherDisk), path);
   image->image = sys.openImage(path);
   if (image->image == NoHandle) return showSystemError(messageText(MsgImageNotWritten), path);
+  // The device's full size from the start, sparse where nothing is read yet.
+  if (imageSize < size && sys.setFileEnd(image->image, size) != 0) {
+    showSystemError(messageText(MsgImageNotWritten), path);
+    sys.closeHandle(image->image);
+    image->image = NoHandle;
+    return -1;
+  }
   return 0;
 }
 
@@ -241,6 +264,18 @@ bool agreesWithImage(ThroughImage* image, const Capture& capture) {
 }
 
 }  // namespace
+
+bool imageOverADrive(const std::string& path) {
+  for (int i = 0; i < 32; ++i) {
+    char drive[1024];
+    if (sys.drivePath(i, drive, sizeof drive) != 0) break;
+    if (sameFile(path, drive) || sameFile(path + ".map", drive)) {
+      showError(messageText(MsgImageOnRecorderDisk), path.c_str());
+      return true;
+    }
+  }
+  return false;
+}
 
 void setDriveMapPath(const std::string& path) {
   gMapPath = path;
@@ -267,6 +302,17 @@ void resetMappedDrives() {
   gMapPath.clear();
   gThroughPath.clear();
   gCommandLine = "ravelin";
+  gNoteReads = false;
+}
+
+void noteReadsThrough(bool on) {
+  gNoteReads = on;
+}
+
+std::vector<MapSpan> takeReadsThrough() {
+  if (!gThrough) return {};
+  std::lock_guard<std::mutex> held(gThrough->lock);
+  return std::move(gThrough->noted);
 }
 
 std::string mapBesideImage(const char* imagePath) {
@@ -348,6 +394,7 @@ int startThrough(OsHandle device, const char* drivePath, uint64_t deviceSize) {
   {
     std::lock_guard<std::mutex> held(image->lock);
     for (const auto& [offset, bytes] : capture.reads) {
+      note(image.get(), offset, bytes.size());
       image->map.forEach(offset, offset + bytes.size(), [&](const MapBlock& block) {
         if (block.status != MapFinished)
           keep(image.get(), block.pos, bytes.data() + (block.pos - offset),
@@ -434,10 +481,9 @@ ThroughImage* throughImage() {
   return gThrough.get();
 }
 
-ImageMap throughMap(const ThroughImage* image) {
-  auto* held = const_cast<ThroughImage*>(image);
-  std::lock_guard<std::mutex> lock(held->lock);
-  return image->map;
+void inspectThroughMap(ThroughImage* image, const std::function<void(const ImageMap&)>& look) {
+  std::lock_guard<std::mutex> held(image->lock);
+  look(image->map);
 }
 
 void markThrough(ThroughImage* image, uint64_t pos, uint64_t length, char status) {

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "disk/image_map.h"
 #include "platform/system.h"
@@ -41,6 +43,11 @@ OsHandle openMappedDrive(const char* path);
 // closed.
 void forgetDrive(OsHandle device);
 
+// Whether the image at path, or its map, would be written over one of the drives (an
+// image given as a drive, a block device): refused before anything is read. Tells the
+// user (message 226) when it would.
+bool imageOverADrive(const std::string& path);
+
 // The recorder disk was found on device: the image it is worked through (when one is
 // set) is opened or made, checked to be of this disk (its size, and its boot sectors
 // where it holds them), takes what discovery read, and from now on every read of device
@@ -65,8 +72,8 @@ int mappedDataRange(OsHandle device, uint64_t offset, uint64_t* dataStart, uint6
 // The image being made, for the imager: its map, and reads of the disk into it.
 struct ThroughImage;
 ThroughImage* throughImage();
-// A copy of the map as it is now.
-ImageMap throughMap(const ThroughImage* image);
+// Looks at the map as it is now, under its lock (look must not read the disk).
+void inspectThroughMap(ThroughImage* image, const std::function<void(const ImageMap&)>& look);
 // Gives bytes of the map a status (the imager's trimming, scraping and retrying).
 void markThrough(ThroughImage* image, uint64_t pos, uint64_t length, char status);
 // Reads the bytes from the disk into the image through scratch (size bytes), whatever
@@ -81,5 +88,10 @@ void setThroughPhase(ThroughImage* image, uint64_t pos, char phase, int pass,
 // Saves the map now (force) or when 30 seconds passed since the last save. 0, or -1
 // after message 223.
 int saveThroughMap(ThroughImage* image, bool force);
+// Whether the reads through the image are noted (from the start of the work through
+// it, discovery's included), and the bytes they asked for, in the order asked, those
+// that follow each other joined; taking them empties the list.
+void noteReadsThrough(bool on);
+std::vector<MapSpan> takeReadsThrough();
 // The command line the map's heading gives.
 void setMapCommandLine(const std::string& commandLine);
