@@ -103,10 +103,23 @@ int readImageDrive(ImageDrive* drive, uint32_t unit, uint64_t offset, uint8_t* b
   return failAsBadSector();
 }
 
+// A read of the drive itself: through its own map when it is an image with one (an
+// image worked through another keeps only what its map says it holds).
+int readSource(OsHandle device, uint32_t unit, uint64_t offset, uint8_t* buffer, uint32_t size,
+               uint32_t* done) {
+  ImageDrive* drive;
+  {
+    std::lock_guard<std::mutex> held(gRegistry);
+    drive = imageDriveOf(device);
+  }
+  if (drive) return readImageDrive(drive, unit, offset, buffer, size, done);
+  return readUnitsAt(device, unit, offset, buffer, size, done);
+}
+
 int readCaptured(Capture* capture, uint32_t unit, uint64_t offset, uint8_t* buffer, uint32_t size,
                  uint32_t* done) {
   uint32_t got = 0;
-  int result = readUnitsAt(capture->device, unit, offset, buffer, size, &got);
+  int result = readSource(capture->device, unit, offset, buffer, size, &got);
   if (done) *done = got;
   if (got > 0) {
     std::lock_guard<std::mutex> held(gRegistry);
@@ -189,7 +202,7 @@ int readThrough(ThroughImage* image, uint32_t unit, uint64_t offset, uint8_t* bu
         return -1;
       }
     } else {
-      int result = readUnitsAt(image->device, unit, pos, into, length, &got);
+      int result = readSource(image->device, unit, pos, into, length, &got);
       uint32_t error = sys.lastError();
       std::lock_guard<std::mutex> held(image->lock);
       keep(image, pos, into, got);
@@ -339,7 +352,6 @@ OsHandle openMappedDrive(const char* path) {
     // Kept until the drive is known to be the recorder disk, or is closed.
     std::lock_guard<std::mutex> held(gRegistry);
     gCaptures.push_back(Capture{device, {}});
-    return device;
   }
   uint64_t fileSize = 0;
   if (!isRegularFile(path, &fileSize)) return device;
@@ -351,6 +363,7 @@ OsHandle openMappedDrive(const char* path) {
   int loaded = loadImageMap(mapPath.c_str(), fileSize, &drive->map, &error);
   if (loaded <= 0) {
     if (loaded == 0) error = MapError{0, "no such file"};
+    forgetDrive(device);
     sys.closeHandle(device);
     refuseMap(mapPath, error);
     return NoHandle;
@@ -447,9 +460,9 @@ int readMappedDrive(OsHandle device, uint32_t unit, uint64_t offset, void* buffe
     capture = captureOf(device);
     if (gThrough && gThrough->device == device) through = gThrough.get();
   }
-  if (drive) return readImageDrive(drive, unit, offset, bytes, size, done);
   if (through) return readThrough(through, unit, offset, bytes, size, done);
   if (capture) return readCaptured(capture, unit, offset, bytes, size, done);
+  if (drive) return readImageDrive(drive, unit, offset, bytes, size, done);
   *handled = false;
   return 0;
 }
@@ -496,7 +509,7 @@ int readIntoImage(ThroughImage* image, uint64_t offset, uint32_t size, uint8_t* 
                   uint32_t* done) {
   *done = 0;
   if (image->device == NoHandle) return -1;
-  int result = readUnitsAt(image->device, image->unit, offset, scratch, size, done);
+  int result = readSource(image->device, image->unit, offset, scratch, size, done);
   uint32_t error = sys.lastError();
   std::lock_guard<std::mutex> held(image->lock);
   if (!keep(image, offset, scratch, *done)) return -2;

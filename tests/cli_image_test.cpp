@@ -298,6 +298,13 @@ TEST_F(CliImageTest, DdrescueContinuesAMapRavelinWroteAndRavelinReadsDdrescuesIm
   EXPECT_EQ(result.status, 3) << result.err;
   EXPECT_NE(result.out.find(", 1 could not be read"), std::string::npos) << result.out;
 
+  // Imaged again, what its map lacks stays out of the new image.
+  std::string again = folder_ + "/again.img";
+  result = ravelin(dd, "image '" + again + "'");
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_EQ(runCommand("ddrescuelog -l- '" + again + ".map'").out,
+            std::to_string(filmBad / Sector) + "\n" + std::to_string(freeBad / Sector) + "\n");
+
   // Without its map the same image passes for whole: the map is what tells.
   std::filesystem::rename(folder_ + "/dd.map", folder_ + "/elsewhere.map");
   result = ravelin(dd, "copy --to " + pc + "/plain VIDEO/Film.avi");
