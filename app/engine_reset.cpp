@@ -9,10 +9,12 @@
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "disk/fat.h"
+#include "disk/mapped_drive.h"
 #include "recover/recovery_window.h"
 
 void resetEngine() {
   resetRecorderDisk();
+  resetMappedDrives();
   releaseNodeStore();
   emptyNodeStore();
   releaseRecordingDatabase();

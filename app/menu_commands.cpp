@@ -23,6 +23,7 @@
 #include "disk/disk_reopen.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
+#include "recover/hole_times.h"
 #include "recover/recovery.h"
 #include "recover/recovery_window.h"
 #include "settings/config_file.h"
@@ -176,10 +177,14 @@ std::string rescueReportText(const char* lineEnd) {
     text += std::string("    ") + messageText(171) + " " + groupedFigure(holeBytes(copy.holes)) +
             "  (" + copy.path + DamageListExtension + ")" + lineEnd;
     std::string ranges = holeLines(copy.holes, lineEnd);
-    for (size_t at = 0; at < ranges.size();) {
+    // Beside each range, the recording's times of the hole where its packs tell them.
+    std::vector<std::string> times = holeTimes(copy.path.c_str(), copy.holes);
+    size_t hole = 0;
+    for (size_t at = 0; at < ranges.size(); ++hole) {
       size_t end = ranges.find(lineEnd, at);
       if (end == std::string::npos) end = ranges.size();
-      text += "    " + ranges.substr(at, end - at) + lineEnd;
+      std::string time = hole < times.size() && !times[hole].empty() ? "  " + times[hole] : "";
+      text += "    " + ranges.substr(at, end - at) + time + lineEnd;
       at = end + std::char_traits<char>::length(lineEnd);
     }
   }

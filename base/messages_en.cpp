@@ -241,6 +241,30 @@ const char* const englishTexts[MessageCount] = {
     "search ended there; the list holds what was found before.",  // 220
     "FAT 1 sectors unreadable:",                                  // 221
     "Their clusters were searched as free space: a recording in use may be listed among the "
-    "deleted ones.",                                                               // 222
-    "The disk is not as it was when its search was saved: it is searched again.",  // 223
+    "deleted ones.",                                                                      // 222
+    "The disk is not as it was when its search was saved: it is searched again.",         // 223
+    "The map of the disk image is damaged at line %u; the image is not read:",            // 224
+    "The map of the disk image cannot be read:",                                          // 225
+    "The map of the disk image could not be written:",                                    // 226
+    "The disk image could not be written:",                                               // 227
+    "The disk image is of another disk:",                                                 // 228
+    "The disk image cannot be written on the recorder disk itself:",                      // 229
+    "The file exists without a map beside it, so it is not a disk image to go on with:",  // 230
+    "The disk image that the map describes is missing:",                                  // 231
+    "Not enough free space for the disk image:",                                          // 232
+    "Boot sectors, tables, directories and MME.DB",                                       // 233
+    "Recordings and files",                                                               // 234
+    "Found recordings and free clusters",                                                 // 235
+    "The rest of the disk",                                                               // 236
+    "Copying",                                                                            // 237
+    "Trimming",                                                                           // 238
+    "Scraping",                                                                           // 239
+    "Retrying",                                                                           // 240
+    "%s to %s",                                                                           // 241
+    "The recorder disk stopped answering: no sector of 32 clusters in a row could be read. The "
+    "image ends there; its map says how far it got.",      // 242
+    "Recordings with sectors that are not in the image:",  // 243
+    "In the image:",                                       // 244
+    "Unreadable:",                                         // 245
+    "Not read yet:",                                       // 246
 };

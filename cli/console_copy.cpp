@@ -13,6 +13,7 @@
 #include "copy/target_checks.h"
 #include "disk/rescue_read.h"
 #include "platform/system.h"
+#include "recover/hole_times.h"
 
 namespace {
 
@@ -68,9 +69,12 @@ void printDamagedCopies() {
     fprintf(stderr, "  %s: %llu byte%s unreadable, listed in %s%s\n", copy.path.c_str(), bytes,
             bytes == 1 ? "" : "s", copy.path.c_str(), DamageListExtension);
     std::string lines = holeLines(copy.holes, "\n");
-    for (size_t at = 0; at < lines.size();) {
+    std::vector<std::string> times = holeTimes(copy.path.c_str(), copy.holes);
+    size_t hole = 0;
+    for (size_t at = 0; at < lines.size(); ++hole) {
       size_t end = lines.find('\n', at);
-      fprintf(stderr, "    %s\n", lines.substr(at, end - at).c_str());
+      std::string time = hole < times.size() && !times[hole].empty() ? "  " + times[hole] : "";
+      fprintf(stderr, "    %s%s\n", lines.substr(at, end - at).c_str(), time.c_str());
       at = end + 1;
     }
   }

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/trace.h"
 #include "disk/disk_identity.h"
+#include "disk/mapped_drive.h"
 #include "disk/recorder_disk.h"
 
 namespace {
@@ -24,12 +25,14 @@ int reopenRecorderDisk() {
   if (!diskLost() || disk.drive < 0) return 0;
   char path[1024];
   OsHandle device = NoHandle;
-  if (sys.drivePath(disk.drive, path, sizeof path) == 0) device = sys.openDrive(path);
+  if (sys.drivePath(disk.drive, path, sizeof path) == 0) device = openMappedDrive(path);
   if (device == NoHandle) return lose(193);
   takeDevice(device);
   DiskIdentity now;
   if (readDiskIdentity(&now) != 0) return lose(193);
   if (!sameDisk(disk.identity, now)) return lose(194);
+  // Checked on the disk itself, it is worked through its image again.
+  resumeThrough(disk.device);
   disk.gone = false;
   traceLine("The HDD from LG is open again");
   return 0;

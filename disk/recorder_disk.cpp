@@ -10,6 +10,8 @@
 #include "base/trace.h"
 #include "disk/boot_sector.h"
 #include "disk/device_read.h"
+#include "disk/mapped_drive.h"
+#include "disk/unit_read.h"
 
 RecorderDisk recorderDisk;
 
@@ -92,7 +94,10 @@ bool diskHoldsTable(uint32_t start, uint32_t sectors) {
 }
 
 void closeIfOpen(OsHandle* handle) {
-  if (*handle != NoHandle) sys.closeHandle(*handle);
+  if (*handle != NoHandle) {
+    forgetDrive(*handle);
+    sys.closeHandle(*handle);
+  }
   *handle = NoHandle;
 }
 
@@ -130,8 +135,8 @@ int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done
 }
 
 int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
-  if (diskLost() || !sys.dataRange) return -1;
-  return sys.dataRange(recorderDisk.device, offset, dataStart, dataEnd);
+  if (diskLost()) return -1;
+  return deviceDataRange(recorderDisk.device, offset, dataStart, dataEnd);
 }
 
 int readSectorZero(void* buffer) {
@@ -174,7 +179,7 @@ int findRecorderDisk() {
     char path[1024];
     if (sys.drivePath(i, path, sizeof path) != 0) break;
     traceLine(path);
-    takeDevice(sys.openDrive(path));
+    takeDevice(openMappedDrive(path));
     if (disk.device == NoHandle) {
       traceLine("Error Drive");
       continue;
@@ -221,6 +226,12 @@ int findRecorderDisk() {
     describeDevice(disk.device, &disk.identity);
     memcpy(disk.identity.bootSectors[0], sector63, SectorSize);
     memcpy(disk.identity.bootSectors[1], sector64, SectorSize);
+    // The image the disk is worked through takes what was read of it so far.
+    if (startThrough(disk.device, path, disk.identity.size) != 0) {
+      closeIfOpen(&disk.device);
+      disk.drive = -1;
+      return -1;
+    }
     traceLine("Sector 0");
     traceHexDump(sector0, SectorSize);
     traceExtraSectors(sector0);

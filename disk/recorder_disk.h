@@ -81,7 +81,7 @@ struct RecorderDisk {
   // Where the disk was found and where FAT 2 was read from.
   int drive = -1;
   uint32_t fat2Found = 0;
-  // The device's unit of reads (disk/device_read.h) and where seekDisk put the next read.
+  // The device's unit of reads (disk/unit_read.h) and where seekDisk put the next read.
   uint32_t readUnit = SectorSize;
   uint64_t position = 0;
   // What the found disk was, so that a device opened again can be checked to be it and a

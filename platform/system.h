@@ -79,6 +79,15 @@ struct System {
   // Closes a target file; -1 when the system reports that written data did not get through.
   int (*closeTarget)(OsHandle file);
   int (*deleteFile)(const char* path);
+  // An image file of a disk, read and written at any place: opened as it is, or made new
+  // and empty (sparse where the system keeps holes) when missing. Shared for reading.
+  OsHandle (*openImage)(const char* path);
+  // Puts what was written to the file on the volume before it returns (the system's
+  // cache written out): a power loss after it keeps the bytes.
+  int (*flushFile)(OsHandle file);
+  // Gives the file at from the name to, replacing a file there, and puts the change of
+  // names on the volume before it returns.
+  int (*replaceDurably)(const char* from, const char* to);
   // Gives the file at from the name to, in one step; an existing file at to is replaced
   // only when replace is set (otherwise the call fails). The file keeps its times.
   int (*renameFile)(const char* from, const char* to, bool replace);
@@ -134,8 +143,11 @@ struct System {
   // Negative, 0 or positive as a is before, equal to or after b.
   int (*compareTexts)(const char* a, const char* b);
 
-  // The error of the last failed call above, and its text.
+  // The error of the last failed call above, and its text; setLastError makes code the
+  // last error, as a read of a bad sector of an image's map leaves readFaultError.
   uint32_t (*lastError)();
+  void (*setLastError)(uint32_t code);
+  uint32_t readFaultError;
   bool (*isNotReady)(uint32_t code);
   void (*errorText)(uint32_t code, char* out, size_t size);
 };

@@ -334,6 +334,30 @@ int deleteFile(const char* path) {
   return 0;
 }
 
+OsHandle openImage(const char* path) {
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return failHandle(errno);
+  return fd;
+}
+
+int flushFile(OsHandle file) {
+  if (fsync(static_cast<int>(file)) != 0) return fail(errno);
+  return 0;
+}
+
+int replaceDurably(const char* from, const char* to) {
+  if (rename(from, to) != 0) return fail(errno);
+  // The folder's entry is what a power loss would otherwise lose.
+  std::string folder = to;
+  size_t cut = folder.find_last_of('/');
+  folder = cut == std::string::npos ? "." : cut == 0 ? "/" : folder.substr(0, cut);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  int result = fsync(fd) == 0 ? 0 : fail(errno);
+  close(fd);
+  return result;
+}
+
 int renameFile(const char* from, const char* to, bool replace) {
   if (replace) return rename(from, to) == 0 ? 0 : fail(errno);
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -673,6 +697,10 @@ uint32_t lastError() {
   return gLastError;
 }
 
+void setLastError(uint32_t code) {
+  gLastError = code;
+}
+
 bool isNotReady(uint32_t code) {
   return code == ENOMEDIUM;
 }
@@ -727,6 +755,9 @@ void initSystem() {
   sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
   sys.renameFile = renameFile;
+  sys.openImage = openImage;
+  sys.flushFile = flushFile;
+  sys.replaceDurably = replaceDurably;
   sys.fileIdentity = fileIdentity;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
@@ -760,6 +791,8 @@ void initSystem() {
   sys.charNext = charNext;
   sys.compareTexts = compareTextsPosix;
   sys.lastError = lastError;
+  sys.setLastError = setLastError;
+  sys.readFaultError = EIO;
   sys.isNotReady = isNotReady;
   sys.errorText = errorText;
 }

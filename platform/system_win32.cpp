@@ -261,6 +261,26 @@ int deleteFile(const char* path) {
   return DeleteFileA(path) ? 0 : -1;
 }
 
+OsHandle openImage(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return NoHandle;
+  // A new image is sparse: what was never read takes no room.
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  }
+  return fromHandle(file);
+}
+
+int flushFile(OsHandle file) {
+  return FlushFileBuffers(asHandle(file)) ? 0 : -1;
+}
+
+int replaceDurably(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
 int renameFile(const char* from, const char* to, bool replace) {
   // NTFS may give a file that takes the name of one just removed that file's creation
   // time: the times the file had are put back after the move.
@@ -525,6 +545,10 @@ int compareTexts(const char* a, const char* b) {
   return order - CSTR_EQUAL;
 }
 
+void setLastError(uint32_t code) {
+  SetLastError(code);
+}
+
 uint32_t lastError() {
   return GetLastError();
 }
@@ -568,6 +592,9 @@ void initSystem() {
   sys.closeTarget = closeTarget;
   sys.deleteFile = deleteFile;
   sys.renameFile = renameFile;
+  sys.openImage = openImage;
+  sys.flushFile = flushFile;
+  sys.replaceDurably = replaceDurably;
   sys.fileIdentity = fileIdentity;
   sys.findFile = findFile;
   sys.createFolder = createFolder;
@@ -599,6 +626,9 @@ void initSystem() {
   sys.charNext = charNext;
   sys.compareTexts = compareTexts;
   sys.lastError = lastError;
+  sys.setLastError = setLastError;
+  // What Windows answers for a sector the disk cannot read.
+  sys.readFaultError = ERROR_CRC;
   sys.isNotReady = isNotReady;
   sys.errorText = errorText;
 }

@@ -26,6 +26,8 @@ LINUX_PACKAGES+=(libssl-dev libfuse3-dev fuse3)
 LINUX_PACKAGES+=(help2man man-db dpkg-dev file)
 # Real MPEG-2 program streams for the recovery tests, and their checks (ffprobe).
 LINUX_PACKAGES+=(ffmpeg)
+# GNU ddrescue and ddrescuelog: the images' maps are checked against the real tools.
+LINUX_PACKAGES+=(gddrescue)
 # The engine and its tests as 32-bit code (preset linux-i386): GCC's 32-bit libraries.
 # Where no 32-bit program runs, choose_i386_run adds qemu-user to run them.
 I386_PACKAGES=(g++-multilib)

@@ -15,6 +15,7 @@
 
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
+#include "tests/support/faulty_mount.h"
 #include "tests/support/image_builder.h"
 
 namespace {
@@ -22,10 +23,7 @@ namespace {
 constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Sector = 512;
 
-struct Range {
-  uint64_t first;
-  uint64_t last;
-};
+using Range = ByteSpanInclusive;
 
 std::string shellQuoted(const std::string& text) {
   return "'" + text + "'";
@@ -35,34 +33,6 @@ std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
-
-// The image mounted by faulty_disk for the life of the object.
-class FaultyMount {
- public:
-  FaultyMount(const std::string& image, const std::string& folder,
-              const std::vector<Range>& failing)
-      : folder_(folder) {
-    std::filesystem::create_directories(folder);
-    std::string command =
-        std::string(FAULTY_DISK_BINARY) + " " + shellQuoted(image) + " " + shellQuoted(folder);
-    for (const Range& range : failing)
-      command += " --eio " + std::to_string(range.first) + "-" + std::to_string(range.last);
-    CommandResult result = runCommand(command);
-    mounted_ = result.status == 0;
-    error_ = result.err;
-  }
-  ~FaultyMount() {
-    if (mounted_) runCommand("fusermount3 -u " + shellQuoted(folder_));
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-  std::string disk() const { return folder_ + "/disk.img"; }
-
- private:
-  std::string folder_;
-  std::string error_;
-  bool mounted_ = false;
-};
 
 struct TestFile {
   const char* name;
@@ -141,7 +111,7 @@ TEST_F(CliRescueTest, UnreadableSectorsBecomeHolesThatAreReportedExactly) {
       {3 * Cluster, 4 * Cluster - 1},
       {4 * Cluster + Sector, 4 * Cluster + 999},
   };
-  FaultyMount mount(image_, folder_ + "/mnt", failing);
+  FaultyMount mount(FAULTY_DISK_BINARY, image_, folder_ + "/mnt", failing);
   ASSERT_TRUE(mount.mounted()) << mount.error();
 
   CommandResult result = ravelin(mount.disk(), "copy --rescue --to " + target_ + " VIDEO");
@@ -178,7 +148,7 @@ TEST_F(CliRescueTest, UnreadableSectorsBecomeHolesThatAreReportedExactly) {
 
 TEST_F(CliRescueTest, UndamagedDiskCopiesWholeWithStatusZero) {
   build();
-  FaultyMount mount(image_, folder_ + "/mnt", {});
+  FaultyMount mount(FAULTY_DISK_BINARY, image_, folder_ + "/mnt", {});
   ASSERT_TRUE(mount.mounted()) << mount.error();
   CommandResult result = ravelin(mount.disk(), "copy --rescue --to " + target_ + " VIDEO");
   EXPECT_EQ(result.status, 0) << result.err;
@@ -191,7 +161,7 @@ TEST_F(CliRescueTest, UndamagedDiskCopiesWholeWithStatusZero) {
 TEST_F(CliRescueTest, DiskThatStopsAnsweringEndsTheCommandWithAClearMessage) {
   build(40);
   // Everything from the third cluster of More.avi to its end fails.
-  FaultyMount mount(image_, folder_ + "/mnt",
+  FaultyMount mount(FAULTY_DISK_BINARY, image_, folder_ + "/mnt",
                     {{moreStart_ + 2 * Cluster, moreStart_ + 40 * Cluster - 1}});
   ASSERT_TRUE(mount.mounted()) << mount.error();
   CommandResult result = ravelin(mount.disk(), "copy --rescue --to " + target_ + " VIDEO");

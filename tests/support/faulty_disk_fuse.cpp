@@ -1,8 +1,11 @@
 // faulty_disk: serves an image file through FUSE as MOUNTPOINT/disk.img, read-only,
 // with reads that fail with EIO wherever they touch one of the given byte ranges, as a
-// disk with bad sectors answers through the kernel. For the end-to-end tests of rescue
-// copies (Linux only).
-//   faulty_disk IMAGE MOUNTPOINT [--eio FIRST-LAST]... [FUSE OPTION]...
+// disk with bad sectors answers through the kernel, and reads that take MS milliseconds
+// wherever they touch a slow range. With --log every read is written to FILE as a line
+// "OFFSET SIZE" in the order the reads came. For the end-to-end tests of rescue copies
+// and images (Linux only).
+//   faulty_disk IMAGE MOUNTPOINT [--eio FIRST-LAST]... [--slow FIRST-LAST:MS]...
+//               [--log FILE] [FUSE OPTION]...
 // It stays in the background once the mount is in place; fusermount3 -u MOUNTPOINT
 // ends it. Reads bypass the page cache (direct I/O), so every read reaches it with the
 // offset and size the reader asked for.
@@ -29,9 +32,16 @@ struct Range {
   uint64_t last;  // inclusive
 };
 
+struct SlowRange {
+  Range range;
+  unsigned milliseconds;
+};
+
 int gImage = -1;
 uint64_t gSize = 0;
 std::vector<Range> gFailing;
+std::vector<SlowRange> gSlow;
+FILE* gLog = nullptr;
 
 int getattr(const char* path, struct stat* st, fuse_file_info*) {
   memset(st, 0, sizeof *st);
@@ -67,6 +77,13 @@ int read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*) 
   if (size == 0) return 0;
   auto first = static_cast<uint64_t>(offset);
   uint64_t last = first + size - 1;
+  if (gLog) {
+    fprintf(gLog, "%" PRIu64 " %zu\n", first, size);
+    fflush(gLog);
+  }
+  for (const SlowRange& slow : gSlow) {
+    if (first <= slow.range.last && slow.range.first <= last) usleep(slow.milliseconds * 1000);
+  }
   for (const Range& range : gFailing) {
     if (first <= range.last && range.first <= last) return -EIO;
   }
@@ -84,7 +101,9 @@ bool parseRange(const char* text, Range* range) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: faulty_disk IMAGE MOUNTPOINT [--eio FIRST-LAST]... [FUSE OPTION]...\n");
+    fprintf(stderr,
+            "usage: faulty_disk IMAGE MOUNTPOINT [--eio FIRST-LAST]... [--slow FIRST-LAST:MS]... "
+            "[--log FILE] [FUSE OPTION]...\n");
     return 2;
   }
   gImage = ::open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -105,6 +124,21 @@ int main(int argc, char** argv) {
         return 2;
       }
       gFailing.push_back(range);
+    } else if (strcmp(argv[i], "--slow") == 0 && i + 1 < argc) {
+      SlowRange slow;
+      char end = 0;
+      if (sscanf(argv[++i], "%" SCNu64 "-%" SCNu64 ":%u%c", &slow.range.first, &slow.range.last,
+                 &slow.milliseconds, &end) != 3) {
+        fprintf(stderr, "faulty_disk: not a range FIRST-LAST:MS: %s\n", argv[i]);
+        return 2;
+      }
+      gSlow.push_back(slow);
+    } else if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+      gLog = fopen(argv[++i], "w");
+      if (!gLog) {
+        perror(argv[i]);
+        return 1;
+      }
     } else {
       fuseArguments.push_back(argv[i]);
     }
