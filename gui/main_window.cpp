@@ -34,7 +34,7 @@ void enableControl(int id, bool on) {
 }
 
 void setControlText(int id, const char* text) {
-  SetDlgItemTextA(app.mainWindow, id, text);
+  setItemText(app.mainWindow, id, text);
 }
 
 bool isMinimized() {
@@ -42,7 +42,7 @@ bool isMinimized() {
 }
 
 void setTitle(const char* text) {
-  SetWindowTextA(app.mainWindow, text);
+  setText(app.mainWindow, text);
 }
 
 void repaint() {
@@ -59,28 +59,28 @@ void setWaitCursor(bool wait) {
 const MainWindowView gView = {enableControl, setControlText, isMinimized,
                               setTitle,      repaint,        setWaitCursor};
 
-HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const char* face) {
-  LOGFONTA font = {};
+HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const wchar_t* face) {
+  LOGFONTW font = {};
   font.lfHeight = height;
   font.lfCharSet = charSet;
   font.lfPitchAndFamily = pitchAndFamily;
-  strcpy(font.lfFaceName, face);
+  wcscpy(font.lfFaceName, face);
   return app.createFont(&font);
 }
 
-HWND addControl(HWND window, int id, const char* className, const char* text, DWORD style,
+HWND addControl(HWND window, int id, const wchar_t* className, const char* text, DWORD style,
                 DWORD exStyle, int x, int y, int width, int height, HFONT font) {
-  HWND child = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
-                               height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               app.instance, nullptr);
-  if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HWND child = CreateWindowExW(
+      exStyle, className, widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+      window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.instance, nullptr);
+  if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return child;
 }
 
 int create(HWND window) {
   app.mainWindow = window;
-  app.dialogFont = makeFont(16, ANSI_CHARSET, 0, "MS Sans Serif");
-  app.treeFont = makeFont(15, DEFAULT_CHARSET, FF_MODERN, "Courier New");
+  app.dialogFont = makeFont(16, ANSI_CHARSET, 0, L"MS Sans Serif");
+  app.treeFont = makeFont(15, DEFAULT_CHARSET, FF_MODERN, L"Courier New");
   if (!app.dialogFont || !app.treeFont) {
     gFontFailed = true;
     return -1;
@@ -91,33 +91,33 @@ int create(HWND window) {
   int h = client.bottom;
   int a = w / 2;
   HFONT dialog = app.dialogFont;
-  addControl(window, ControlCapacity, "button", "", 0, WS_EX_STATICEDGE, 6, 2, 560, 22, dialog);
-  addControl(window, ControlGroupNotice, "static", "", SS_RIGHT, 0, w - 206, 6, 200, 18, dialog);
-  HWND tree = addControl(window, ControlTree, WC_TREEVIEWA, "Tree View",
+  addControl(window, ControlCapacity, L"button", "", 0, WS_EX_STATICEDGE, 6, 2, 560, 22, dialog);
+  addControl(window, ControlGroupNotice, L"static", "", SS_RIGHT, 0, w - 206, 6, 200, 18, dialog);
+  HWND tree = addControl(window, ControlTree, WC_TREEVIEWW, "Tree View",
                          WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                              TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS,
                          WS_EX_CLIENTEDGE, 6, 24, w - 12, h - 66, app.treeFont);
-  addControl(window, ControlChosenCount, "static", "", 0, 0, 6, h - 42, 160, 18, dialog);
-  addControl(window, ControlChosenSize, "static", "", 0, 0, 6, h - 22, 160, 18, dialog);
-  addControl(window, ControlCopy, "button", messageText(4), WS_TABSTOP, 0, a - 290, h - 30, 100, 24,
-             dialog);
-  addControl(window, ControlClear, "button", messageText(123), WS_DISABLED, 0, a - 170, h - 30, 100,
+  addControl(window, ControlChosenCount, L"static", "", 0, 0, 6, h - 42, 160, 18, dialog);
+  addControl(window, ControlChosenSize, L"static", "", 0, 0, 6, h - 22, 160, 18, dialog);
+  addControl(window, ControlCopy, L"button", messageText(4), WS_TABSTOP, 0, a - 290, h - 30, 100,
              24, dialog);
-  addControl(window, ControlWriteText, "button", messageText(146), 0, 0, a - 50, h - 30, 100, 24,
+  addControl(window, ControlClear, L"button", messageText(123), WS_DISABLED, 0, a - 170, h - 30,
+             100, 24, dialog);
+  addControl(window, ControlWriteText, L"button", messageText(146), 0, 0, a - 50, h - 30, 100, 24,
              dialog);
-  addControl(window, ControlOptions, "button", messageText(5), WS_TABSTOP, 0, a + 70, h - 30, 100,
+  addControl(window, ControlOptions, L"button", messageText(5), WS_TABSTOP, 0, a + 70, h - 30, 100,
              24, dialog);
-  addControl(window, ControlQuit, "button", messageText(6), WS_TABSTOP, 0, a + 190, h - 30, 100, 24,
-             dialog);
-  addControl(window, ControlAbout, "button", aboutButtonCaption(), 0, WS_EX_STATICEDGE, w - 50,
+  addControl(window, ControlQuit, L"button", messageText(6), WS_TABSTOP, 0, a + 190, h - 30, 100,
+             24, dialog);
+  addControl(window, ControlAbout, L"button", aboutButtonCaption(), 0, WS_EX_STATICEDGE, w - 50,
              h - 22, 50, 22, dialog);
   if (!tree) return -1;
 
   HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4, 8, 8);
-  HBITMAP strip = LoadBitmapA(app.instance, MAKEINTRESOURCEA(TreeBitmap));
+  HBITMAP strip = LoadBitmapW(app.instance, MAKEINTRESOURCEW(TreeBitmap));
   if (images && strip) ImageList_Add(images, strip, nullptr);
   if (strip) DeleteObject(strip);
-  SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
   setTreeControl(windowsTree(tree));
   setMainWindowView(&gView);
   addSystemMenuCommands(window);
@@ -130,7 +130,7 @@ int create(HWND window) {
 void releaseTreeImages() {
   HWND tree = control(ControlTree);
   auto images = reinterpret_cast<HIMAGELIST>(
-      SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nullptr)));
+      SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nullptr)));
   if (images) ImageList_Destroy(images);
 }
 
@@ -146,7 +146,7 @@ LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lPa
       SetBkColor(dc, RGB(180, 0, 0));
       return reinterpret_cast<LRESULT>(app.backgroundBrush);
   }
-  return DefWindowProcA(window, WM_CTLCOLORSTATIC, wParam, lParam);
+  return DefWindowProcW(window, WM_CTLCOLORSTATIC, wParam, lParam);
 }
 
 // The item whose picture or label is under the pointer where the double click
@@ -156,7 +156,7 @@ TreeItem itemUnderDoubleClick(HWND tree) {
   TVHITTESTINFO hit = {};
   hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
   ScreenToClient(tree, &hit.pt);
-  SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   if (!hit.hItem || !(hit.flags & TVHT_ONITEM)) return NoItem;
   return reinterpret_cast<TreeItem>(hit.hItem);
 }
@@ -266,7 +266,7 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (wParam == SIZE_MINIMIZED) app.minimized = true;
       if (wParam == SIZE_RESTORED) {
         app.minimized = false;
-        SetWindowTextA(window, MainWindowTitle);
+        setText(window, MainWindowTitle);
       }
       return 0;
     case WM_CLOSE:
@@ -284,13 +284,13 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       shutdownProgram();
       return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
 
 int createMainWindow() {
-  WNDCLASSA windowClass = {};
+  WNDCLASSW windowClass = {};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = mainProcedure;
   windowClass.hInstance = app.instance;
@@ -298,14 +298,14 @@ int createMainWindow() {
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = app.backgroundBrush;
   windowClass.lpszClassName = MainWindowClass;
-  if (!RegisterClassA(&windowClass)) return -1;
+  if (!RegisterClassW(&windowClass)) return -1;
 
   int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
   int screenHeight = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
   int width = screenWidth < 982 ? screenWidth : 982;
   int height = screenHeight < 680 ? screenHeight : 680;
   gFontFailed = false;
-  HWND window = CreateWindowExA(0, MainWindowClass, MainWindowTitle,
+  HWND window = CreateWindowExW(0, MainWindowClass, widen(MainWindowTitle).c_str(),
                                 WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                                 (screenWidth - width) / 2, (screenHeight - height) / 2, width,
                                 height, nullptr, nullptr, app.instance, nullptr);

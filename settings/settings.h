@@ -41,7 +41,10 @@ struct Settings {
 static_assert(sizeof(Settings) == 64, "the record is the file's first 64 bytes");
 
 inline constexpr char SettingsSignature[] = "ravelin.conf";
-inline constexpr size_t LanguageFileSize = 260;
+// The language file's name: in the configuration file at most 260 bytes of the PC's
+// code page with its NUL; in memory UTF-8, whose longest form of them fits here.
+inline constexpr size_t LanguageFileNameBytes = 260;
+inline constexpr size_t LanguageFileSize = 3 * LanguageFileNameBytes;
 
 extern Settings settings;
 extern char languageFile[LanguageFileSize];

@@ -50,13 +50,13 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   EXPECT_EQ(GetWindow(trace, GW_OWNER), mainWindow());
   HWND list = GetDlgItem(trace, 2001);
   ASSERT_NE(list, nullptr);
-  char first[256] = {};
-  SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-  EXPECT_STREQ(first, MainWindowTitle);
+  wchar_t first[256] = {};
+  SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(narrow(first), MainWindowTitle);
   LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  char last[256] = {};
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(last));
-  EXPECT_STREQ(last, "End of dump");
+  wchar_t last[256] = {};
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(last));
+  EXPECT_EQ(narrow(last), "End of dump");
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), count - 1);
   expectTraceOverTree(trace);
 }
@@ -74,7 +74,7 @@ TEST_F(GuiStartupTest, TheTreesPicturesGoWithTheWindow) {
   EXPECT_EQ(ImageList_GetImageCount(images), 0);
 }
 
-HFONT WINAPI noFont(const LOGFONTA*) {
+HFONT WINAPI noFont(const LOGFONTW*) {
   return nullptr;
 }
 
@@ -83,9 +83,9 @@ HFONT WINAPI noFont(const LOGFONTA*) {
 // the test that sets it.
 LRESULT CALLBACK destroyWhenCreationFails(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-  char name[64] = {};
-  GetClassNameA(call->hwnd, name, sizeof name);
-  if (code == HC_ACTION && call->message == WM_CREATE && strcmp(name, MainWindowClass) == 0)
+  wchar_t name[64] = {};
+  GetClassNameW(call->hwnd, name, 64);
+  if (code == HC_ACTION && call->message == WM_CREATE && wcscmp(name, MainWindowClass) == 0)
     SendMessageA(call->hwnd, WM_DESTROY, 0, 0);
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
