@@ -17,6 +17,21 @@ HWND setDialogOwner(HWND window) {
   return before;
 }
 
+UINT windowDpi(HWND window) {
+  // The system's from Windows 10 on; found once.
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static DpiForWindow forWindow = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (forWindow && window) {
+    UINT dpi = forWindow(window);
+    if (dpi > 0) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
 void setText(HWND window, const char* text) {
   SetWindowTextW(window, widen(text).c_str());
 }

@@ -42,6 +42,17 @@ RECT mainWindowRect();
 // A control of the main window on the screen, where mainWindowRect puts the window.
 RECT mainControlRect(int id);
 
+// The dots per inch a window is drawn at: its monitor's where the system tells it (per
+// monitor awareness), else the screen's.
+UINT windowDpi(HWND window);
+// A length of a 96-DPI screen at dpi, and back.
+inline int scaled(int value, UINT dpi) {
+  return MulDiv(value, static_cast<int>(dpi), 96);
+}
+inline int unscaled(int value, UINT dpi) {
+  return MulDiv(value, 96, static_cast<int>(dpi));
+}
+
 // The owner of a box or dialog opened now: the window that opened it, so that it comes
 // back to the front when the box ends (the main window unless another is set).
 HWND dialogOwner();

@@ -120,7 +120,8 @@ void sizeColumns(HWND list) {
   for (int column = 0; column < RecoveryColumnCount; ++column) {
     int kept = keptColumnWidth(column);
     if (kept > 0) {
-      ListView_SetColumnWidth(list, column, kept);
+      // Kept in 96-DPI pixels.
+      ListView_SetColumnWidth(list, column, scaled(kept, windowDpi(list)));
     } else {
       ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE);
       std::wstring text = widen(messageText(recoveryColumnMessage(column)));
@@ -130,7 +131,8 @@ void sizeColumns(HWND list) {
       if (ListView_GetColumnWidth(list, column) < heading)
         ListView_SetColumnWidth(list, column, heading);
     }
-    gWindow.openedWidths.push_back(ListView_GetColumnWidth(list, column));
+    gWindow.openedWidths.push_back(
+        unscaled(ListView_GetColumnWidth(list, column), windowDpi(list)));
   }
 }
 
@@ -346,7 +348,7 @@ void rememberLayout(HWND dialog) {
   int widths[RecoveryColumnCount] = {};
   bool columnsChanged = false;
   for (int column = 0; column < RecoveryColumnCount; ++column) {
-    widths[column] = ListView_GetColumnWidth(list, column);
+    widths[column] = unscaled(ListView_GetColumnWidth(list, column), windowDpi(list));
     if (static_cast<size_t>(column) < gWindow.openedWidths.size() &&
         widths[column] != gWindow.openedWidths[static_cast<size_t>(column)])
       columnsChanged = true;

@@ -1243,3 +1243,50 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
 }
 
 }  // namespace
+
+// Names outside the PC's ANSI code page (Cyrillic, Greek and Polish on a Western PC,
+// code page 1252) stay whole: in the tree as its own messages read it, in the copied
+// files, and in a sample. Two names that the code page would both turn into "????"
+// are two files, and no existing-file question is asked.
+TEST_F(GuiRecoveryTest, NamesOutsideTheCodePageStayWholeInTheTreeTheCopyAndTheSample) {
+  const std::vector<std::string> names = {"Кино", "Лето", "Ταινία", "Łódź źrebię"};
+  disk_ = image::DiskImage();
+  int films = disk_.addFolder(image::DiskImage::Root, "MEDIA");
+  for (size_t i = 0; i < names.size(); ++i)
+    disk_.addFile(films, names[i], "avi", 700000 + 1000 * i, {}, 40 + i);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  std::vector<std::string> expected;
+  for (const std::string& name : names)
+    expected.push_back(name + ".avi");
+  for (const std::string& file : expected) {
+    HTREEITEM item = treeItem(file);
+    ASSERT_NE(item, nullptr) << file;
+    EXPECT_EQ(itemText(treeWindow(), item).substr(0, file.size() + 2), "  " + file);
+    doubleClick(item);
+  }
+  EXPECT_EQ(selection.chosenCount, names.size());
+  answerBrowse(target_);
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+  for (const std::string& file : expected) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(widen(in(file))))) << file;
+    EXPECT_TRUE(bytesOf(in(file)) == bytesOnDisk(node(file).info)) << file;
+  }
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(widen(target_)))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, names.size());
+
+  // The sample of a file is named after it.
+  select("Кино.avi");
+  gKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  ASSERT_TRUE(menuByKey(true));
+  pumpUntil([] { return !gShellOpened.empty(); }, 10000);
+  ASSERT_EQ(gShellOpened.size(), 1u);
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(gShellOpened[0], narrow(temp) + "Кино.mpg");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(widen(gShellOpened[0]))));
+  EXPECT_TRUE(boxTexts().empty());
+}
