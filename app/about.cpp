@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/text.h"
-#include "platform/system.h"
 #include "settings/settings.h"
 
 namespace {
@@ -22,29 +21,17 @@ const AboutTexts gEnglish = {
     "Close",
 };
 
-// Texts kept in UTF-8 and turned into the platform's narrow text when shown.
-struct Narrow {
-  char text[256];
-  const char* from(const char* utf8) {
-    if (sys.fromUtf8(utf8, text, sizeof text) != 0) copyText(text, sizeof text, utf8);
-    return text;
-  }
-};
-
-Narrow gCaption, gPurpose, gAuthor, gVersionLabel, gClose;
-
 }  // namespace
 
 const AboutTexts& aboutTexts() {
   if (settings.language != 0) return gEnglish;
   static AboutTexts russian;
   russian = gEnglish;
-  russian.caption = gCaption.from("О программе");
-  russian.purpose =
-      gPurpose.from("Программа копирования файлов с HDD извлеченного из рекордера LG");
-  russian.author = gAuthor.from("Написана разработчиками Ravelin");
-  russian.versionLabel = gVersionLabel.from("Версия");
-  russian.close = gClose.from("Закрыть");
+  russian.caption = "О программе";
+  russian.purpose = "Программа копирования файлов с HDD извлеченного из рекордера LG";
+  russian.author = "Написана разработчиками Ravelin";
+  russian.versionLabel = "Версия";
+  russian.close = "Закрыть";
   return russian;
 }
 

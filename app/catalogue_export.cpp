@@ -56,6 +56,8 @@ int writeLine(Export& out, LineKind kind, int depth, const char* text) {
   line +=
       kind == FolderLine ? "[" + std::string(text + dropped) + "]" : std::string(text + dropped);
   line += "\r\n";
+  // The file is a text of the PC's code page.
+  line = sys.toTextFile(line.c_str());
   uint32_t done = 0;
   if (sys.writeFile(out.file, line.data(), static_cast<uint32_t>(line.size()), &done) != 0 ||
       done != line.size()) {

@@ -21,14 +21,12 @@ bool gBuilt = false;
 bool gLocaleRussian = false;
 CatalogueId gCurrent = CatalogueEnglish;
 
-// Storage of the converted texts; each text is built once and never moves.
-std::string gStore[2][MessageCount];
+// The texts with the maker's address added; each is built once and never moves.
+std::string gStore[2];
 
-const char* narrowText(std::string& slot, const char* utf8, const char* suffix) {
-  std::string source = std::string(utf8) + suffix;
-  slot.assign(source.size() * 2 + 1, '\0');
-  if (sys.fromUtf8(source.c_str(), slot.data(), slot.size()) != 0) slot = source;
-  slot.resize(strlen(slot.c_str()));
+const char* withSuffix(std::string& slot, const char* text, const char* suffix) {
+  if (!*suffix) return text;
+  slot = std::string(text) + suffix;
   return slot.c_str();
 }
 
@@ -36,8 +34,8 @@ void buildTables() {
   if (gBuilt) return;
   for (int i = 0; i < MessageCount; ++i) {
     const char* suffix = i == ContactMessage ? RAVELIN_CONTACT_ADDRESS : "";
-    gRussian[i] = {i, narrowText(gStore[0][i], russianTexts[i], suffix)};
-    gEnglish[i] = {i, narrowText(gStore[1][i], englishTexts[i], suffix)};
+    gRussian[i] = {i, withSuffix(gStore[0], russianTexts[i], suffix)};
+    gEnglish[i] = {i, withSuffix(gStore[1], englishTexts[i], suffix)};
   }
   // Messages that share one text point at one literal.
   gRussian[28].text = gRussian[13].text;

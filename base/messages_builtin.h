@@ -1,5 +1,5 @@
-// The two built-in message tables, one text per message index. The Russian texts are
-// kept in UTF-8; the catalogue turns them into the platform's narrow text.
+// The two built-in message tables, one text per message index, in UTF-8 as every
+// text of the program.
 #pragma once
 
 inline constexpr int MessageCount = 247;

@@ -5,12 +5,27 @@
 #include <cstring>
 #include <string>
 
-#include "platform/system.h"
+const char* nextChar(const char* text) {
+  if (*text == 0) return text;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  int more = 0;
+  if (*p >= 0xF0 && *p < 0xF8) {
+    more = 3;
+  } else if (*p >= 0xE0 && *p < 0xF0) {
+    more = 2;
+  } else if (*p >= 0xC0 && *p < 0xE0) {
+    more = 1;
+  }
+  ++p;
+  while (more-- > 0 && (*p & 0xC0) == 0x80)
+    ++p;
+  return reinterpret_cast<const char*>(p);
+}
 
 size_t charCount(const char* text) {
   size_t count = 0;
   while (*text) {
-    text = sys.charNext(text);
+    text = nextChar(text);
     ++count;
   }
   return count;
@@ -19,7 +34,7 @@ size_t charCount(const char* text) {
 size_t bytesOfChars(const char* text, size_t maxChars) {
   const char* p = text;
   while (*p && maxChars > 0) {
-    p = sys.charNext(p);
+    p = nextChar(p);
     --maxChars;
   }
   return static_cast<size_t>(p - text);
@@ -30,7 +45,7 @@ size_t bytesOfChars(const char* text, size_t maxChars) {
 static size_t fittingBytes(const char* text, size_t limit) {
   const char* p = text;
   while (*p) {
-    const char* next = sys.charNext(p);
+    const char* next = nextChar(p);
     if (static_cast<size_t>(next - text) > limit) break;
     p = next;
   }

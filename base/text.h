@@ -1,9 +1,13 @@
-// Narrow texts of the platform (the ANSI code page on Windows, UTF-8 elsewhere):
-// counting, copying and cutting them by characters, never inside one.
+// The program's texts, UTF-8 on every platform: counting, copying and cutting them by
+// characters, never inside one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// The character after the one text starts with (text itself at its NUL). A byte that
+// is no UTF-8 counts as a character of its own.
+const char* nextChar(const char* text);
 
 // Number of characters of text.
 size_t charCount(const char* text);

@@ -29,8 +29,10 @@ struct TraceWriter {
     pending.append(bytes, length);
     return pending.size() < (1u << 16) || flush();
   }
+  // The file is a text of the PC's code page.
   bool flush() {
-    bool written = writeAll(file, pending.data(), pending.size());
+    std::string stored = sys.toTextFile(pending.c_str());
+    bool written = writeAll(file, stored.data(), stored.size());
     pending.clear();
     return written;
   }

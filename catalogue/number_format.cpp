@@ -225,7 +225,7 @@ void writeAtColumn(char* line, size_t size, int column, const char* text) {
   size_t at = 0;
   int reached = 0;
   while (reached < column && line[at]) {
-    at = static_cast<size_t>(sys.charNext(line + at) - line);
+    at = static_cast<size_t>(nextChar(line + at) - line);
     ++reached;
   }
   while (reached < column && at + 1 < size) {

@@ -96,7 +96,7 @@ int tooManyRecords() {
 // part of a target path, and the tree shows the true name.
 void replaceControlCharacters(char* text) {
   for (char* p = text; *p;) {
-    char* next = const_cast<char*>(sys.charNext(p));
+    char* next = const_cast<char*>(nextChar(p));
     if (next == p + 1) {
       auto c = static_cast<unsigned char>(*p);
       if (c < 0x20 || c == 0x7F) *p = '_';

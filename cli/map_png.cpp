@@ -8,7 +8,7 @@
 
 #include "base/boxes.h"
 #include "base/messages.h"
-#include "platform/system.h"
+#include "base/text.h"
 
 namespace {
 
@@ -114,14 +114,14 @@ const uint8_t* glyphOf(const char* character) {
 
 int textWidth(const char* text) {
   int count = 0;
-  for (const char* p = text; *p; p = sys.charNext(p))
+  for (const char* p = text; *p; p = nextChar(p))
     ++count;
   return count * GlyphAdvance;
 }
 
 void drawText(Canvas& canvas, int left, int top, const char* text, MapColour colour) {
   int x = left;
-  for (const char* p = text; *p; p = sys.charNext(p), x += GlyphAdvance) {
+  for (const char* p = text; *p; p = nextChar(p), x += GlyphAdvance) {
     const uint8_t* glyph = glyphOf(p);
     for (int column = 0; column < GlyphWidth; ++column) {
       for (int row = 0; row < GlyphHeight; ++row) {

@@ -25,15 +25,6 @@ void dropHash() {
   gHash = nullptr;
 }
 
-// A name of the list as UTF-8, as checksum tools read the list.
-std::string utf8Name(const std::string& name) {
-  if (!sys.toUtf8) return name;
-  std::string out(name.size() * 3 + 1, '\0');
-  if (sys.toUtf8(name.c_str(), out.data(), out.size()) != 0) return name;
-  out.resize(strlen(out.c_str()));
-  return out;
-}
-
 // The part of path below folder, or all of path when it lies elsewhere.
 std::string relativePath(const std::string& path, const char* folder) {
   std::string base = folder ? folder : "";
@@ -102,7 +93,7 @@ std::string manifestText(const char* baseFolder) {
   for (const ManifestEntry& entry : gEntries) {
     std::string name;
     bool escaped = false;
-    for (char c : utf8Name(relativePath(entry.path, baseFolder))) {
+    for (char c : relativePath(entry.path, baseFolder)) {
       if (c == '\\' && sys.separator != '\\') {
         name += "\\\\";
         escaped = true;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "platform/system.h"
 
 void shortenPathForLabel(const char* path, int allowed, TextWidthFunction width, void* context,
                          char* out, size_t size) {
@@ -17,7 +16,7 @@ void shortenPathForLabel(const char* path, int allowed, TextWidthFunction width,
   }
   // The drive letter, then ":\...".
   char prefix[16];
-  size_t first = static_cast<size_t>(sys.charNext(path) - path);
+  size_t first = static_cast<size_t>(nextChar(path) - path);
   if (first >= sizeof prefix - 5) first = 1;
   memcpy(prefix, path, first);
   memcpy(prefix + first, ":\\...", 6);
@@ -25,6 +24,6 @@ void shortenPathForLabel(const char* path, int allowed, TextWidthFunction width,
   // Characters leave the front one at a time until the rest is narrower than the room.
   const char* rest = path;
   while (*rest && width(rest, strlen(rest), context) >= room)
-    rest = sys.charNext(rest);
+    rest = nextChar(rest);
   formatText(out, size, "%s%s", prefix, rest);
 }

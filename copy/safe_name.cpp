@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "platform/system.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ void safeName(const char* name, char* out, size_t size) {
   // Step 1, character by character so that no byte of a longer character is touched.
   size_t length = 0;
   for (const char* p = name; *p;) {
-    const char* next = sys.charNext(p);
+    const char* next = nextChar(p);
     size_t n = static_cast<size_t>(next - p);
     if (n == 0) break;
     if (length + n >= size) break;

@@ -12,17 +12,17 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
       centreDialog(dialog, 0);
       const AboutTexts& texts = aboutTexts();
-      SetWindowTextA(dialog, texts.caption);
-      SetDlgItemTextA(dialog, AboutPurpose, texts.purpose);
-      SetDlgItemTextA(dialog, AboutAuthor, texts.author);
-      SetDlgItemTextA(dialog, AboutWebSite, texts.webSite);
-      SetDlgItemTextA(dialog, AboutMailLabel, texts.mailLabel);
-      SetDlgItemTextA(dialog, AboutMail, texts.mail);
-      SetDlgItemTextA(dialog, AboutVersionLabel, texts.versionLabel);
-      SetDlgItemTextA(dialog, IDCANCEL, texts.close);
+      setText(dialog, texts.caption);
+      setItemText(dialog, AboutPurpose, texts.purpose);
+      setItemText(dialog, AboutAuthor, texts.author);
+      setItemText(dialog, AboutWebSite, texts.webSite);
+      setItemText(dialog, AboutMailLabel, texts.mailLabel);
+      setItemText(dialog, AboutMail, texts.mail);
+      setItemText(dialog, AboutVersionLabel, texts.versionLabel);
+      setItemText(dialog, IDCANCEL, texts.close);
       char version[64];
       aboutVersionLine(version, sizeof version);
-      SetDlgItemTextA(dialog, AboutVersion, version);
+      setItemText(dialog, AboutVersion, version);
       return TRUE;
     }
     case WM_COMMAND:
@@ -35,5 +35,5 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 void showAboutBox() {
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateAbout), app.mainWindow, aboutProcedure, 0);
+  DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateAbout), app.mainWindow, aboutProcedure, 0);
 }

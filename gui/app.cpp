@@ -17,6 +17,37 @@ HWND setDialogOwner(HWND window) {
   return before;
 }
 
+UINT windowDpi(HWND window) {
+  // The system's from Windows 10 on; found once.
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static DpiForWindow forWindow = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (forWindow && window) {
+    UINT dpi = forWindow(window);
+    if (dpi > 0) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void setText(HWND window, const char* text) {
+  SetWindowTextW(window, widen(text).c_str());
+}
+
+void setItemText(HWND dialog, int id, const char* text) {
+  SetDlgItemTextW(dialog, id, widen(text).c_str());
+}
+
+std::string windowText(HWND window) {
+  int length = GetWindowTextLengthW(window);
+  if (length <= 0) return std::string();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  int got = GetWindowTextW(window, text.data(), length + 1);
+  return narrow(text.c_str(), got);
+}
+
 RECT mainWindowRect() {
   RECT rect = {};
   if (!IsIconic(app.mainWindow)) {
@@ -30,7 +61,7 @@ RECT mainWindowRect() {
   rect = placement.rcNormalPosition;
   MONITORINFO monitor = {};
   monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+  if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
     OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
                monitor.rcWork.top - monitor.rcMonitor.top);
   }
@@ -46,9 +77,9 @@ RECT mainControlRect(int id) {
   MapWindowPoints(HWND_DESKTOP, app.mainWindow, reinterpret_cast<POINT*>(&rect), 2);
   RECT frame = {};
   AdjustWindowRectEx(&frame,
-                     static_cast<DWORD>(GetWindowLongA(app.mainWindow, GWL_STYLE)) &
+                     static_cast<DWORD>(GetWindowLongW(app.mainWindow, GWL_STYLE)) &
                          ~static_cast<DWORD>(WS_MINIMIZE),
-                     FALSE, static_cast<DWORD>(GetWindowLongA(app.mainWindow, GWL_EXSTYLE)));
+                     FALSE, static_cast<DWORD>(GetWindowLongW(app.mainWindow, GWL_EXSTYLE)));
   RECT main = mainWindowRect();
   OffsetRect(&rect, main.left - frame.left, main.top - frame.top);
   return rect;
@@ -66,7 +97,7 @@ void centreDialog(HWND dialog, int offset) {
 namespace {
 
 bool isGroupBox(HWND control) {
-  return (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+  return (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 }  // namespace
@@ -78,14 +109,14 @@ void applyDialogTexts(HWND dialog, int dialogTemplate) {
     const char* text = messageText(texts[i].message);
     HWND control = GetDlgItem(dialog, texts[i].control);
     if (texts[i].control == DialogCaption) {
-      SetWindowTextA(dialog, text);
+      setText(dialog, text);
     } else if (control && isGroupBox(control) && *text) {
       // A group box draws its caption clipped to the caption's own width, and the last
       // letter's ink may reach past that width (in Russian, "время" and "записи" do):
       // a blank after the caption gives it room before the frame's line.
-      SetWindowTextA(control, (std::string(text) + " ").c_str());
+      setText(control, (std::string(text) + " ").c_str());
     } else {
-      SetDlgItemTextA(dialog, texts[i].control, text);
+      setItemText(dialog, texts[i].control, text);
     }
   }
 }
@@ -97,17 +128,17 @@ INT_PTR redLabel(HDC dc) {
 }
 
 void setSystemIcon(HWND dialog, int control, LPCSTR icon) {
-  SendDlgItemMessageA(dialog, control, STM_SETICON,
+  SendDlgItemMessageW(dialog, control, STM_SETICON,
                       reinterpret_cast<WPARAM>(LoadIconA(nullptr, icon)), 0);
 }
 
-ATOM registerWindowClass(const char* name, WNDPROC procedure) {
-  WNDCLASSA windowClass = {};
+ATOM registerWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSW windowClass = {};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = app.instance;
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = app.backgroundBrush;
   windowClass.lpszClassName = name;
-  return RegisterClassA(&windowClass);
+  return RegisterClassW(&windowClass);
 }

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "platform/utf16_win32.h"
+
 struct App {
   HINSTANCE instance = nullptr;
   int showCommand = SW_SHOWNORMAL;
@@ -20,7 +24,7 @@ struct App {
   HWND owner = nullptr;
   bool minimized = false;
   // Makes the main window's fonts (a test may make it fail).
-  HFONT(WINAPI* createFont)(const LOGFONTA* font) = CreateFontIndirectA;
+  HFONT(WINAPI* createFont)(const LOGFONTW* font) = CreateFontIndirectW;
   // The calls that keep the PC awake and block the session's end while work runs (a
   // test may watch them). The two of the session are the system's from Windows Vista
   // on, found when the views are installed; nullptr before.
@@ -38,6 +42,17 @@ RECT mainWindowRect();
 // A control of the main window on the screen, where mainWindowRect puts the window.
 RECT mainControlRect(int id);
 
+// The dots per inch a window is drawn at: its monitor's where the system tells it (per
+// monitor awareness), else the screen's.
+UINT windowDpi(HWND window);
+// A length of a 96-DPI screen at dpi, and back.
+inline int scaled(int value, UINT dpi) {
+  return MulDiv(value, static_cast<int>(dpi), 96);
+}
+inline int unscaled(int value, UINT dpi) {
+  return MulDiv(value, 96, static_cast<int>(dpi));
+}
+
 // The owner of a box or dialog opened now: the window that opened it, so that it comes
 // back to the front when the box ends (the main window unless another is set).
 HWND dialogOwner();
@@ -47,6 +62,12 @@ HWND setDialogOwner(HWND window);
 // Moves a dialog to the middle of the main window, then offset pixels down.
 void centreDialog(HWND dialog, int offset);
 
+// A window's text, and a dialog control's, from the program's UTF-8 and back: the
+// windows are the system's Unicode windows.
+void setText(HWND window, const char* text);
+void setItemText(HWND dialog, int id, const char* text);
+std::string windowText(HWND window);
+
 // Sets a dialog's caption and control texts from the current message catalogue.
 void applyDialogTexts(HWND dialog, int dialogTemplate);
 
@@ -55,7 +76,7 @@ INT_PTR redLabel(HDC dc);
 
 // Registers a class of the program's own windows: redrawn when resized, the arrow
 // cursor, the button-face background, no icon. The class atom, 0 on failure.
-ATOM registerWindowClass(const char* name, WNDPROC procedure);
+ATOM registerWindowClass(const wchar_t* name, WNDPROC procedure);
 
 // Puts one of the system's icons into a dialog's icon control.
 void setSystemIcon(HWND dialog, int control, LPCSTR icon);

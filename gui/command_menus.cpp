@@ -20,10 +20,10 @@ void appendCommands(HMENU menu) {
   const MenuItem* items = menuItems(&count);
   for (int i = 0; i < count; ++i) {
     if (items[i].command == 0) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(items[i].command),
-                  messageText(items[i].message));
+      AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(items[i].command),
+                  widen(messageText(items[i].message)).c_str());
     }
   }
 }
@@ -32,7 +32,7 @@ void appendCommands(HMENU menu) {
 HTREEITEM itemAt(HWND tree, POINT point) {
   TVHITTESTINFO hit = {};
   hit.pt = point;
-  SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   return hit.hItem && (hit.flags & TVHT_ONITEM) ? hit.hItem : nullptr;
 }
 
@@ -49,7 +49,7 @@ LRESULT CALLBACK treeKeys(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     showTreeMenu(GetParent(tree), tree, -1);
     return 0;
   }
-  return CallWindowProcA(gTreeProcedure, tree, message, wParam, lParam);
+  return CallWindowProcW(gTreeProcedure, tree, message, wParam, lParam);
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ void updateCommandMenu(HMENU menu, intptr_t item) {
     UINT id = static_cast<UINT>(items[i].command);
     if (id == 0 || GetMenuState(menu, id, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
     // The texts follow a change of language, and say what the command acts on.
-    ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id,
-                messageText(menuCommandMessage(static_cast<int>(id), item)));
+    ModifyMenuW(menu, id, MF_BYCOMMAND | MF_STRING, id,
+                widen(messageText(menuCommandMessage(static_cast<int>(id), item))).c_str());
     EnableMenuItem(
         menu, id,
         MF_BYCOMMAND | (menuCommandEnabled(static_cast<int>(id), item) ? MF_ENABLED : MF_GRAYED));
@@ -83,7 +83,7 @@ void updateCommandMenu(HMENU menu, intptr_t item) {
 void addSystemMenuCommands(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);
   if (!menu) return;
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   appendCommands(menu);
 }
 
@@ -134,7 +134,7 @@ void showTreeMenu(HWND window, HWND tree, LPARAM position) {
 
 void openMenuByKeys(HWND tree) {
   gTreeProcedure = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeKeys)));
+      SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeKeys)));
 }
 
 void installMenuCommands() {

@@ -24,12 +24,12 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       setSystemIcon(dialog, DialogIconControl, IDI_QUESTION);
       setPathLabel(dialog, ExistingPathLabel, request->path);
       if (details) {
-        SetDlgItemTextA(dialog, ExistingOldSize, details->existingSizeText);
-        SetDlgItemTextA(dialog, ExistingOldUnit, details->existingUnit);
-        SetDlgItemTextA(dialog, ExistingOldDate, details->existingDateText);
-        SetDlgItemTextA(dialog, ExistingNewSize, details->newSizeText);
-        SetDlgItemTextA(dialog, ExistingNewUnit, details->newUnit);
-        SetDlgItemTextA(dialog, ExistingNewDate, details->newDateText);
+        setItemText(dialog, ExistingOldSize, details->existingSizeText);
+        setItemText(dialog, ExistingOldUnit, details->existingUnit);
+        setItemText(dialog, ExistingOldDate, details->existingDateText);
+        setItemText(dialog, ExistingNewSize, details->newSizeText);
+        setItemText(dialog, ExistingNewUnit, details->newUnit);
+        setItemText(dialog, ExistingNewDate, details->newDateText);
       }
       return TRUE;
     }
@@ -53,7 +53,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 int run(int dialogTemplate, const ExistingRequest& request, int cancelled) {
-  INT_PTR result = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), dialogOwner(),
+  INT_PTR result = DialogBoxParamW(app.instance, MAKEINTRESOURCEW(dialogTemplate), dialogOwner(),
                                    dialogProcedure, reinterpret_cast<LPARAM>(&request));
   return result <= 0 ? cancelled : static_cast<int>(result);
 }

@@ -1,8 +1,6 @@
 // While long work runs (a copy, a search): the PC is kept from sleeping, and the end of
 // the session is blocked with the engine's reason, which Windows shows the user who
 // shuts down. The main window answers the session's own questions (main_window.cpp).
-#include <string>
-
 #include "base/progress.h"
 #include "gui/app.h"
 #include "gui/views.h"
@@ -12,11 +10,7 @@ namespace {
 void begin(const char* reason) {
   app.setExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
   if (!app.blockSessionEnd || !app.mainWindow) return;
-  int length = MultiByteToWideChar(CP_ACP, 0, reason, -1, nullptr, 0);
-  if (length <= 0) return;
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, reason, -1, wide.data(), length);
-  app.blockSessionEnd(app.mainWindow, wide.c_str());
+  app.blockSessionEnd(app.mainWindow, widen(reason).c_str());
 }
 
 void end() {
@@ -29,7 +23,7 @@ const WorkView gView = {begin, end};
 }  // namespace
 
 void installKeepAwake() {
-  HMODULE user = GetModuleHandleA("user32.dll");
+  HMODULE user = GetModuleHandleW(L"user32.dll");
   if (user) {
     app.blockSessionEnd = reinterpret_cast<BOOL(WINAPI*)(HWND, LPCWSTR)>(
         reinterpret_cast<void*>(GetProcAddress(user, "ShutdownBlockReasonCreate")));

@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "app/about.h"
 #include "app/catalogue_export.h"
@@ -13,16 +15,30 @@
 #include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
+#include "base/text.h"
 #include "catalogue/selection.h"
 #include "copy/copy_commands.h"
 #include "gui/app.h"
 #include "gui/tree_view.h"
 #include "gui/views.h"
+#include "platform/system.h"
+#include "settings/window_layout.h"
 
 namespace {
 
 constexpr int TreeBitmap = 2;
+// Sent when the window moves to a screen of another DPI (the headers of the oldest
+// systems the program runs on do not name it).
+constexpr UINT DpiChanged = 0x02E0;
 bool gFontFailed = false;
+// The window's first size where no width is kept and the screen allows it, and the
+// least client area that holds the bottom row's texts and buttons (96-DPI pixels).
+constexpr int DesignWidth = 982;
+constexpr int DesignHeight = 680;
+constexpr int MinimumClientWidth = 912;
+constexpr int MinimumClientHeight = 320;
+// The columns of a recording's line before its size (the name, source and quality).
+constexpr int RecordingLineColumns = 70;
 
 HWND control(int id) {
   return GetDlgItem(app.mainWindow, id);
@@ -34,7 +50,7 @@ void enableControl(int id, bool on) {
 }
 
 void setControlText(int id, const char* text) {
-  SetDlgItemTextA(app.mainWindow, id, text);
+  setItemText(app.mainWindow, id, text);
 }
 
 bool isMinimized() {
@@ -42,7 +58,7 @@ bool isMinimized() {
 }
 
 void setTitle(const char* text) {
-  SetWindowTextA(app.mainWindow, text);
+  setText(app.mainWindow, text);
 }
 
 void repaint() {
@@ -59,65 +75,136 @@ void setWaitCursor(bool wait) {
 const MainWindowView gView = {enableControl, setControlText, isMinimized,
                               setTitle,      repaint,        setWaitCursor};
 
-HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const char* face) {
-  LOGFONTA font = {};
+HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const wchar_t* face) {
+  LOGFONTW font = {};
   font.lfHeight = height;
   font.lfCharSet = charSet;
   font.lfPitchAndFamily = pitchAndFamily;
-  strcpy(font.lfFaceName, face);
+  wcscpy(font.lfFaceName, face);
   return app.createFont(&font);
 }
 
-HWND addControl(HWND window, int id, const char* className, const char* text, DWORD style,
-                DWORD exStyle, int x, int y, int width, int height, HFONT font) {
-  HWND child = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
-                               height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               app.instance, nullptr);
-  if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return child;
+HWND addControl(HWND window, int id, const wchar_t* className, const char* text, DWORD style,
+                DWORD exStyle) {
+  return CreateWindowExW(exStyle, className, widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
+                         0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         app.instance, nullptr);
+}
+
+// The fonts at the window's DPI, given to its controls (the old ones deleted after).
+int makeFonts(HWND window, UINT dpi) {
+  HFONT dialog = makeFont(scaled(16, dpi), ANSI_CHARSET, 0, L"MS Sans Serif");
+  HFONT tree = makeFont(scaled(15, dpi), DEFAULT_CHARSET, FF_MODERN, L"Courier New");
+  if (!dialog || !tree) {
+    if (dialog) DeleteObject(dialog);
+    if (tree) DeleteObject(tree);
+    return -1;
+  }
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    HFONT font = GetDlgCtrlID(child) == ControlTree ? tree : dialog;
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (app.dialogFont) DeleteObject(app.dialogFont);
+  if (app.treeFont) DeleteObject(app.treeFont);
+  app.dialogFont = dialog;
+  app.treeFont = tree;
+  return 0;
+}
+
+// The tree's pictures at the window's DPI: the 16-pixel strip as it is at 96 DPI, else
+// each pixel repeated (never blended), so that no picture is blurred.
+void setTreeImages(HWND tree, UINT dpi) {
+  int size = scaled(16, dpi);
+  HBITMAP strip = LoadBitmapW(app.instance, MAKEINTRESOURCEW(TreeBitmap));
+  HIMAGELIST images = ImageList_Create(size, size, size == 16 ? ILC_COLOR4 : ILC_COLOR24, 8, 8);
+  if (images && strip && size == 16) {
+    ImageList_Add(images, strip, nullptr);
+  } else if (images && strip) {
+    BITMAP shape = {};
+    GetObjectW(strip, sizeof shape, &shape);
+    HDC screen = GetDC(nullptr);
+    HDC from = CreateCompatibleDC(screen);
+    HDC to = CreateCompatibleDC(screen);
+    HBITMAP big = CreateCompatibleBitmap(screen, shape.bmWidth * size / 16, size);
+    HGDIOBJ oldFrom = SelectObject(from, strip);
+    HGDIOBJ oldTo = SelectObject(to, big);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, shape.bmWidth * size / 16, size, from, 0, 0, shape.bmWidth, shape.bmHeight,
+               SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    ImageList_Add(images, big, nullptr);
+    DeleteObject(big);
+  }
+  if (strip) DeleteObject(strip);
+  auto old = reinterpret_cast<HIMAGELIST>(
+      SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)));
+  if (old) ImageList_Destroy(old);
+}
+
+// The controls in the client area: the capacity line and the group notice along the
+// top, the tree between, the chosen files' lines and the buttons along the bottom, in
+// the lengths of a 96-DPI screen scaled to the window's.
+void layout(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  UINT dpi = windowDpi(window);
+  auto s = [dpi](int value) { return scaled(value, dpi); };
+  int w = client.right;
+  int h = client.bottom;
+  int a = w / 2;
+  const struct {
+    int id;
+    int x, y, width, height;
+  } places[] = {
+      {ControlCapacity, s(6), s(2), s(560), s(22)},
+      {ControlGroupNotice, w - s(206), s(6), s(200), s(18)},
+      {ControlTree, s(6), s(24), w - s(12), h - s(66)},
+      {ControlChosenCount, s(6), h - s(42), s(160), s(18)},
+      {ControlChosenSize, s(6), h - s(22), s(160), s(18)},
+      {ControlCopy, a - s(290), h - s(30), s(100), s(24)},
+      {ControlClear, a - s(170), h - s(30), s(100), s(24)},
+      {ControlWriteText, a - s(50), h - s(30), s(100), s(24)},
+      {ControlOptions, a + s(70), h - s(30), s(100), s(24)},
+      {ControlQuit, a + s(190), h - s(30), s(100), s(24)},
+      {ControlAbout, w - s(50), h - s(22), s(50), s(22)},
+  };
+  HDWP moves = BeginDeferWindowPos(static_cast<int>(std::size(places)));
+  for (const auto& place : places) {
+    if (!moves) break;
+    moves = DeferWindowPos(moves, control(place.id), nullptr, place.x, place.y, place.width,
+                           place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (moves) EndDeferWindowPos(moves);
 }
 
 int create(HWND window) {
   app.mainWindow = window;
-  app.dialogFont = makeFont(16, ANSI_CHARSET, 0, "MS Sans Serif");
-  app.treeFont = makeFont(15, DEFAULT_CHARSET, FF_MODERN, "Courier New");
-  if (!app.dialogFont || !app.treeFont) {
+  addControl(window, ControlCapacity, L"button", "", 0, WS_EX_STATICEDGE);
+  addControl(window, ControlGroupNotice, L"static", "", SS_RIGHT, 0);
+  HWND tree = addControl(window, ControlTree, WC_TREEVIEWW, "Tree View",
+                         WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                             TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS,
+                         WS_EX_CLIENTEDGE);
+  addControl(window, ControlChosenCount, L"static", "", 0, 0);
+  addControl(window, ControlChosenSize, L"static", "", 0, 0);
+  addControl(window, ControlCopy, L"button", messageText(4), WS_TABSTOP, 0);
+  addControl(window, ControlClear, L"button", messageText(123), WS_DISABLED, 0);
+  addControl(window, ControlWriteText, L"button", messageText(146), 0, 0);
+  addControl(window, ControlOptions, L"button", messageText(5), WS_TABSTOP, 0);
+  addControl(window, ControlQuit, L"button", messageText(6), WS_TABSTOP, 0);
+  addControl(window, ControlAbout, L"button", aboutButtonCaption(), 0, WS_EX_STATICEDGE);
+  UINT dpi = windowDpi(window);
+  if (makeFonts(window, dpi) != 0) {
     gFontFailed = true;
     return -1;
   }
-  RECT client;
-  GetClientRect(window, &client);
-  int w = client.right;
-  int h = client.bottom;
-  int a = w / 2;
-  HFONT dialog = app.dialogFont;
-  addControl(window, ControlCapacity, "button", "", 0, WS_EX_STATICEDGE, 6, 2, 560, 22, dialog);
-  addControl(window, ControlGroupNotice, "static", "", SS_RIGHT, 0, w - 206, 6, 200, 18, dialog);
-  HWND tree = addControl(window, ControlTree, WC_TREEVIEWA, "Tree View",
-                         WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                             TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS,
-                         WS_EX_CLIENTEDGE, 6, 24, w - 12, h - 66, app.treeFont);
-  addControl(window, ControlChosenCount, "static", "", 0, 0, 6, h - 42, 160, 18, dialog);
-  addControl(window, ControlChosenSize, "static", "", 0, 0, 6, h - 22, 160, 18, dialog);
-  addControl(window, ControlCopy, "button", messageText(4), WS_TABSTOP, 0, a - 290, h - 30, 100, 24,
-             dialog);
-  addControl(window, ControlClear, "button", messageText(123), WS_DISABLED, 0, a - 170, h - 30, 100,
-             24, dialog);
-  addControl(window, ControlWriteText, "button", messageText(146), 0, 0, a - 50, h - 30, 100, 24,
-             dialog);
-  addControl(window, ControlOptions, "button", messageText(5), WS_TABSTOP, 0, a + 70, h - 30, 100,
-             24, dialog);
-  addControl(window, ControlQuit, "button", messageText(6), WS_TABSTOP, 0, a + 190, h - 30, 100, 24,
-             dialog);
-  addControl(window, ControlAbout, "button", aboutButtonCaption(), 0, WS_EX_STATICEDGE, w - 50,
-             h - 22, 50, 22, dialog);
   if (!tree) return -1;
-
-  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4, 8, 8);
-  HBITMAP strip = LoadBitmapA(app.instance, MAKEINTRESOURCEA(TreeBitmap));
-  if (images && strip) ImageList_Add(images, strip, nullptr);
-  if (strip) DeleteObject(strip);
-  SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  layout(window);
+  setTreeImages(tree, dpi);
   setTreeControl(windowsTree(tree));
   setMainWindowView(&gView);
   addSystemMenuCommands(window);
@@ -125,12 +212,31 @@ int create(HWND window) {
   return 0;
 }
 
+// The restored window's size in 96-DPI pixels.
+SIZE normalSize(HWND window) {
+  WINDOWPLACEMENT placement = {};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window, &placement);
+  const RECT& r = placement.rcNormalPosition;
+  UINT dpi = windowDpi(window);
+  return {unscaled(r.right - r.left, dpi), unscaled(r.bottom - r.top, dpi)};
+}
+
+SIZE gOpenedSize = {};  // the size it opened with, in 96-DPI pixels
+
+// A size the user gave the window is kept in the configuration for its next start.
+void rememberMainSize(HWND window) {
+  SIZE now = normalSize(window);
+  if (now.cx == gOpenedSize.cx && now.cy == gOpenedSize.cy) return;
+  rememberWindow(LayoutMainWindow, now.cx, now.cy, nullptr, 0);
+}
+
 // The tree's pictures go with the window: the tree no longer shows them, and they are
 // given back.
 void releaseTreeImages() {
   HWND tree = control(ControlTree);
   auto images = reinterpret_cast<HIMAGELIST>(
-      SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nullptr)));
+      SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(nullptr)));
   if (images) ImageList_Destroy(images);
 }
 
@@ -146,7 +252,7 @@ LRESULT staticColours(HWND window, HDC dc, HWND child, WPARAM wParam, LPARAM lPa
       SetBkColor(dc, RGB(180, 0, 0));
       return reinterpret_cast<LRESULT>(app.backgroundBrush);
   }
-  return DefWindowProcA(window, WM_CTLCOLORSTATIC, wParam, lParam);
+  return DefWindowProcW(window, WM_CTLCOLORSTATIC, wParam, lParam);
 }
 
 // The item whose picture or label is under the pointer where the double click
@@ -156,7 +262,7 @@ TreeItem itemUnderDoubleClick(HWND tree) {
   TVHITTESTINFO hit = {};
   hit.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
   ScreenToClient(tree, &hit.pt);
-  SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
   if (!hit.hItem || !(hit.flags & TVHT_ONITEM)) return NoItem;
   return reinterpret_cast<TreeItem>(hit.hItem);
 }
@@ -212,10 +318,29 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (create(window) == 0) return 0;
       app.mainWindow = nullptr;
       return -1;
-    case WM_WINDOWPOSCHANGING:
-      // The window keeps its size for its whole life.
-      reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOSIZE;
+    case WM_GETMINMAXINFO: {
+      // No smaller than its buttons and lines need.
+      UINT dpi = windowDpi(window);
+      RECT least = {0, 0, scaled(MinimumClientWidth, dpi), scaled(MinimumClientHeight, dpi)};
+      AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize.x = least.right - least.left;
+      info->ptMinTrackSize.y = least.bottom - least.top;
       return 0;
+    }
+    case DpiChanged: {
+      // Moved to a screen of another DPI: fonts, pictures and places at the new one, in
+      // the rectangle the system proposes.
+      UINT dpi = HIWORD(wParam);
+      makeFonts(window, dpi);
+      setTreeImages(control(ControlTree), dpi);
+      const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                   proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      layout(window);
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
       return staticColours(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
                            wParam, lParam);
@@ -266,8 +391,9 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (wParam == SIZE_MINIMIZED) app.minimized = true;
       if (wParam == SIZE_RESTORED) {
         app.minimized = false;
-        SetWindowTextA(window, MainWindowTitle);
+        setText(window, MainWindowTitle);
       }
+      if (wParam != SIZE_MINIMIZED && window == app.mainWindow) layout(window);
       return 0;
     case WM_CLOSE:
       if (mainMayClose) {
@@ -280,17 +406,81 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       // A window whose creation failed never became the main window: the start-up ends
       // and tells why (message 7), and no quit message may close that box.
       if (window != app.mainWindow) return 0;
+      rememberMainSize(window);
       releaseTreeImages();
       shutdownProgram();
       return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The pixels of the tree's widest line: a recording's line (its columns up to the time,
+// with the locale's date and time) at depth 2, with its picture, indent and the
+// vertical scroll bar.
+int recordingLineWidth(HWND tree) {
+  LocalTime sample;
+  sample.year = 2008;
+  sample.month = 12;
+  sample.day = 28;
+  sample.hour = 23;
+  sample.minute = 59;
+  sample.second = 59;
+  char date[64] = "00.00.0000";
+  char time[64] = "00:00:00";
+  sys.formatShortDate(sample, date, sizeof date);
+  sys.formatTime24(sample, time, sizeof time);
+  char tail[256];
+  formatText(tail, sizeof tail, "%15s %s  [%8s]  %c %10s  %8s", "1 234 567 890", "", "02:00:00",
+             'R', date, time);
+  std::wstring line(RecordingLineColumns, L'0');
+  line += widen(tail);
+  HDC dc = GetDC(tree);
+  HGDIOBJ old = SelectObject(dc, app.treeFont);
+  SIZE text = {};
+  GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &text);
+  SelectObject(dc, old);
+  ReleaseDC(tree, dc);
+  UINT dpi = windowDpi(tree);
+  int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
+  return text.cx + 3 * indent + scaled(16 + 8, dpi) + GetSystemMetrics(SM_CXVSCROLL) +
+         2 * GetSystemMetrics(SM_CXEDGE) + 2 * GetSystemMetrics(SM_CXBORDER);
+}
+
+// The first size: as the configuration keeps it, else wide enough for a recording's
+// line; within the work area, in its middle.
+void placeFirstTime(HWND window) {
+  UINT dpi = windowDpi(window);
+  RECT outer = {};
+  RECT client = {};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  int frameWidth = (outer.right - outer.left) - client.right;
+  int width = 0;
+  int height = 0;
+  if (keptWindowSize(LayoutMainWindow, &width, &height)) {
+    width = scaled(width, dpi);
+    height = scaled(height, dpi);
+  } else {
+    width = std::max(scaled(DesignWidth, dpi),
+                     recordingLineWidth(control(ControlTree)) + scaled(12, dpi) + frameWidth);
+    height = scaled(DesignHeight, dpi);
+  }
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  width = std::min<int>(width, work.right - work.left);
+  height = std::min<int>(height, work.bottom - work.top);
+  SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  gOpenedSize = normalSize(window);
 }
 
 }  // namespace
 
 int createMainWindow() {
-  WNDCLASSA windowClass = {};
+  WNDCLASSW windowClass = {};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = mainProcedure;
   windowClass.hInstance = app.instance;
@@ -298,21 +488,18 @@ int createMainWindow() {
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = app.backgroundBrush;
   windowClass.lpszClassName = MainWindowClass;
-  if (!RegisterClassA(&windowClass)) return -1;
+  if (!RegisterClassW(&windowClass)) return -1;
 
-  int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
-  int screenHeight = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
-  int width = screenWidth < 982 ? screenWidth : 982;
-  int height = screenHeight < 680 ? screenHeight : 680;
   gFontFailed = false;
-  HWND window = CreateWindowExA(0, MainWindowClass, MainWindowTitle,
-                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
-                                (screenWidth - width) / 2, (screenHeight - height) / 2, width,
-                                height, nullptr, nullptr, app.instance, nullptr);
+  HWND window = CreateWindowExW(
+      0, MainWindowClass, widen(MainWindowTitle).c_str(),
+      WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
+      CW_USEDEFAULT, DesignWidth, DesignHeight, nullptr, nullptr, app.instance, nullptr);
   if (!window) {
     app.mainWindow = nullptr;
     return gFontFailed ? StartupFontFailed : -1;
   }
+  placeFirstTime(window);
   ShowWindow(window, app.showCommand);
   UpdateWindow(window);
   return 0;

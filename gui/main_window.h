@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-inline constexpr char MainWindowClass[] = "Oxbane";
+inline constexpr wchar_t MainWindowClass[] = L"Oxbane";
 
 // Registers the class and creates the window; 0, -1, or StartupFontFailed.
 int createMainWindow();

@@ -1,7 +1,7 @@
 // The occupancy map: the frame "MapM_HDD" over the main window's client area, its pane
 // "Map1_HDD" of coloured cells, the legend row and the close button. The counting,
 // the colours and the legend texts are the engine's.
-#include <cstring>
+#include <string>
 
 #include "base/messages.h"
 #include "disk/occupancy_map.h"
@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr char FrameClass[] = "MapM_HDD";
-constexpr char PaneClass[] = "Map1_HDD";
+constexpr wchar_t FrameClass[] = L"MapM_HDD";
+constexpr wchar_t PaneClass[] = L"Map1_HDD";
 constexpr int CloseButton = 1;
 
 HWND gFrame = nullptr;
@@ -47,16 +47,16 @@ LRESULT CALLBACK paneProcedure(HWND pane, UINT message, WPARAM wParam, LPARAM lP
     paintPane(pane);
     return 0;
   }
-  return DefWindowProcA(pane, message, wParam, lParam);
+  return DefWindowProcW(pane, message, wParam, lParam);
 }
 
-HWND child(HWND parent, const char* className, const char* text, DWORD style, DWORD exStyle, int x,
-           int y, int width, int height, int id) {
+HWND child(HWND parent, const wchar_t* className, const char* text, DWORD style, DWORD exStyle,
+           int x, int y, int width, int height, int id) {
   HWND window =
-      CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                      parent, reinterpret_cast<HMENU>(id), app.instance, nullptr);
+      CreateWindowExW(exStyle, className, widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y,
+                      width, height, parent, reinterpret_cast<HMENU>(id), app.instance, nullptr);
   if (window && app.dialogFont)
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(app.dialogFont), FALSE);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(app.dialogFont), FALSE);
   return window;
 }
 
@@ -66,8 +66,8 @@ int createFrame(HWND frame) {
   int w = client.right;
   int h = client.bottom;
   HWND pane = child(frame, PaneClass, "", 0, WS_EX_CLIENTEDGE, 4, 4, w - 8, h - 36, 0);
-  HWND button = child(frame, "button", messageText(MapCloseMessage), WS_TABSTOP, 0, w - 104, h - 28,
-                      100, 24, CloseButton);
+  HWND button = child(frame, L"button", messageText(MapCloseMessage), WS_TABSTOP, 0, w - 104,
+                      h - 28, 100, 24, CloseButton);
   if (!pane || !button) return -1;
   RECT paneClient;
   GetClientRect(pane, &paneClient);
@@ -82,9 +82,10 @@ int createFrame(HWND frame) {
   int x = 4;
   for (int i = 0; i < legend.count; ++i) {
     SIZE size = {};
-    GetTextExtentPoint32A(dc, legend.texts[i], static_cast<int>(strlen(legend.texts[i])), &size);
+    std::wstring text = widen(legend.texts[i]);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     DWORD align = mapLegendStyles[i].centred ? SS_CENTER : SS_LEFT;
-    gLegend[i] = child(frame, "static", legend.texts[i], align, 0, x, h - 24, size.cx, 18, -1);
+    gLegend[i] = child(frame, L"static", legend.texts[i], align, 0, x, h - 24, size.cx, 18, -1);
     x += size.cx;
   }
   if (oldFont) SelectObject(dc, oldFont);
@@ -100,7 +101,7 @@ LRESULT legendColours(HWND frame, HDC dc, HWND control, WPARAM wParam, LPARAM lP
     SetTextColor(dc, style.whiteText ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOWTEXT));
     return reinterpret_cast<LRESULT>(app.backgroundBrush);
   }
-  return DefWindowProcA(frame, WM_CTLCOLORSTATIC, wParam, lParam);
+  return DefWindowProcW(frame, WM_CTLCOLORSTATIC, wParam, lParam);
 }
 
 LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,7 +121,7 @@ LRESULT CALLBACK frameProcedure(HWND frame, UINT message, WPARAM wParam, LPARAM 
       gFrame = nullptr;
       return 0;
   }
-  return DefWindowProcA(frame, message, wParam, lParam);
+  return DefWindowProcW(frame, message, wParam, lParam);
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ int openOccupancyMap() {
   int caption = GetSystemMetrics(SM_CYCAPTION);
   int frameWidth = GetSystemMetrics(SM_CXDLGFRAME);
   int frameHeight = GetSystemMetrics(SM_CYDLGFRAME);
-  gFrame = CreateWindowExA(0, FrameClass, FrameClass, WS_POPUP | WS_VISIBLE | WS_THICKFRAME,
+  gFrame = CreateWindowExW(0, FrameClass, FrameClass, WS_POPUP | WS_VISIBLE | WS_THICKFRAME,
                            main.left + frameWidth + 1, main.top + caption + frameHeight + 25,
                            (main.right - main.left) - 2 * frameWidth - 2,
                            (main.bottom - main.top) - caption - 2 * frameHeight - 26,

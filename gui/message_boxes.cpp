@@ -18,7 +18,7 @@ int show(BoxKind kind, const char* caption, const char* text) {
       style |= MB_ICONWARNING | MB_OK;
       break;
   }
-  int result = MessageBoxA(dialogOwner(), text, caption, style);
+  int result = MessageBoxW(dialogOwner(), widen(text).c_str(), widen(caption).c_str(), style);
   if (kind == BoxQuestion) return result == IDYES ? AnswerYes : AnswerNo;
   return result;
 }

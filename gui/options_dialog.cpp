@@ -32,7 +32,7 @@ std::vector<std::string> gRows;
 // Whether the list's font has a picture for every character of the text.
 bool listShows(HWND list, const std::wstring& text) {
   HDC dc = GetDC(list);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
   std::vector<WORD> glyphs(text.size() + 1);
   DWORD done = GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
                                 GGI_MARK_NONEXISTING_GLYPHS);
@@ -45,16 +45,13 @@ bool listShows(HWND list, const std::wstring& text) {
 
 // A built-in language by its own name in its own script, whatever the code page, where
 // the list can show it; else by its English name.
+void addRow(HWND list, const char* text) {
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(text).c_str()));
+}
+
 void addBuiltInRow(HWND list, const LanguageRowName& name) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, name.ownUtf8, -1, nullptr, 0);
-  std::wstring own(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, name.ownUtf8, -1, own.data(), length);
-  own.resize(wcslen(own.c_str()));
-  if (length > 0 && listShows(list, own)) {
-    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(own.c_str()));
-  } else {
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.english));
-  }
+  std::wstring own = widen(name.ownUtf8);
+  addRow(list, !own.empty() && listShows(list, own) ? name.ownUtf8 : name.english);
 }
 
 void fillLanguageList(HWND dialog) {
@@ -65,16 +62,16 @@ void fillLanguageList(HWND dialog) {
     if (name.ownUtf8) {
       addBuiltInRow(list, name);
     } else {
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gRows[row].c_str()));
+      addRow(list, gRows[row].c_str());
     }
   }
   int current = currentLanguageRow(gRows);
-  if (current >= 0) SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+  if (current >= 0) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
 }
 
 int save(HWND dialog) {
   HWND list = GetDlgItem(dialog, OptionsLanguageList);
-  int row = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+  int row = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
   bool known = row >= 0 && static_cast<size_t>(row) < gRows.size();
   return optionsSave(known ? row : -1, known ? gRows[static_cast<size_t>(row)].c_str() : "");
 }
@@ -108,7 +105,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 int run() {
-  INT_PTR result = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateOptions), app.mainWindow,
+  INT_PTR result = DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateOptions), app.mainWindow,
                                    dialogProcedure, 0);
   return result == OptionsSaveButton ? OptionsSaveButton : OptionsCancelButton;
 }

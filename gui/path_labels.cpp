@@ -2,6 +2,7 @@
 
 #include "copy/path_label.h"
 #include "copy/target_checks.h"
+#include "gui/app.h"
 
 namespace {
 
@@ -9,7 +10,9 @@ namespace {
 // shown always fits.
 int textWidth(const char* text, size_t length, void* context) {
   SIZE size = {};
-  GetTextExtentPoint32A(static_cast<HDC>(context), text, static_cast<int>(length), &size);
+  std::wstring wide = widen(std::string(text, length));
+  GetTextExtentPoint32W(static_cast<HDC>(context), wide.c_str(), static_cast<int>(wide.size()),
+                        &size);
   return size.cx;
 }
 
@@ -20,11 +23,11 @@ void setPathLabel(HWND dialog, int control, const char* path) {
   RECT client = {};
   GetClientRect(label, &client);
   HDC dc = GetDC(label);
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0));
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0));
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   char text[TargetPathSize];
   shortenPathForLabel(path, client.right, textWidth, dc, text, sizeof text);
   if (oldFont) SelectObject(dc, oldFont);
   ReleaseDC(label, dc);
-  SetWindowTextA(label, text);
+  setText(label, text);
 }

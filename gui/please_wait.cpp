@@ -16,11 +16,11 @@ INT_PTR CALLBACK panelProcedure(HWND, UINT, WPARAM, LPARAM) {
 
 void show(const char* const lines[5]) {
   if (gPanel) return;
-  gPanel = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(1), app.mainWindow, panelProcedure, 0);
+  gPanel = CreateDialogParamW(app.instance, MAKEINTRESOURCEW(1), app.mainWindow, panelProcedure, 0);
   if (!gPanel) return;
   centreDialog(gPanel, -90);
   for (int i = 0; i < 5; ++i)
-    SetDlgItemTextA(gPanel, FirstLine + i, lines[i]);
+    setItemText(gPanel, FirstLine + i, lines[i]);
   ShowWindow(gPanel, SW_SHOWNA);
   RedrawWindow(gPanel, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);

@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr char SingleInstanceName[] = "Ravelin";
+constexpr wchar_t SingleInstanceName[] = L"Ravelin";
 constexpr int DialogIconTemplate = 5;
 
 bool takeSingleInstanceMark() {
-  app.singleInstanceMark = CreateMutexA(nullptr, TRUE, SingleInstanceName);
+  app.singleInstanceMark = CreateMutexW(nullptr, TRUE, SingleInstanceName);
   return GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
@@ -34,13 +34,13 @@ void dropSingleInstanceMark() {
 // The invisible dialog gives the dialogs' window class the program icon and ends.
 INT_PTR CALLBACK iconProcedure(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return FALSE;
-  SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(app.icon));
+  SetClassLongPtrW(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(app.icon));
   EndDialog(dialog, 0);
   return TRUE;
 }
 
 void giveDialogsTheIcon() {
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(DialogIconTemplate), nullptr, iconProcedure, 0);
+  DialogBoxParamW(app.instance, MAKEINTRESOURCEW(DialogIconTemplate), nullptr, iconProcedure, 0);
 }
 
 bool gComStarted = false;
@@ -59,9 +59,9 @@ int createBackgroundBrush() {
 }
 
 bool systemSupported() {
-  OSVERSIONINFOA version = {};
+  OSVERSIONINFOW version = {};
   version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) return false;
+  if (!GetVersionExW(&version)) return false;
   return version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 4;
 }
 
@@ -72,7 +72,8 @@ int checkRights() {
   TOKEN_PRIVILEGES privileges = {};
   privileges.PrivilegeCount = 1;
   privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (!LookupPrivilegeValueA(nullptr, "SeTakeOwnershipPrivilege", &privileges.Privileges[0].Luid)) {
+  if (!LookupPrivilegeValueW(nullptr, L"SeTakeOwnershipPrivilege",
+                             &privileges.Privileges[0].Luid)) {
     CloseHandle(token);
     return RightsNoPrivilegeName;
   }
@@ -118,7 +119,7 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   app = App{};
   app.instance = instance;
   app.showCommand = showCommand;
-  app.icon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  app.icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   installMessageBoxes();
   installPleaseWait();
   installProgressDialogs();
@@ -139,9 +140,9 @@ int runProgram(HINSTANCE instance, int showCommand) {
   int code = 0;
   if (startProgram() == 0) {
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     code = static_cast<int>(message.wParam);
   }
@@ -154,11 +155,11 @@ int runProgram(HINSTANCE instance, int showCommand) {
 void endProgramForTests() {
   if (app.mainWindow && IsWindow(app.mainWindow)) DestroyWindow(app.mainWindow);
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message != WM_QUIT) DispatchMessageA(&message);
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message != WM_QUIT) DispatchMessageW(&message);
   }
-  for (const char* name : {MainWindowClass, "SpTest", "MapM_HDD", "Map1_HDD"})
-    UnregisterClassA(name, app.instance);
+  for (const wchar_t* name : {MainWindowClass, L"SpTest", L"MapM_HDD", L"Map1_HDD"})
+    UnregisterClassW(name, app.instance);
   setTreeControl(nullptr);
   setMainWindowView(nullptr);
   setTraceView(nullptr);

@@ -48,7 +48,7 @@ void paintFill(HWND control, int right) {
 
 LRESULT CALLBACK barProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   BarFill* bar = barOf(GetDlgCtrlID(control));
-  LRESULT result = CallWindowProcA(bar->staticProcedure, control, message, wParam, lParam);
+  LRESULT result = CallWindowProcW(bar->staticProcedure, control, message, wParam, lParam);
   if (message == WM_PAINT && bar->right >= 0) paintFill(control, bar->right);
   return result;
 }
@@ -62,7 +62,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         HWND control = GetDlgItem(dialog, bar.id);
         if (!control) continue;
         bar.staticProcedure = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(barProcedure)));
+            SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(barProcedure)));
       }
       return TRUE;
     case WM_CTLCOLORSTATIC: {
@@ -102,7 +102,7 @@ int open(bool isDouble) {
   bool mainEnabled = gDialog ? gMainWasEnabled : app.mainWindow && IsWindowEnabled(app.mainWindow);
   destroyDialog();
   gMainWasEnabled = mainEnabled;
-  gDialog = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(dialogTemplate), dialogOwner(),
+  gDialog = CreateDialogParamW(app.instance, MAKEINTRESOURCEW(dialogTemplate), dialogOwner(),
                                dialogProcedure, 0);
   if (!gDialog) return -1;
   gDialogTemplate = dialogTemplate;
@@ -117,7 +117,7 @@ void close() {
 }
 
 void setText(int control, const char* text) {
-  if (gDialog) SetDlgItemTextA(gDialog, control, text);
+  if (gDialog) setItemText(gDialog, control, text);
 }
 
 void barExtent(int id, int* left, int* right) {
@@ -144,7 +144,7 @@ void clearBar(int id) {
 
 void pumpMessages() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       // The loop that waits for it gets it again after the copy.
       PostQuitMessage(static_cast<int>(message.wParam));
@@ -156,9 +156,9 @@ void pumpMessages() {
       progressAbortPressed();
       continue;
     }
-    if (gDialog && IsDialogMessageA(gDialog, &message)) continue;
+    if (gDialog && IsDialogMessageW(gDialog, &message)) continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   // A message box of the work (owned by the main window) gives the main window its input
   // back when it closes: the dialog keeps it disabled.

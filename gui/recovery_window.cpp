@@ -65,10 +65,10 @@ HWND listOf(HWND dialog) {
 
 // The list item a row shows (its parameter).
 size_t itemOfRow(HWND list, int row) {
-  LVITEMA query = {};
+  LVITEMW query = {};
   query.mask = LVIF_PARAM;
   query.iItem = row;
-  SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
   return static_cast<size_t>(query.lParam);
 }
 
@@ -90,24 +90,25 @@ size_t chosenItem(HWND list) {
 }
 
 void setCell(HWND list, int row, int column, const std::string& text) {
-  LVITEMA cell = {};
+  std::wstring wide = widen(text);
+  LVITEMW cell = {};
   cell.iSubItem = column;
-  cell.pszText = const_cast<char*>(text.c_str());
-  SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+  cell.pszText = wide.data();
+  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
 }
 
 void addColumns(HWND list) {
   for (int column = 0; column < RecoveryColumnCount; ++column) {
-    LVCOLUMNA heading = {};
+    LVCOLUMNW heading = {};
     heading.mask = LVCF_TEXT | LVCF_FMT | LVCF_SUBITEM;
     // The first column is always left-aligned.
     heading.fmt = column > 0 && recoveryColumnIsFigure(column) ? LVCFMT_RIGHT : LVCFMT_LEFT;
     // The heading clips its text to the text's own width, and the last letter's ink may
     // reach past it (in Russian, "Дата" and "Длительность" do): a blank gives it room.
-    std::string text = std::string(messageText(recoveryColumnMessage(column))) + " ";
+    std::wstring text = widen(std::string(messageText(recoveryColumnMessage(column))) + " ");
     heading.pszText = text.data();
     heading.iSubItem = column;
-    SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(column),
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
                  reinterpret_cast<LPARAM>(&heading));
   }
 }
@@ -119,17 +120,19 @@ void sizeColumns(HWND list) {
   for (int column = 0; column < RecoveryColumnCount; ++column) {
     int kept = keptColumnWidth(column);
     if (kept > 0) {
-      ListView_SetColumnWidth(list, column, kept);
+      // Kept in 96-DPI pixels.
+      ListView_SetColumnWidth(list, column, scaled(kept, windowDpi(list)));
     } else {
       ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE);
-      int heading = static_cast<int>(SendMessageA(
-                        list, LVM_GETSTRINGWIDTHA, 0,
-                        reinterpret_cast<LPARAM>(messageText(recoveryColumnMessage(column))))) +
+      std::wstring text = widen(messageText(recoveryColumnMessage(column)));
+      int heading = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                  reinterpret_cast<LPARAM>(text.c_str()))) +
                     HeadingMargin + SortArrowWidth;
       if (ListView_GetColumnWidth(list, column) < heading)
         ListView_SetColumnWidth(list, column, heading);
     }
-    gWindow.openedWidths.push_back(ListView_GetColumnWidth(list, column));
+    gWindow.openedWidths.push_back(
+        unscaled(ListView_GetColumnWidth(list, column), windowDpi(list)));
   }
 }
 
@@ -137,12 +140,14 @@ void sizeColumns(HWND list) {
 void markSortedColumn(HWND list) {
   HWND header = ListView_GetHeader(list);
   for (int column = 0; column < RecoveryColumnCount; ++column) {
-    HDITEMA item = {};
+    HDITEMW item = {};
     item.mask = HDI_FORMAT;
-    Header_GetItem(header, column, &item);
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&item));
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
     if (column == gWindow.sortColumn) item.fmt |= gWindow.descending ? HDF_SORTDOWN : HDF_SORTUP;
-    Header_SetItem(header, column, &item);
+    SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&item));
   }
 }
 
@@ -164,29 +169,29 @@ void fillRows(HWND dialog) {
           ? sortedRecoveries(*gWindow.list, gWindow.sortColumn, gWindow.descending)
           : sortedRecoveries(*gWindow.list, -1, false);
   gWindow.filling = true;
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list);
   for (size_t row = 0; row < order.size(); ++row) {
     size_t item = order[row];
-    std::string name = keptRecoveryCell(item, RecoveryColumnName);
-    LVITEMA first = {};
+    std::wstring name = widen(keptRecoveryCell(item, RecoveryColumnName));
+    LVITEMW first = {};
     first.mask = LVIF_TEXT | LVIF_PARAM;
     first.iItem = static_cast<int>(row);
     first.pszText = name.data();
     first.lParam = static_cast<LPARAM>(item);
     int at =
-        static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&first)));
+        static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&first)));
     for (int column = 1; column < RecoveryColumnCount; ++column)
       setCell(list, at, column, keptRecoveryCell(item, column));
     if (ticked[item]) ListView_SetCheckState(list, at, TRUE);
     if (selected[item]) ListView_SetItemState(list, at, LVIS_SELECTED, LVIS_SELECTED);
   }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   gWindow.filling = false;
   markSortedColumn(list);
-  SetDlgItemTextA(dialog, RecoverySearchLabel, recoverySearchLine(*gWindow.list).c_str());
-  SetDlgItemTextA(dialog, RecoveryTickedLabel, recoveryTickedLine(tickedItems(list)).c_str());
+  setItemText(dialog, RecoverySearchLabel, recoverySearchLine(*gWindow.list).c_str());
+  setItemText(dialog, RecoveryTickedLabel, recoveryTickedLine(tickedItems(list)).c_str());
 }
 
 // After a command: each row's cells as they stand (a copy marks its rows).
@@ -198,13 +203,13 @@ void refreshCells(HWND dialog) {
     for (int column = 0; column < RecoveryColumnCount; ++column)
       setCell(list, row, column, keptRecoveryCell(item, column));
   }
-  SetDlgItemTextA(dialog, RecoveryTickedLabel, recoveryTickedLine(tickedItems(list)).c_str());
+  setItemText(dialog, RecoveryTickedLabel, recoveryTickedLine(tickedItems(list)).c_str());
 }
 
 void postTickedLine(HWND dialog) {
   if (gWindow.filling || gWindow.tickedLinePosted) return;
   gWindow.tickedLinePosted = true;
-  PostMessageA(dialog, UpdateTickedLine, 0, 0);
+  PostMessageW(dialog, UpdateTickedLine, 0, 0);
 }
 
 // Ticks rows: every row, none, or the selected ones.
@@ -253,7 +258,7 @@ LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
   bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   if ((message == WM_SYSKEYDOWN && wParam == VK_F10 && shift) ||
       (message == WM_KEYDOWN && wParam == VK_APPS)) {
-    SendMessageA(GetParent(list), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+    SendMessageW(GetParent(list), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
     return 0;
   }
   if (message == WM_KEYDOWN && wParam == VK_SPACE) {
@@ -262,7 +267,7 @@ LRESULT CALLBACK listKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
   }
   // The list view's own toggle of the focused row alone.
   if (message == WM_CHAR && wParam == ' ') return 0;
-  return CallWindowProcA(gWindow.listProcedure, list, message, wParam, lParam);
+  return CallWindowProcW(gWindow.listProcedure, list, message, wParam, lParam);
 }
 
 void setButtons(HWND dialog, bool on) {
@@ -322,14 +327,15 @@ void showListMenu(HWND dialog, LPARAM position) {
   }
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  AppendMenuA(menu, MF_STRING, RecoveryTickAll, messageText(RecoveryMessageTickAll));
-  AppendMenuA(menu, MF_STRING, RecoveryTickNone, messageText(RecoveryMessageTickNone));
+  AppendMenuW(menu, MF_STRING, RecoveryTickAll, widen(messageText(RecoveryMessageTickAll)).c_str());
+  AppendMenuW(menu, MF_STRING, RecoveryTickNone,
+              widen(messageText(RecoveryMessageTickNone)).c_str());
   bool anySelected = ListView_GetSelectedCount(list) > 0;
-  AppendMenuA(menu, MF_STRING | (anySelected ? MF_ENABLED : MF_GRAYED), RecoveryTickSelected,
-              messageText(RecoveryMessageTickSelected));
-  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(menu, MF_STRING | (anySelected ? MF_ENABLED : MF_GRAYED), RecoveryPlaySample,
-              messageText(SampleMessagePlay));
+  AppendMenuW(menu, MF_STRING | (anySelected ? MF_ENABLED : MF_GRAYED), RecoveryTickSelected,
+              widen(messageText(RecoveryMessageTickSelected)).c_str());
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (anySelected ? MF_ENABLED : MF_GRAYED), RecoveryPlaySample,
+              widen(messageText(SampleMessagePlay)).c_str());
   // The chosen item comes as WM_COMMAND once the menu is closed.
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog,
                  nullptr);
@@ -342,7 +348,7 @@ void rememberLayout(HWND dialog) {
   int widths[RecoveryColumnCount] = {};
   bool columnsChanged = false;
   for (int column = 0; column < RecoveryColumnCount; ++column) {
-    widths[column] = ListView_GetColumnWidth(list, column);
+    widths[column] = unscaled(ListView_GetColumnWidth(list, column), windowDpi(list));
     if (static_cast<size_t>(column) < gWindow.openedWidths.size() &&
         widths[column] != gWindow.openedWidths[static_cast<size_t>(column)])
       columnsChanged = true;
@@ -410,7 +416,7 @@ INT_PTR CALLBACK recoveryProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
       ListView_SetExtendedListViewStyle(
           list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
       gWindow.listProcedure = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listKeys)));
+          SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listKeys)));
       addColumns(list);
       fillRows(dialog);
       sizeColumns(list);
@@ -418,11 +424,11 @@ INT_PTR CALLBACK recoveryProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case UpdateTickedLine:
       gWindow.tickedLinePosted = false;
-      SetDlgItemTextA(dialog, RecoveryTickedLabel,
-                      recoveryTickedLine(tickedItems(listOf(dialog))).c_str());
+      setItemText(dialog, RecoveryTickedLabel,
+                  recoveryTickedLine(tickedItems(listOf(dialog))).c_str());
       return TRUE;
     case WM_NOTIFY:
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 0);
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
       return notify(dialog, reinterpret_cast<const NMHDR*>(lParam));
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == listOf(dialog) && !gWindow.busy)
@@ -455,7 +461,7 @@ INT_PTR CALLBACK recoveryProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
 void showRecoveryWindow(const RecoveryList& list) {
   gWindow = WindowState{};
   gWindow.list = &list;
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateRecovery), dialogOwner(),
+  DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateRecovery), dialogOwner(),
                   recoveryProcedure, 0);
   gWindow = WindowState{};
 }

@@ -44,7 +44,7 @@ INT_PTR CALLBACK reportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                      LayoutRescueReport);
       centreDialog(dialog, 0);
       setSystemIcon(dialog, DialogIconControl, IDI_WARNING);
-      SetDlgItemTextA(dialog, RescueReportList, reinterpret_cast<const char*>(lParam));
+      setItemText(dialog, RescueReportList, reinterpret_cast<const char*>(lParam));
       // The button, not the list, has the focus: the list's text stays unselected.
       SetFocus(GetDlgItem(dialog, RescueReportClose));
       return FALSE;
@@ -70,7 +70,7 @@ INT_PTR CALLBACK reportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void showRescueReport(const char* text) {
   gResizable = ResizableDialog{};
-  DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateRescueReport), dialogOwner(),
+  DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateRescueReport), dialogOwner(),
                   reportProcedure, reinterpret_cast<LPARAM>(text));
   gResizable = ResizableDialog{};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/app.h"
 #include "settings/window_layout.h"
 
 namespace {
@@ -51,8 +52,10 @@ void startResizable(ResizableDialog* resizable, HWND dialog, const AnchoredContr
   int width = 0;
   int height = 0;
   if (keptWindowSize(window, &width, &height)) {
-    SetWindowPos(dialog, nullptr, 0, 0, std::max<int>(width, resizable->minimum.cx),
-                 std::max<int>(height, resizable->minimum.cy),
+    // Kept in 96-DPI pixels.
+    UINT dpi = windowDpi(dialog);
+    SetWindowPos(dialog, nullptr, 0, 0, std::max<int>(scaled(width, dpi), resizable->minimum.cx),
+                 std::max<int>(scaled(height, dpi), resizable->minimum.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   resizable->opened = resizableSize(*resizable);
@@ -82,5 +85,6 @@ bool resizableMessage(ResizableDialog* resizable, UINT message, WPARAM wParam, L
 SIZE resizableSize(const ResizableDialog& resizable) {
   RECT outer = {};
   GetWindowRect(resizable.dialog, &outer);
-  return {outer.right - outer.left, outer.bottom - outer.top};
+  UINT dpi = windowDpi(resizable.dialog);
+  return {unscaled(outer.right - outer.left, dpi), unscaled(outer.bottom - outer.top, dpi)};
 }

@@ -39,7 +39,7 @@ void startResizable(ResizableDialog* resizable, HWND dialog, const AnchoredContr
                     int count, int window);
 // Handles WM_SIZE and WM_GETMINMAXINFO; true when it was one of them.
 bool resizableMessage(ResizableDialog* resizable, UINT message, WPARAM wParam, LPARAM lParam);
-// The dialog's size now, in pixels.
+// The dialog's size now, in pixels of a 96-DPI screen (as the configuration keeps it).
 SIZE resizableSize(const ResizableDialog& resizable);
 // Whether the user gave the dialog another size since it opened.
 bool resizableChanged(const ResizableDialog& resizable);

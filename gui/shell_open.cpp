@@ -14,7 +14,7 @@ namespace {
 
 int openPath(const char* path) {
   auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteA(dialogOwner(), "open", path, nullptr, nullptr, SW_SHOWNORMAL));
+      ShellExecuteW(dialogOwner(), L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   // The shell's answer is a code up to 32 for a failure, with the last error set.
   if (result > 32) return 0;
   return showSystemError(path, messageText(MessageCannotOpen));

@@ -8,6 +8,8 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/dialog_texts.h"
 #include "base/text.h"
@@ -18,32 +20,44 @@
 
 namespace {
 
+// The filter's pairs: texts each ended by a NUL, the last by two.
+std::wstring wideFilter(const char* filter) {
+  std::wstring wide;
+  for (const char* part = filter; *part; part += strlen(part) + 1)
+    wide += widen(part) + L'\0';
+  return wide;
+}
+
 int saveFile(const SaveFileRequest& request, char* path, size_t size) {
-  char file[MAX_PATH] = {};
-  copyText(file, sizeof file, request.name);
-  OPENFILENAMEA dialog = {};
+  wchar_t file[MAX_PATH] = {};
+  std::wstring name = widen(request.name);
+  wcsncpy(file, name.c_str(), MAX_PATH - 1);
+  std::wstring filter = wideFilter(request.filter);
+  std::wstring folder = widen(request.folder);
+  std::wstring title = widen(request.title);
+  OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = dialogOwner();
   dialog.hInstance = app.instance;
-  dialog.lpstrFilter = request.filter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file;
-  dialog.nMaxFile = sizeof file;
-  dialog.lpstrInitialDir = request.folder && *request.folder ? request.folder : nullptr;
-  dialog.lpstrTitle = request.title;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  dialog.lpstrTitle = title.c_str();
   dialog.Flags = OFN_HIDEREADONLY;
   if (request.askBeforeReplacing) dialog.Flags |= OFN_OVERWRITEPROMPT;
   if (request.extras && request.extras->dialogTemplate) {
     dialog.Flags |= request.extras->flags;
     dialog.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(request.extras->hook);
-    dialog.lpTemplateName = MAKEINTRESOURCEA(request.extras->dialogTemplate);
+    dialog.lpTemplateName = MAKEINTRESOURCEW(request.extras->dialogTemplate);
   }
-  if (!GetSaveFileNameA(&dialog)) {
+  if (!GetSaveFileNameW(&dialog)) {
     // The dialog fails, giving no path, when the chosen one does not fit its buffer.
     return CommDlgExtendedError() == FNERR_BUFFERTOOSMALL ? SaveFilePathTooLong : -1;
   }
   if (!file[0]) return -1;
-  copyText(path, size, file);
+  copyText(path, size, narrow(file).c_str());
   return 0;
 }
 
@@ -51,7 +65,10 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM lastFolder
   if (message == BFFM_INITIALIZED) {
     centreDialog(dialog, 0);
     const char* folder = reinterpret_cast<const char*>(lastFolder);
-    if (folder && *folder) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, lastFolder);
+    if (folder && *folder) {
+      std::wstring wide = widen(folder);
+      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
   }
   return 0;
 }
@@ -59,20 +76,21 @@ int CALLBACK browseCallback(HWND dialog, UINT message, LPARAM, LPARAM lastFolder
 int browseFolder(const char* title, const char* lastFolder, char* out, size_t size) {
   IMalloc* allocator = nullptr;
   if (FAILED(SHGetMalloc(&allocator)) || !allocator) return -1;
-  char display[MAX_PATH] = {};
-  BROWSEINFOA browse = {};
+  wchar_t display[MAX_PATH] = {};
+  std::wstring wideTitle = widen(title);
+  BROWSEINFOW browse = {};
   browse.hwndOwner = dialogOwner();
   browse.pszDisplayName = display;
-  browse.lpszTitle = title;
+  browse.lpszTitle = wideTitle.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   browse.lpfn = browseCallback;
   browse.lParam = reinterpret_cast<LPARAM>(lastFolder);
-  LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
+  LPITEMIDLIST chosen = SHBrowseForFolderW(&browse);
   int result = -1;
   if (chosen) {
-    char folder[MAX_PATH] = {};
-    if (SHGetPathFromIDListA(chosen, folder) && folder[0]) {
-      copyText(out, size, folder);
+    wchar_t folder[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(chosen, folder) && folder[0]) {
+      copyText(out, size, narrow(folder).c_str());
       result = 0;
     }
     allocator->Free(chosen);
@@ -103,8 +121,8 @@ INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
         char text[64];
         const char* unit = nullptr;
         spaceFigure(row.bytes, text, sizeof text, &unit);
-        SetDlgItemTextA(dialog, row.value, text);
-        SetDlgItemTextA(dialog, row.unit, unit);
+        setItemText(dialog, row.value, text);
+        setItemText(dialog, row.unit, unit);
       }
       return TRUE;
     }
@@ -123,7 +141,7 @@ INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
 int notEnoughSpace(uint64_t available, uint64_t required) {
   SpaceFigures figures = {available, required};
   INT_PTR result =
-      DialogBoxParamA(app.instance, MAKEINTRESOURCEA(TemplateNotEnoughSpace), dialogOwner(),
+      DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateNotEnoughSpace), dialogOwner(),
                       spaceProcedure, reinterpret_cast<LPARAM>(&figures));
   return result == SpaceAnswerYes ? SpaceAnswerYes : SpaceAnswerNo;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char ClassName[] = "SpTest";
+constexpr wchar_t ClassName[] = L"SpTest";
 constexpr int ListId = 2001;
 constexpr int SaveButton = 1;
 
@@ -26,36 +26,36 @@ DWORD gLastShown = 0;
 
 // Selects the last line, which scrolls it into view, and draws the list at once.
 void showLastLine() {
-  LRESULT count = SendMessageA(gList, LB_GETCOUNT, 0, 0);
-  SendMessageA(gList, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+  LRESULT count = SendMessageW(gList, LB_GETCOUNT, 0, 0);
+  SendMessageW(gList, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
   UpdateWindow(gList);
   gLastShown = GetTickCount();
 }
 
 void addLine(const char* text) {
   if (!gList) return;
-  SendMessageA(gList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageW(gList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(text).c_str()));
   if (!gBusy) {
     showLastLine();
   } else if (GetTickCount() - gLastShown >= BusyRepaintInterval) {
-    SendMessageA(gList, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(gList, WM_SETREDRAW, TRUE, 0);
     showLastLine();
-    SendMessageA(gList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(gList, WM_SETREDRAW, FALSE, 0);
   }
 }
 
 int lineCount() {
-  return gList ? static_cast<int>(SendMessageA(gList, LB_GETCOUNT, 0, 0)) : 0;
+  return gList ? static_cast<int>(SendMessageW(gList, LB_GETCOUNT, 0, 0)) : 0;
 }
 
 const char* lineAt(int index) {
   static std::string line;
-  LRESULT length = SendMessageA(gList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  LRESULT length = SendMessageW(gList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length < 0) return "";
-  line.assign(static_cast<size_t>(length) + 1, '\0');
-  SendMessageA(gList, LB_GETTEXT, static_cast<WPARAM>(index),
-               reinterpret_cast<LPARAM>(line.data()));
-  line.resize(static_cast<size_t>(length));
+  std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+  LRESULT got = SendMessageW(gList, LB_GETTEXT, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(wide.data()));
+  line = narrow(wide.c_str(), got > 0 ? static_cast<int>(got) : 0);
   return line.c_str();
 }
 
@@ -84,17 +84,17 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
       GetClientRect(window, &client);
       int w = client.right;
       int h = client.bottom;
-      gList = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+      gList = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 6, 6, w - 12, h - 42,
                               window, reinterpret_cast<HMENU>(ListId), app.instance, nullptr);
       HWND button =
-          CreateWindowExA(0, "button", "Save dump for compress and send to Oxbane",
+          CreateWindowExW(0, L"button", L"Save dump for compress and send to Oxbane",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP, (w - 300) / 2, h - 34, 300, 24,
                           window, reinterpret_cast<HMENU>(SaveButton), app.instance, nullptr);
       if (!gList || !button) return -1;
-      SendMessageA(gList, WM_SETFONT, reinterpret_cast<WPARAM>(app.treeFont), FALSE);
-      SendMessageA(gList, LB_SETHORIZONTALEXTENT, 20480, 0);
-      SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(app.dialogFont), FALSE);
+      SendMessageW(gList, WM_SETFONT, reinterpret_cast<WPARAM>(app.treeFont), FALSE);
+      SendMessageW(gList, LB_SETHORIZONTALEXTENT, 20480, 0);
+      SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(app.dialogFont), FALSE);
       return 0;
     }
     case WM_COMMAND:
@@ -111,7 +111,7 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
       forgetTrace();
       return 0;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 void setTraceBusy(bool busy) {
   if (!gList || busy == gBusy) return;
   gBusy = busy;
-  SendMessageA(gList, WM_SETREDRAW, busy ? FALSE : TRUE, 0);
+  SendMessageW(gList, WM_SETREDRAW, busy ? FALSE : TRUE, 0);
   if (!busy) {
     InvalidateRect(gList, nullptr, TRUE);
     showLastLine();
@@ -134,7 +134,7 @@ HWND createTraceWindow() {
   RECT tree = mainControlRect(ControlTree);
   if (tree.right <= tree.left) return nullptr;
   HWND window =
-      CreateWindowExA(0, ClassName, ClassName, WS_POPUP | WS_VISIBLE | WS_THICKFRAME, tree.left + 8,
+      CreateWindowExW(0, ClassName, ClassName, WS_POPUP | WS_VISIBLE | WS_THICKFRAME, tree.left + 8,
                       tree.top + 8, tree.right - tree.left - 16, tree.bottom - tree.top - 16,
                       app.mainWindow, nullptr, app.instance, nullptr);
   if (window) setTraceView(&gView);

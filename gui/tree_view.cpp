@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
+#include "platform/utf16_win32.h"
+
 namespace {
 
 HWND gControl = nullptr;
@@ -56,17 +59,18 @@ TreeItem insert(TreeItem parent, TreeInsertPlace place, const char* text, int im
   HTREEITEM parentItem = asItem(parent);
   Children& children = gChildren[parentItem];
   size_t at = placeAmong(children, place, text);
-  TVINSERTSTRUCTA insert = {};
+  TVINSERTSTRUCTW insert = {};
   insert.hParent = parentItem ? parentItem : TVI_ROOT;
   insert.hInsertAfter = at == 0 ? TVI_FIRST : children.items[at - 1];
   if (place == InsertLast) insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-  insert.item.pszText = const_cast<char*>(text);
+  std::wstring wide = widen(text);
+  insert.item.pszText = wide.data();
   insert.item.iImage = image;
   insert.item.iSelectedImage = image;
   insert.item.lParam = param;
   auto item = reinterpret_cast<HTREEITEM>(
-      SendMessageA(gControl, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+      SendMessageW(gControl, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   if (!item) return NoItem;
   if (at == children.items.size() && at > 0 && greater(children.items[at - 1], text))
     children.sorted = false;
@@ -92,10 +96,10 @@ int deleteItem(TreeItem item) {
     gTexts.clear();
     gParents.clear();
     gChildren.clear();
-    return SendMessageA(gControl, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)) ? 0 : -1;
+    return SendMessageW(gControl, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)) ? 0 : -1;
   }
   HTREEITEM handle = asItem(item);
-  if (!SendMessageA(gControl, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(handle))) return -1;
+  if (!SendMessageW(gControl, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(handle))) return -1;
   auto parent = gParents.find(handle);
   if (parent != gParents.end()) {
     std::vector<HTREEITEM>& siblings = gChildren[parent->second].items;
@@ -107,7 +111,7 @@ int deleteItem(TreeItem item) {
 
 TreeItem next(TreeItem item, WPARAM relation) {
   return fromItem(reinterpret_cast<HTREEITEM>(
-      SendMessageA(gControl, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(asItem(item)))));
+      SendMessageW(gControl, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(asItem(item)))));
 }
 
 TreeItem root() {
@@ -131,17 +135,21 @@ TreeItem caret() {
 }
 
 void select(TreeItem item) {
-  SendMessageA(gControl, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(asItem(item)));
+  SendMessageW(gControl, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(asItem(item)));
 }
 
 int getItem(TreeItem item, char* text, size_t size, int* image, intptr_t* param, unsigned* state) {
   if (item == NoItem) return -1;
-  TVITEMA query = {};
+  TVITEMW query = {};
   query.hItem = asItem(item);
   query.mask = TVIF_HANDLE;
+  // The text comes as UTF-16; the caller's buffer gets it as UTF-8, cut between
+  // characters.
+  std::wstring wide;
   if (text && size > 0) {
+    wide.assign(size, L'\0');
     query.mask |= TVIF_TEXT;
-    query.pszText = text;
+    query.pszText = wide.data();
     query.cchTextMax = static_cast<int>(size);
     text[0] = 0;
   }
@@ -151,7 +159,8 @@ int getItem(TreeItem item, char* text, size_t size, int* image, intptr_t* param,
     query.mask |= TVIF_STATE;
     query.stateMask = 0xFF;
   }
-  if (!SendMessageA(gControl, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query))) return -1;
+  if (!SendMessageW(gControl, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return -1;
+  if (text && size > 0) copyText(text, size, narrow(wide.c_str()).c_str());
   if (image) *image = query.iImage;
   if (param) *param = query.lParam;
   if (state) *state = query.state & 0xFF;
@@ -160,16 +169,17 @@ int getItem(TreeItem item, char* text, size_t size, int* image, intptr_t* param,
 
 int setItem(TreeItem item, const char* text, unsigned state, unsigned mask) {
   if (item == NoItem) return -1;
-  TVITEMA change = {};
+  TVITEMW change = {};
   change.hItem = asItem(item);
   change.mask = TVIF_HANDLE | TVIF_STATE;
   change.state = state;
   change.stateMask = mask;
+  std::wstring wide = text ? widen(text) : std::wstring();
   if (text) {
     change.mask |= TVIF_TEXT;
-    change.pszText = const_cast<char*>(text);
+    change.pszText = wide.data();
   }
-  if (!SendMessageA(gControl, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change))) return -1;
+  if (!SendMessageW(gControl, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change))) return -1;
   if (text) {
     HTREEITEM handle = asItem(item);
     gTexts[handle] = text;
@@ -180,7 +190,7 @@ int setItem(TreeItem item, const char* text, unsigned state, unsigned mask) {
 }
 
 void expand(TreeItem item) {
-  SendMessageA(gControl, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(asItem(item)));
+  SendMessageW(gControl, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(asItem(item)));
 }
 
 const TreeControl gTree = {insert, deleteItem, root,    firstChild, nextSibling, parentOf,
@@ -198,6 +208,6 @@ const TreeControl* windowsTree(HWND control) {
 
 void freezeTreeDrawing(bool frozen) {
   if (!gControl) return;
-  SendMessageA(gControl, WM_SETREDRAW, frozen ? FALSE : TRUE, 0);
+  SendMessageW(gControl, WM_SETREDRAW, frozen ? FALSE : TRUE, 0);
   if (!frozen) InvalidateRect(gControl, nullptr, TRUE);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // An open file or drive of the operating system.
 using OsHandle = intptr_t;
@@ -127,17 +128,20 @@ struct System {
   int (*localToUtc)(const LocalTime& local, int64_t* utcSeconds);
   int (*utcToLocal)(int64_t utcSeconds, LocalTime* local);
 
-  // Texts. Narrow texts are the platform's own (the ANSI code page on Windows,
-  // UTF-8 elsewhere).
+  // Texts. The program's texts are UTF-8 on every platform; the entries below turn the
+  // system's and the files' texts into it.
+  // UTF-16 units (a name of the recorder disk) as UTF-8 in at most size bytes, cut
+  // between characters; the bytes written.
   int (*wideToNarrow)(const uint16_t* units, int count, char* out, int size);
-  int (*fromUtf8)(const char* utf8, char* out, size_t size);
-  // A narrow text as UTF-8 (the names of the checksum list, as checksum tools read them).
-  int (*toUtf8)(const char* text, char* out, size_t size);
-  // Bytes stored in the Windows ANSI code page (the channel names of MME.DB) as a narrow
-  // text: unchanged on Windows, where the PC's code page shows them; decoded as
-  // Windows-1252 elsewhere. A NUL ends them. -1 when out cannot hold the text.
+  // Bytes stored in the Windows ANSI code page (the channel names of MME.DB) as UTF-8:
+  // read in the PC's code page on Windows, as Windows-1252 elsewhere. A NUL ends them.
+  // -1 when out cannot hold the text.
   int (*codePageToNarrow)(const char* bytes, size_t count, char* out, size_t size);
-  const char* (*charNext)(const char* text);
+  // The text files of the PC's own 8-bit code page (language files, the catalogue
+  // export, the trace) as UTF-8 and back: on Windows its ANSI code page, where a
+  // character the code page lacks is written as "?"; elsewhere they are UTF-8 already.
+  std::string (*fromTextFile)(const char* bytes, size_t count);
+  std::string (*toTextFile)(const char* text);
   // The order of the tree control's sorted items, in the user's locale: letters of
   // either case together, case telling apart only texts that are otherwise equal.
   // Negative, 0 or positive as a is before, equal to or after b.

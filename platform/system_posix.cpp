@@ -646,12 +646,12 @@ int wideToNarrow(const uint16_t* units, int count, char* out, int size) {
   return length;
 }
 
-int fromUtf8(const char* utf8, char* out, size_t size) {
-  return copyOut(utf8, out, size);
+std::string fromTextFile(const char* bytes, size_t count) {
+  return std::string(bytes, count);
 }
 
-int toUtf8(const char* text, char* out, size_t size) {
-  return copyOut(text, out, size);
+std::string toTextFile(const char* text) {
+  return text;
 }
 
 // Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined are 0 here.
@@ -674,23 +674,6 @@ int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
   }
   out[length] = 0;
   return 0;
-}
-
-const char* charNext(const char* text) {
-  if (*text == 0) return text;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  int more = 0;
-  if (*p >= 0xF0 && *p < 0xF8) {
-    more = 3;
-  } else if (*p >= 0xE0 && *p < 0xF0) {
-    more = 2;
-  } else if (*p >= 0xC0 && *p < 0xE0) {
-    more = 1;
-  }
-  ++p;
-  while (more-- > 0 && (*p & 0xC0) == 0x80)
-    ++p;
-  return reinterpret_cast<const char*>(p);
 }
 
 uint32_t lastError() {
@@ -785,10 +768,9 @@ void initSystem() {
   sys.localToUtc = localToUtc;
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
-  sys.fromUtf8 = fromUtf8;
-  sys.toUtf8 = toUtf8;
   sys.codePageToNarrow = codePageToNarrow;
-  sys.charNext = charNext;
+  sys.fromTextFile = fromTextFile;
+  sys.toTextFile = toTextFile;
   sys.compareTexts = compareTextsPosix;
   sys.lastError = lastError;
   sys.setLastError = setLastError;

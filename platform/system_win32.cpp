@@ -1,5 +1,7 @@
 // The system table on Windows: the physical drives, Win32 files, page memory, the
-// user's locale for dates and times, texts in the ANSI code page.
+// user's locale for dates and times. The program's texts are UTF-8; every call of the
+// system gets them as UTF-16 (the W forms), so that names outside the PC's ANSI code
+// page stay whole.
 #include <windows.h>
 #include <winioctl.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/utf16_win32.h"
 
 System sys;
 
@@ -16,6 +19,9 @@ namespace {
 
 // Seconds between 1601-01-01 (file times) and 1970-01-01.
 constexpr int64_t FileTimeEpochSeconds = 11644473600LL;
+
+// A path of MAX_PATH UTF-16 units in UTF-8: up to three bytes each.
+constexpr size_t MaxUtf8Path = 3 * MAX_PATH + 1;
 
 HANDLE asHandle(OsHandle file) {
   return reinterpret_cast<HANDLE>(file);
@@ -42,8 +48,9 @@ int drivePath(int index, char* out, size_t size) {
 
 // The recorder disk is only ever read: its handle cannot write, whatever goes wrong.
 OsHandle openDrive(const char* path) {
-  return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+  return fromHandle(CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
 }
 
 // A physical drive answers the geometry request; an image file linked in its place (as
@@ -119,8 +126,8 @@ void closeHandle(OsHandle file) {
 }
 
 OsHandle openForReading(const char* path) {
-  return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return fromHandle(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int dataRange(OsHandle file, uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
@@ -166,18 +173,18 @@ int fileSize(OsHandle file, uint64_t* size) {
 }
 
 OsHandle createAlways(const char* path) {
-  return fromHandle(
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return fromHandle(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 OsHandle createNewTarget(const char* path) {
-  return fromHandle(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  return fromHandle(CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_NO_BUFFERING, nullptr));
 }
 
 OsHandle reopenTarget(const char* path) {
-  return fromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return fromHandle(CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int setFileEnd(OsHandle file, uint64_t size) {
@@ -258,7 +265,7 @@ int closeTarget(OsHandle file) {
 }
 
 int deleteFile(const char* path) {
-  return DeleteFileA(path) ? 0 : -1;
+  return DeleteFileW(widen(path).c_str()) ? 0 : -1;
 }
 
 OsHandle openImage(const char* path) {
@@ -285,14 +292,17 @@ int renameFile(const char* from, const char* to, bool replace) {
   // NTFS may give a file that takes the name of one just removed that file's creation
   // time: the times the file had are put back after the move.
   FILETIME times[3];
-  HANDLE file = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  std::wstring source = widen(from);
+  std::wstring target = widen(to);
+  HANDLE file = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   bool timed = file != INVALID_HANDLE_VALUE && GetFileTime(file, &times[0], &times[1], &times[2]);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  if (!MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0)) return -1;
+  if (!MoveFileExW(source.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
+    return -1;
   if (timed) {
-    file = CreateFileA(to, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    file = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       SetFileTime(file, &times[0], &times[1], &times[2]);
       CloseHandle(file);
@@ -302,8 +312,9 @@ int renameFile(const char* from, const char* to, bool replace) {
 }
 
 int fileIdentity(const char* path, FileIdentity* identity) {
-  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file =
+      CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   BY_HANDLE_FILE_INFORMATION info;
   BOOL ok = GetFileInformationByHandle(file, &info);
@@ -315,8 +326,8 @@ int fileIdentity(const char* path, FileIdentity* identity) {
 }
 
 int findFile(const char* path, FileEntry* entry) {
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(path, &data);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(widen(path).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
   entry->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -326,7 +337,7 @@ int findFile(const char* path, FileEntry* entry) {
 }
 
 int createFolder(const char* path) {
-  return CreateDirectoryA(path, nullptr) ? 0 : -1;
+  return CreateDirectoryW(widen(path).c_str(), nullptr) ? 0 : -1;
 }
 
 // The root that volume queries take: "D:\" for a drive path, "\\server\share\" for a
@@ -347,7 +358,8 @@ std::string volumeRoot(const char* path) {
 int freeSpace(const char* path, uint64_t* availableToUser, uint64_t* totalFree) {
   std::string root = volumeRoot(path);
   ULARGE_INTEGER available, total, free;
-  if (!GetDiskFreeSpaceExA(root.empty() ? nullptr : root.c_str(), &available, &total, &free))
+  std::wstring wideRoot = widen(root);
+  if (!GetDiskFreeSpaceExW(root.empty() ? nullptr : wideRoot.c_str(), &available, &total, &free))
     return -1;
   *availableToUser = available.QuadPart;
   *totalFree = free.QuadPart;
@@ -356,19 +368,21 @@ int freeSpace(const char* path, uint64_t* availableToUser, uint64_t* totalFree) 
 
 int volumeFileSystem(const char* path, char* name, size_t size) {
   std::string root = volumeRoot(path);
-  char fileSystem[MAX_PATH + 1] = {};
-  if (!GetVolumeInformationA(root.empty() ? nullptr : root.c_str(), nullptr, 0, nullptr, nullptr,
-                             nullptr, fileSystem, MAX_PATH + 1))
+  std::wstring wideRoot = widen(root);
+  wchar_t fileSystem[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(root.empty() ? nullptr : wideRoot.c_str(), nullptr, 0, nullptr,
+                             nullptr, nullptr, fileSystem, MAX_PATH + 1))
     return -1;
-  return copyOut(fileSystem, name, size);
+  return copyOut(narrow(fileSystem), name, size);
 }
 
 // The geometry of the volume that holds path: sectors per cluster and bytes per sector.
 int volumeGeometry(const char* path, DWORD* sectorsPerCluster, DWORD* bytesPerSector) {
   std::string root = volumeRoot(path);
+  std::wstring wideRoot = widen(root);
   DWORD freeClusters, clusters;
-  return GetDiskFreeSpaceA(root.empty() ? nullptr : root.c_str(), sectorsPerCluster, bytesPerSector,
-                           &freeClusters, &clusters)
+  return GetDiskFreeSpaceW(root.empty() ? nullptr : wideRoot.c_str(), sectorsPerCluster,
+                           bytesPerSector, &freeClusters, &clusters)
              ? 0
              : -1;
 }
@@ -388,24 +402,25 @@ int sectorSize(const char* path, uint32_t* bytes) {
 }
 
 // Whether name's extension (after its last dot) is extension, without regard to case.
-bool hasExtension(const char* name, const char* extension) {
-  const char* dot = strrchr(name, '.');
-  return dot && dot != name && lstrcmpiA(dot + 1, extension) == 0;
+bool hasExtension(const wchar_t* name, const std::wstring& extension) {
+  const wchar_t* dot = wcsrchr(name, L'.');
+  return dot && dot != name && lstrcmpiW(dot + 1, extension.c_str()) == 0;
 }
 
 int listFiles(const char* folder, const char* extension,
               void (*found)(const char* name, void* context), void* context) {
-  std::string pattern = std::string(folder) + "\\*." + extension;
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &data);
+  std::wstring pattern = widen(std::string(folder) + "\\*." + extension);
+  std::wstring wideExtension = widen(extension);
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return -1;
   do {
     // The pattern also matches longer extensions through their short names.
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        hasExtension(data.cFileName, extension)) {
-      found(data.cFileName, context);
+        hasExtension(data.cFileName, wideExtension)) {
+      found(narrow(data.cFileName).c_str(), context);
     }
-  } while (FindNextFileA(search, &data));
+  } while (FindNextFileW(search, &data));
   FindClose(search);
   return 0;
 }
@@ -423,13 +438,14 @@ int freePages(void* block) {
 }
 
 int executablePath(char* out, size_t size) {
-  DWORD n = GetModuleFileNameA(nullptr, out, static_cast<DWORD>(size));
-  if (n == 0 || n >= size) return -1;
-  return 0;
+  wchar_t path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return -1;
+  return copyOut(narrow(path, static_cast<int>(n)), out, size);
 }
 
 int configPath(char* out, size_t size, bool) {
-  char path[MAX_PATH + 1];
+  char path[MaxUtf8Path];
   if (executablePath(path, sizeof path) != 0) return -1;
   std::string text = path;
   size_t slash = text.find_last_of("\\/");
@@ -440,7 +456,7 @@ int configPath(char* out, size_t size, bool) {
 
 int languageFolder(int index, char* out, size_t size) {
   if (index != 0) return -1;
-  char path[MAX_PATH + 1];
+  char path[MaxUtf8Path];
   if (executablePath(path, sizeof path) != 0) return -1;
   std::string text = path;
   size_t slash = text.find_last_of("\\/");
@@ -448,10 +464,10 @@ int languageFolder(int index, char* out, size_t size) {
 }
 
 int tempFolder(char* out, size_t size) {
-  char path[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof path, path);
-  if (n == 0 || n >= sizeof path) return -1;
-  std::string text = path;
+  wchar_t path[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, path);
+  if (n == 0 || n > MAX_PATH) return -1;
+  std::string text = narrow(path, static_cast<int>(n));
   // Without its closing separator, as every other folder of the program.
   if (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
   return copyOut(text, out, size);
@@ -475,72 +491,93 @@ uint32_t tickCount() {
 }
 
 bool localeIsRussian() {
-  char language[5] = {};
-  if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, language, sizeof language))
-    return false;
-  return strcmp(language, "0419") == 0;
+  wchar_t language[5] = {};
+  if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ILANGUAGE, language, 5)) return false;
+  return wcscmp(language, L"0419") == 0;
 }
 
 int formatShortDate(const LocalTime& time, char* out, size_t size) {
   SYSTEMTIME value = toSystemTime(time);
-  int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &value, nullptr, out,
-                         static_cast<int>(size));
-  return n > 0 ? 0 : -1;
+  wchar_t text[64];
+  int n = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &value, nullptr, text, 64);
+  return n > 0 ? copyOut(narrow(text), out, size) : -1;
 }
 
 int formatTime24(const LocalTime& time, char* out, size_t size) {
   SYSTEMTIME value = toSystemTime(time);
+  wchar_t text[64];
   // A 24-hour time carries no AM or PM: a time of 13:15 is not "13:15:00 PM", and a
   // duration of 30 minutes is not "0:30:05 AM".
-  int n = GetTimeFormatA(LOCALE_USER_DEFAULT,
+  int n = GetTimeFormatW(LOCALE_USER_DEFAULT,
                          LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT | TIME_NOTIMEMARKER, &value,
-                         nullptr, out, static_cast<int>(size));
-  return n > 0 ? 0 : -1;
+                         nullptr, text, 64);
+  return n > 0 ? copyOut(narrow(text), out, size) : -1;
+}
+
+// The bytes of text that fit in size, cut between characters (a byte that is not a
+// continuation byte of UTF-8 starts one); the length.
+size_t fittingLength(const std::string& text, size_t size) {
+  if (text.size() <= size) return text.size();
+  size_t length = size;
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    --length;
+  return length;
 }
 
 int wideToNarrow(const uint16_t* units, int count, char* out, int size) {
-  if (count <= 0) return 0;
-  return WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(units), count, out, size,
-                             nullptr, nullptr);
+  if (count <= 0 || size <= 0) return 0;
+  std::string text = narrow(reinterpret_cast<const wchar_t*>(units), count);
+  size_t length = fittingLength(text, static_cast<size_t>(size));
+  memcpy(out, text.data(), length);
+  return static_cast<int>(length);
 }
 
-int fromUtf8(const char* utf8, char* out, size_t size) {
-  int wide = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (wide <= 0) return -1;
-  std::wstring text(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), wide);
-  int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out, static_cast<int>(size), nullptr,
-                              nullptr);
-  return n > 0 ? 0 : -1;
+// The PC's ANSI code page, that of its 8-bit text files: the system locale's, which
+// the program's own (UTF-8, as its manifest asks) does not change.
+UINT fileCodePage() {
+  DWORD codePage = 0;
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(wchar_t)) &&
+      codePage != 0)
+    return codePage;
+  return CP_ACP;
 }
 
-int toUtf8(const char* text, char* out, size_t size) {
-  int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (wide <= 0) return -1;
-  std::wstring units(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, units.data(), wide);
-  int n = WideCharToMultiByte(CP_UTF8, 0, units.c_str(), -1, out, static_cast<int>(size), nullptr,
-                              nullptr);
-  return n > 0 ? 0 : -1;
+// Bytes of a code page as UTF-8.
+std::string fromCodePage(UINT codePage, const char* bytes, size_t count) {
+  if (count == 0) return std::string();
+  int length = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), nullptr, 0);
+  if (length <= 0) return std::string();
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(count), text.data(), length);
+  return narrow(text);
 }
 
 int codePageToNarrow(const char* bytes, size_t count, char* out, size_t size) {
-  size_t length = strnlen(bytes, count);
-  if (length >= size) return -1;
-  memcpy(out, bytes, length);
-  out[length] = 0;
-  return 0;
+  return copyOut(fromCodePage(fileCodePage(), bytes, strnlen(bytes, count)), out, size);
 }
 
-const char* charNext(const char* text) {
-  if (*text == 0) return text;
-  if (IsDBCSLeadByte(static_cast<BYTE>(*text)) && text[1] != 0) return text + 2;
-  return text + 1;
+std::string fromTextFile(const char* bytes, size_t count) {
+  return fromCodePage(fileCodePage(), bytes, count);
+}
+
+// A character the code page lacks becomes its default character, "?".
+std::string toTextFile(const char* text) {
+  std::wstring units = widen(text);
+  if (units.empty()) return std::string();
+  UINT codePage = fileCodePage();
+  int length = WideCharToMultiByte(codePage, 0, units.c_str(), static_cast<int>(units.size()),
+                                   nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string out(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, units.c_str(), static_cast<int>(units.size()), out.data(),
+                      length, nullptr, nullptr);
+  return out;
 }
 
 // The tree-view control's own comparison of sorted items.
 int compareTexts(const char* a, const char* b) {
-  int order = CompareStringA(LOCALE_USER_DEFAULT, 0, a, -1, b, -1);
+  int order = CompareStringW(LOCALE_USER_DEFAULT, 0, widen(a).c_str(), -1, widen(b).c_str(), -1);
   if (order == 0) return strcmp(a, b);
   return order - CSTR_EQUAL;
 }
@@ -560,11 +597,19 @@ bool isNotReady(uint32_t code) {
 void errorText(uint32_t code, char* out, size_t size) {
   if (size == 0) return;
   out[0] = 0;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, LANG_USER_DEFAULT, out, static_cast<DWORD>(size), nullptr);
-  while (n > 0 && (out[n - 1] == '\r' || out[n - 1] == '\n'))
-    out[--n] = 0;
-  if (n == 0) snprintf(out, size, "Error %lu", static_cast<unsigned long>(code));
+  wchar_t text[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, LANG_USER_DEFAULT, text, 512, nullptr);
+  while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n'))
+    --n;
+  std::string message = narrow(text, static_cast<int>(n));
+  if (message.empty()) {
+    snprintf(out, size, "Error %lu", static_cast<unsigned long>(code));
+    return;
+  }
+  size_t length = fittingLength(message, size - 1);
+  memcpy(out, message.data(), length);
+  out[length] = 0;
 }
 
 }  // namespace
@@ -620,10 +665,9 @@ void initSystem() {
   sys.localToUtc = localToUtc;
   sys.utcToLocal = utcToLocal;
   sys.wideToNarrow = wideToNarrow;
-  sys.fromUtf8 = fromUtf8;
-  sys.toUtf8 = toUtf8;
   sys.codePageToNarrow = codePageToNarrow;
-  sys.charNext = charNext;
+  sys.fromTextFile = fromTextFile;
+  sys.toTextFile = toTextFile;
   sys.compareTexts = compareTexts;
   sys.lastError = lastError;
   sys.setLastError = setLastError;

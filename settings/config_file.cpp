@@ -1,6 +1,7 @@
 #include "settings/config_file.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/boxes.h"
 #include "base/messages.h"
@@ -39,21 +40,39 @@ bool isPlainName(const char* name) {
 }
 
 // Reads the language file's name that follows the record. A name must end with a NUL
-// within the 260 bytes of languageFile and be a plain name; any other tail is refused
-// and the language goes back to the locale default, while the other options are kept.
+// within its 260 bytes and be a plain name; any other tail is refused and the language
+// goes back to the locale default, while the other options are kept. The file holds
+// the name in the PC's code page.
 int readLanguageTail(OsHandle file, const char* path, uint64_t size) {
-  char tail[LanguageFileSize];
+  char tail[LanguageFileNameBytes];
   uint64_t rest = size - RecordSize;
-  uint32_t wanted = rest < LanguageFileSize ? static_cast<uint32_t>(rest) : LanguageFileSize;
+  uint32_t wanted =
+      rest < LanguageFileNameBytes ? static_cast<uint32_t>(rest) : LanguageFileNameBytes;
   if (wanted > 0 && !readExactly(file, tail, wanted)) return showSystemError(path, messageText(87));
   const void* end = wanted > 0 ? memchr(tail, 0, wanted) : nullptr;
-  if (!end || !isPlainName(tail)) {
+  std::string name =
+      end ? sys.fromTextFile(tail, static_cast<size_t>(static_cast<const char*>(end) - tail))
+          : std::string();
+  if (!end || !isPlainName(name.c_str())) {
     settings.language = localeDefaultIsRussian() ? 0 : 1;
     showError(path, messageText(87));
     return 0;
   }
-  memcpy(languageFile, tail, static_cast<size_t>(static_cast<const char*>(end) - tail) + 1);
+  copyText(languageFile, sizeof languageFile, name.c_str());
   return 0;
+}
+
+// The language file's name in the PC's code page, cut between characters to the 259
+// bytes the file holds.
+std::string storedLanguageName() {
+  std::string name(languageFile);
+  std::string stored = sys.toTextFile(name.c_str());
+  while (stored.size() >= LanguageFileNameBytes && !name.empty()) {
+    cutChars(name.data(), charCount(name.c_str()) - 1);
+    name.resize(strlen(name.c_str()));
+    stored = sys.toTextFile(name.c_str());
+  }
+  return stored;
 }
 
 }  // namespace
@@ -110,9 +129,8 @@ int writeConfigFile() {
   if (!writeExactly(file, &settings, RecordSize)) {
     result = showSystemError(path, messageText(83));
   } else if (settings.language == 2) {
-    uint32_t length = static_cast<uint32_t>(strnlen(languageFile, LanguageFileSize - 1));
-    languageFile[length] = 0;
-    if (!writeExactly(file, languageFile, length + 1)) {
+    std::string name = storedLanguageName();
+    if (!writeExactly(file, name.c_str(), static_cast<uint32_t>(name.size()) + 1)) {
       result = showSystemError(path, messageText(83));
     }
   }

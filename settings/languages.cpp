@@ -141,13 +141,8 @@ LanguageRowName languageRowName(int row) {
 
 std::vector<std::string> languageRows() {
   std::vector<std::string> rows;
-  for (int row : {0, 1}) {
-    char name[64];
-    LanguageRowName names = languageRowName(row);
-    if (sys.fromUtf8(names.ownUtf8, name, sizeof name) != 0)
-      copyText(name, sizeof name, names.english);
-    rows.emplace_back(name);
-  }
+  for (int row : {0, 1})
+    rows.emplace_back(languageRowName(row).ownUtf8);
   for (const std::string& folder : languageFolders()) {
     sys.listFiles(folder.c_str(), "lng", addRow, &rows);
   }
@@ -193,24 +188,30 @@ int loadLanguageFileFrom(const char* path, const char* name) {
     sys.closeHandle(file);
     return showError(path, messageText(87));
   }
-  char* buffer = static_cast<char*>(allocPages(size + 1));
-  if (!buffer) {
+  char* bytes = static_cast<char*>(allocPages(size));
+  if (!bytes) {
     sys.closeHandle(file);
     return -1;
   }
   uint32_t done = 0;
-  if (sys.readFile(file, buffer, static_cast<uint32_t>(size), &done) != 0 || done != size) {
+  if (sys.readFile(file, bytes, static_cast<uint32_t>(size), &done) != 0 || done != size) {
     showSystemError(path, messageText(87));
-    freePages(buffer);
+    freePages(bytes);
     sys.closeHandle(file);
     return -1;
   }
   sys.closeHandle(file);
+  // The file is in the PC's code page: its texts are turned into the program's once.
+  std::string text = sys.fromTextFile(bytes, size);
+  freePages(bytes);
+  char* buffer = static_cast<char*>(allocPages(text.size() + 1));
+  if (!buffer) return -1;
+  memcpy(buffer, text.data(), text.size());
   // The current catalogue may point into the old buffer until here.
   freePages(gBuffer);
   gBuffer = buffer;
-  gBuffer[size] = '\n';
-  parse(gBuffer, gBuffer + size + 1, name);
+  gBuffer[text.size()] = '\n';
+  parse(gBuffer, gBuffer + text.size() + 1, name);
   return 0;
 }
 
@@ -240,7 +241,7 @@ std::string languageFileText() {
     text += messageText(i);
     text += "\"\n";
   }
-  return text;
+  return sys.toTextFile(text.c_str());
 }
 
 void fallBackLanguage() {

@@ -37,8 +37,9 @@ void applyLanguage();
 // choice in the settings.
 void fallBackLanguage();
 
-// The current catalogue as a language file: one line per message, index and text
-// in double quotes. Reading it back gives every text unchanged.
+// The current catalogue as a language file's bytes, in the PC's code page: one line per
+// message, index and text in double quotes. Reading it back gives every text that the
+// code page holds unchanged.
 std::string languageFileText();
 
 // Full path of a language file of that name, in the first language folder that

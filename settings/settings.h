@@ -30,18 +30,23 @@ struct Settings {
   // target folder; a byte the file's older form left 0, so older copies of the program
   // read the file as before.
   uint8_t writeChecksumList;
-  // The sizes the user gave the resizable windows (settings/window_layout): 0 where the
+  // The sizes the user gave the resizable windows (settings/window_layout), in pixels
+  // of a 96-DPI screen: 0 where the
   // window keeps its first size, so that a file without them, or one an older copy of
   // the program wrote, opens every window as before.
   uint8_t recoveryWindowSize[4];  // width and height in pixels, 16 bits each, little-endian
   uint8_t recoveryColumns[8];     // each column's width in units of 4 pixels
   uint8_t rescueReportSize[4];    // as recoveryWindowSize
-  uint8_t reserved[5];
+  uint8_t mainWindowSize[4];      // as recoveryWindowSize
+  uint8_t reserved[1];
 };
 static_assert(sizeof(Settings) == 64, "the record is the file's first 64 bytes");
 
 inline constexpr char SettingsSignature[] = "ravelin.conf";
-inline constexpr size_t LanguageFileSize = 260;
+// The language file's name: in the configuration file at most 260 bytes of the PC's
+// code page with its NUL; in memory UTF-8, whose longest form of them fits here.
+inline constexpr size_t LanguageFileNameBytes = 260;
+inline constexpr size_t LanguageFileSize = 3 * LanguageFileNameBytes;
 
 extern Settings settings;
 extern char languageFile[LanguageFileSize];

@@ -11,6 +11,8 @@ uint8_t* sizeBytes(int window) {
       return settings.recoveryWindowSize;
     case LayoutRescueReport:
       return settings.rescueReportSize;
+    case LayoutMainWindow:
+      return settings.mainWindowSize;
   }
   return nullptr;
 }

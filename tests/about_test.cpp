@@ -6,19 +6,12 @@
 #include <string>
 
 #include "app/about.h"
-#include "platform/system.h"
 #include "settings/settings.h"
 #include "tests/support/engine_test.h"
 
 namespace {
 
 class AboutTest : public EngineTest {};
-
-std::string narrow(const char* utf8) {
-  char text[256];
-  EXPECT_EQ(sys.fromUtf8(utf8, text, sizeof text), 0);
-  return text;
-}
 
 TEST_F(AboutTest, RussianOnlyWithTheBuiltInRussianLanguage) {
   settings.language = 1;
@@ -30,11 +23,11 @@ TEST_F(AboutTest, RussianOnlyWithTheBuiltInRussianLanguage) {
 
   settings.language = 0;
   const AboutTexts& russian = aboutTexts();
-  EXPECT_EQ(russian.caption, narrow("О программе"));
+  EXPECT_EQ(russian.caption, std::string("О программе"));
   EXPECT_EQ(russian.purpose,
-            narrow("Программа копирования файлов с HDD извлеченного из рекордера LG"));
-  EXPECT_EQ(russian.versionLabel, narrow("Версия"));
-  EXPECT_EQ(russian.close, narrow("Закрыть"));
+            std::string("Программа копирования файлов с HDD извлеченного из рекордера LG"));
+  EXPECT_EQ(russian.versionLabel, std::string("Версия"));
+  EXPECT_EQ(russian.close, std::string("Закрыть"));
   EXPECT_STRNE(russian.author, "");
   // The web site and the address are the same in both.
   settings.language = 1;

@@ -167,14 +167,14 @@ TEST_F(ConfigFileTest, LanguageFileNameThatIsAPathIsRefusedTheSameWay) {
 
 TEST_F(ConfigFileTest, SavingABuiltInLanguageWritesSixtyFourBytes) {
   settings.hideTitleFolders = 1;
-  settings.reserved[3] = 9;
+  settings.reserved[0] = 9;
   ASSERT_EQ(saveOptions(0, "ignored"), 0);
   std::vector<uint8_t> bytes = readFile();
   ASSERT_EQ(bytes.size(), 64u);
   EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data()), "ravelin.conf");
   EXPECT_EQ(bytes[29], 0);
   EXPECT_EQ(bytes[41], 1);
-  EXPECT_EQ(bytes[45], 0);
+  EXPECT_EQ(bytes[offsetof(Settings, reserved)], 0);
 }
 
 TEST_F(ConfigFileTest, SavingALanguageFileAppendsItsNameAndNul) {

@@ -172,9 +172,7 @@ TEST_F(DirectoryScanTest, DeletedRecordsAreSkippedOnlyWithoutACluster) {
   disk.addRecord(DiskImage::Root, kept);
   ASSERT_EQ(scan(disk), 0);
   EXPECT_EQ(nodeStore.count, 3u);  // HDD_LG, MEDIA and the kept record
-  char expected[32];
-  sys.fromUtf8("\u00e5KEPT.str", expected, sizeof expected);
-  EXPECT_STREQ(nodeStore.nodes[2].name, expected);
+  EXPECT_STREQ(nodeStore.nodes[2].name, "\u00e5KEPT.str");
 }
 
 TEST_F(DirectoryScanTest, FaultyRecordsStopTheirDirectory) {

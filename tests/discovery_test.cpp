@@ -351,9 +351,7 @@ TEST(NarrowName, KeepsAtMostCountCharacters) {
   uint8_t units[8] = {0x04, 0x1A, 0x04, 0x38, 0x04, 0x3D, 0x04, 0x3E};
   char out[narrowNameSize(4)];
   narrowName(units, 4, out);
-  char expected[32];
-  sys.fromUtf8("Кино", expected, sizeof expected);
-  EXPECT_STREQ(out, expected);
+  EXPECT_STREQ(out, "Кино");
 }
 
 }  // namespace

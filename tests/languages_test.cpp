@@ -264,9 +264,14 @@ TEST_F(LanguagesTest, BuiltInTablesReadBackUnchangedFromALanguageFile) {
     selectCatalogue(russian ? CatalogueRussian : CatalogueEnglish);
     write("table.lng", languageFileText());
     ASSERT_EQ(load("table.lng"), 0);
+    // Each text as the PC's code page holds it (whole where the code page has its
+    // letters, as Russian in 1251 and English in any).
     const MessageEntry* table = builtinTable(russian);
-    for (int i = 0; i < MessageCount; ++i)
-      EXPECT_STREQ(messageText(i), table[i].text) << (russian ? "Russian " : "English ") << i;
+    for (int i = 0; i < MessageCount; ++i) {
+      std::string stored = sys.toTextFile(table[i].text);
+      EXPECT_EQ(messageText(i), sys.fromTextFile(stored.data(), stored.size()))
+          << (russian ? "Russian " : "English ") << i;
+    }
     EXPECT_TRUE(fake::boxes.empty());
   }
 }

@@ -302,13 +302,12 @@ TEST_F(ManifestTest, PlatformWithoutSha256CopiesWithoutTheList) {
   settings.writeChecksumList = 0;
 }
 
-// The list names its files in UTF-8, whatever the platform's narrow texts are.
+// The list names its files in UTF-8, as checksum tools read it.
 TEST_F(ManifestTest, ListNamesItsFilesInUtf8) {
   image::DiskImage disk;
   uint32_t a = disk.addFile(image::DiskImage::Root, "A", "vro", 3000, {}, 1);
   openDisk(disk);
-  char name[64];
-  ASSERT_EQ(sys.fromUtf8("Caf\xC3\xA9.vro", name, sizeof name), 0);
+  const char name[] = "Caf\xC3\xA9.vro";
   TreeItem root = addFolder(NoItem, "HDD_LG");
   tree().select(addFile(root, name, a, 3000));
   fake::targets.savePaths.push_back(join(target_, name));

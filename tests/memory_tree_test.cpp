@@ -79,15 +79,9 @@ TEST_F(MemoryTreeTest, SortedItemsGoBeforeTheFirstGreaterSibling) {
   }
 }
 
-// Sorted inserts in any order give the tree control's own order of the names (those the
-// platform's narrow texts can hold).
+// Sorted inserts in any order give the tree control's own order of the names.
 TEST_F(MemoryTreeTest, SortedInsertsGiveTheTreeControlsOrder) {
-  std::vector<std::string> expected;
-  for (const char* name : treeOrderNames) {
-    char narrow[64];
-    if (sys.fromUtf8(name, narrow, sizeof narrow) == 0 && !strchr(narrow, '?'))
-      expected.emplace_back(narrow);
-  }
+  std::vector<std::string> expected(std::begin(treeOrderNames), std::end(treeOrderNames));
   ASSERT_GE(expected.size(), 30u);
   std::mt19937 random(2024);
   for (int round = 0; round < 5; ++round) {

@@ -11,12 +11,6 @@ namespace {
 
 class MessagesTest : public EngineTest {};
 
-std::string narrow(const char* utf8) {
-  char out[512];
-  EXPECT_EQ(sys.fromUtf8(utf8, out, sizeof out), 0);
-  return out;
-}
-
 bool russianLocale() {
   return true;
 }
@@ -53,20 +47,21 @@ TEST_F(MessagesTest, SharedAndEmptyEntriesInBothTables) {
 
 TEST_F(MessagesTest, RussianRowsOfTheBuiltInTable) {
   selectCatalogue(CatalogueRussian);
-  EXPECT_EQ(messageText(1), narrow("Вы настаивайте на запуске еще одной копии?"));
-  EXPECT_EQ(messageText(19),
-            narrow("Найден жесткий диск только частично похожий на то, что он из рекордера LG."));
-  EXPECT_EQ(messageText(54), narrow("максимальный размер файла в которой 4ГБ - 2"));
-  EXPECT_EQ(messageText(75), narrow("Закрыть"));
+  EXPECT_EQ(messageText(1), std::string("Вы настаивайте на запуске еще одной копии?"));
+  EXPECT_EQ(
+      messageText(19),
+      std::string("Найден жесткий диск только частично похожий на то, что он из рекордера LG."));
+  EXPECT_EQ(messageText(54), std::string("максимальный размер файла в которой 4ГБ - 2"));
+  EXPECT_EQ(messageText(75), std::string("Закрыть"));
 }
 
 TEST_F(MessagesTest, RussianLocaleStartsInRussian) {
   sys.localeIsRussian = russianLocale;
   initLocaleDefault();
   EXPECT_TRUE(localeDefaultIsRussian());
-  EXPECT_EQ(messageText(4), narrow("Копировать"));
-  EXPECT_EQ(messageText(5), narrow("Настройка"));
-  EXPECT_EQ(messageText(6), narrow("Выход"));
+  EXPECT_EQ(messageText(4), std::string("Копировать"));
+  EXPECT_EQ(messageText(5), std::string("Настройка"));
+  EXPECT_EQ(messageText(6), std::string("Выход"));
 }
 
 TEST_F(MessagesTest, OtherLocalesStartInEnglish) {
@@ -83,7 +78,7 @@ TEST_F(MessagesTest, LoadedTableStartsFromTheLocaleDefault) {
   initLocaleDefault();
   copyDefaultToLoaded();
   selectCatalogue(CatalogueLoaded);
-  EXPECT_EQ(messageText(6), narrow("Выход"));
+  EXPECT_EQ(messageText(6), std::string("Выход"));
   EXPECT_EQ(loadedTable()[6].index, 6);
 }
 

@@ -4,18 +4,11 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "platform/system.h"
 #include "tests/support/engine_test.h"
 
 namespace {
 
 class TextTest : public EngineTest {};
-
-std::string narrow(const char* utf8) {
-  char out[256];
-  EXPECT_EQ(sys.fromUtf8(utf8, out, sizeof out), 0);
-  return out;
-}
 
 // The result is the source's first whole characters.
 void expectWholeCharacters(const std::string& source, const char* result) {
@@ -24,7 +17,7 @@ void expectWholeCharacters(const std::string& source, const char* result) {
 }
 
 TEST_F(TextTest, CopyCutsAtTheLastWholeCharacterThatFits) {
-  std::string source = narrow("Запись №1 über");
+  std::string source = std::string("Запись №1 über");
   for (size_t size = 1; size < source.size() + 2; ++size) {
     char out[64];
     memset(out, 'x', sizeof out);
@@ -35,7 +28,7 @@ TEST_F(TextTest, CopyCutsAtTheLastWholeCharacterThatFits) {
 }
 
 TEST_F(TextTest, CopyKeepsAtMostTheGivenCharacters) {
-  std::string source = narrow("Концерт");
+  std::string source = std::string("Концерт");
   char out[64];
   copyText(out, sizeof out, source.c_str(), 3);
   EXPECT_EQ(charCount(out), 3u);
@@ -43,7 +36,7 @@ TEST_F(TextTest, CopyKeepsAtMostTheGivenCharacters) {
 }
 
 TEST_F(TextTest, FormatCutsAtTheLastWholeCharacter) {
-  std::string source = narrow("ёжик в тумане");
+  std::string source = std::string("ёжик в тумане");
   char out[8];
   int n = formatText(out, sizeof out, "%s!", source.c_str());
   EXPECT_EQ(n, static_cast<int>(strlen(out)));

@@ -38,7 +38,7 @@ LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
       gProgressWasDouble = GetDlgItem(window, BarJob) != nullptr;
       for (int id : {201, 202, 203, 204, 205, 211, 213, 214, 215}) {
         char text[256] = {};
-        GetDlgItemTextA(window, id, text, sizeof text);
+        snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(window, id)).c_str());
         gProgressAtClose[id] = text;
       }
     }
@@ -149,11 +149,10 @@ TEST_F(GuiCopyTest, SingleFileThroughTheSaveDialog) {
   std::string proposed;
   std::string openedIn;
   answerSave(in("Concert.vro"), [&](HWND dialog) {
-    char name[MAX_PATH] = {};
-    GetDlgItemTextA(dialog, cmb13, name, sizeof name);  // the file name box
-    proposed = name;
-    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof name, reinterpret_cast<LPARAM>(name));
-    openedIn = name;
+    proposed = GuiTest::text(GetDlgItem(dialog, cmb13));  // the file name box
+    wchar_t folder[MAX_PATH] = {};
+    SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+    openedIn = narrow(folder);
   });
   clickMain(ControlCopy);
   EXPECT_EQ(proposed, "0803161845 Concert.vro");
@@ -188,7 +187,7 @@ TEST_F(GuiCopyTest, ExistingTargetIsReplacedWhenTheUserSaysSo) {
   answerDialogWith(311, 311, [&](HWND dialog) {
     cut = cutTexts(dialog);
     char text[512] = {};
-    GetDlgItemTextA(dialog, 201, text, sizeof text);
+    snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(dialog, 201)).c_str());
     pathShown = text;
   });
   clickMain(ControlCopy);
@@ -211,7 +210,7 @@ TEST_F(GuiCopyTest, FolderThroughTheBrowseDialogWithAnExistingFile) {
     cut = cutTexts(dialog);
     for (int id : {201, 203, 204, 206, 207, 208, 210}) {
       char text[512] = {};
-      GetDlgItemTextA(dialog, id, text, sizeof text);
+      snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(dialog, id)).c_str());
       details[id] = text;
     }
   });

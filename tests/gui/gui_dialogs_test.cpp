@@ -50,7 +50,7 @@ LRESULT CALLBACK watchDestroy(int code, WPARAM wParam, LPARAM lParam) {
       GetWindowRect(window, &closed.rect);
       for (int id = 201; id <= 205; ++id) {
         char text[256] = {};
-        GetDlgItemTextA(window, id, text, sizeof text);
+        snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(window, id)).c_str());
         closed.texts[id] = text;
       }
       gClosed[kind] = closed;

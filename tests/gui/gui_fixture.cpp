@@ -122,12 +122,19 @@ HWND GuiTest::control(int id) {
   return GetDlgItem(app.mainWindow, id);
 }
 
+std::string GuiTest::itemText(HWND tree, HTREEITEM item) {
+  wchar_t text[1300] = {};
+  TVITEMW query = {};
+  query.mask = TVIF_HANDLE | TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text;
+  query.cchTextMax = 1300;
+  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return std::string();
+  return narrow(text);
+}
+
 std::string GuiTest::text(HWND window) {
-  int length = GetWindowTextLengthA(window);
-  std::string value(static_cast<size_t>(length) + 1, '\0');
-  GetWindowTextA(window, value.data(), length + 1);
-  value.resize(strlen(value.c_str()));
-  return value;
+  return windowText(window);
 }
 
 std::wstring GuiTest::wideText(HWND window) {
@@ -207,12 +214,6 @@ namespace {
 // static texts may wrap into their height, other controls keep one line beside their
 // box or inside their frame, and a group box's caption keeps its ink within the
 // text's own width.
-std::string windowText(HWND window) {
-  char text[1024] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 int gNeed = 0;
 int gRoom = 0;
 
@@ -220,7 +221,8 @@ int gRoom = 0;
 // letter may reach past the text's width.
 int inkWidth(HDC dc, HGDIOBJ font, const std::string& value) {
   SIZE size = {};
-  GetTextExtentPoint32A(dc, value.c_str(), static_cast<int>(value.size()), &size);
+  std::wstring wide = widen(value);
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   const int margin = 16;
   int width = size.cx + 2 * margin;
   int height = size.cy + 4;
@@ -244,7 +246,7 @@ int inkWidth(HDC dc, HGDIOBJ font, const std::string& value) {
   PatBlt(memory, 0, 0, width, height, WHITENESS);
   SetTextColor(memory, RGB(0, 0, 0));
   SetBkMode(memory, TRANSPARENT);
-  TextOutA(memory, margin, 0, value.c_str(), static_cast<int>(value.size()));
+  TextOutW(memory, margin, 0, wide.c_str(), static_cast<int>(wide.size()));
   GdiFlush();
   int right = 0;
   const auto* pixels = static_cast<const uint32_t*>(bits);
@@ -265,6 +267,7 @@ int inkWidth(HDC dc, HGDIOBJ font, const std::string& value) {
 bool textFits(HWND control) {
   std::string value = windowText(control);
   if (value.empty()) return true;
+  std::wstring wide = widen(value);
   std::string kind = className(control);
   LONG style = GetWindowLongA(control, GWL_STYLE);
   RECT client;
@@ -278,7 +281,7 @@ bool textFits(HWND control) {
     if ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_ETCHEDFRAME) {
       fits = true;
     } else {
-      DrawTextA(dc, value.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      DrawTextW(dc, wide.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
       fits = need.right <= client.right && need.bottom <= client.bottom;
       gNeed = static_cast<int>(need.right);
       gRoom = static_cast<int>(client.right);
@@ -286,7 +289,7 @@ bool textFits(HWND control) {
     }
   } else {
     SIZE size = {};
-    GetTextExtentPoint32A(dc, value.c_str(), static_cast<int>(value.size()), &size);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     LONG type = style & BS_TYPEMASK;
     int room = client.right;
     if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX || type == BS_AUTORADIOBUTTON ||
@@ -410,7 +413,7 @@ void GuiTest::answerSave(const std::string& path, Act act) {
         if (act) act(dialog);
         HWND name = GetDlgItem(dialog, cmb13);
         if (!name) name = GetDlgItem(dialog, edt1);
-        SetWindowTextA(name, path.c_str());
+        setText(name, path.c_str());
         postCommand(dialog, IDOK);
       });
 }
@@ -572,7 +575,7 @@ std::string GuiTest::besideProgram(const std::string& name) {
 }
 
 std::string GuiTest::bytesOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(std::filesystem::path(widen(path)), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf16_win32.h"
 #include "tests/support/image_builder.h"
 
 // A dialog the answerer met: its caption, for a message box its text, and its owner.
@@ -44,6 +45,9 @@ class GuiTest : public ::testing::Test {
   static std::string text(HWND window);
   static std::wstring wideText(HWND window);
   static std::string controlText(int id) { return text(control(id)); }
+
+  // An item's text in a tree control, read with TVM_GETITEMW, as UTF-8.
+  static std::string itemText(HWND tree, HTREEITEM item);
 
   // The tree item of the node of that name (the first in tree order).
   static HTREEITEM treeItem(const std::string& nodeName);

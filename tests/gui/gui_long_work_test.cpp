@@ -182,9 +182,7 @@ TEST_F(GuiLongWorkTest, CopyKeepsThePcAwakeAndBlocksTheSessionsEndWithItsReason)
   EXPECT_EQ(SendMessageA(mainWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_EQ(gStates,
             (std::vector<EXECUTION_STATE>{ES_CONTINUOUS | ES_SYSTEM_REQUIRED, ES_CONTINUOUS}));
-  wchar_t reason[512] = {};
-  MultiByteToWideChar(CP_ACP, 0, messageText(195), -1, reason, 512);
-  EXPECT_EQ(gBlocks, std::vector<std::wstring>{reason});
+  EXPECT_EQ(gBlocks, std::vector<std::wstring>{widen(messageText(195))});
   EXPECT_EQ(gUnblocks, 1);
 }
 

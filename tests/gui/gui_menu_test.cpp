@@ -77,9 +77,9 @@ MenuSeen readMenu(HMENU menu) {
   for (int i = 0; i < count; ++i) {
     UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
     if (state & MF_SEPARATOR) continue;
-    char text[256] = {};
-    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-    seen.texts.push_back(text);
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    seen.texts.push_back(narrow(text));
     seen.greyed.push_back((state & MF_GRAYED) != 0);
     seen.ticked.push_back((state & MF_CHECKED) != 0);
   }
@@ -467,34 +467,36 @@ class GuiRecoveryTest : public GuiMenuTest {
   }
 
   static std::string cell(HWND list, int row, int column) {
-    char text[512] = {};
-    LVITEMA item = {};
+    wchar_t text[512] = {};
+    LVITEMW item = {};
     item.iSubItem = column;
     item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return narrow(text);
   }
 
   static std::string heading(HWND list, int column) {
-    char text[256] = {};
-    LVCOLUMNA query = {};
+    wchar_t text[256] = {};
+    LVCOLUMNW query = {};
     query.mask = LVCF_TEXT;
     query.pszText = text;
-    query.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+    query.cchTextMax = 256;
+    SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
                  reinterpret_cast<LPARAM>(&query));
-    return text;
+    return narrow(text);
   }
 
   // Whether the column is wide enough for its heading and every cell.
   static bool columnFits(HWND list, int column) {
     int width = ListView_GetColumnWidth(list, column);
-    int need = static_cast<int>(SendMessageA(
-        list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(heading(list, column).c_str())));
+    int need = static_cast<int>(
+        SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                     reinterpret_cast<LPARAM>(widen(heading(list, column)).c_str())));
     for (int row = 0; row < ListView_GetItemCount(list); ++row) {
-      int cellWidth = static_cast<int>(SendMessageA(
-          list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(cell(list, row, column).c_str())));
+      int cellWidth = static_cast<int>(
+          SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                       reinterpret_cast<LPARAM>(widen(cell(list, row, column)).c_str())));
       need = std::max(need, cellWidth);
     }
     return width >= need;
@@ -509,10 +511,10 @@ class GuiRecoveryTest : public GuiMenuTest {
 
   // The item of the kept list that a row shows.
   static size_t itemOf(HWND list, int row) {
-    LVITEMA query = {};
+    LVITEMW query = {};
     query.mask = LVIF_PARAM;
     query.iItem = row;
-    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
     return static_cast<size_t>(query.lParam);
   }
 
@@ -542,9 +544,10 @@ class GuiRecoveryTest : public GuiMenuTest {
   }
 
   static int headingFormat(HWND list, int column) {
-    HDITEMA item = {};
+    HDITEMW item = {};
     item.mask = HDI_FORMAT;
-    Header_GetItem(ListView_GetHeader(list), column, &item);
+    SendMessageW(ListView_GetHeader(list), HDM_GETITEMW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&item));
     return item.fmt;
   }
 
@@ -1178,27 +1181,25 @@ TEST_F(GuiMenuTest, ChecksumListIsNotOfferedWithoutAProvider) {
 
 // The list names its files in UTF-8, as checksum tools read it, whatever the code page.
 TEST_F(GuiMenuTest, ChecksumListNamesItsFilesInUtf8) {
-  const std::string name =
-      GetACP() == 1251 ? "\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC" : "Caf\xC3\xA9";
+  const std::string name = "\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xBC \xCE\xB1 \xC5\x82";
   disk_ = image::DiskImage();
   disk_.addFile(disk_.addFolder(image::DiskImage::Root, "MEDIA"), name, "avi", 3000, {}, 77);
   ASSERT_EQ(start(&disk_), 0);
-  char narrow[64] = {};
-  ASSERT_EQ(sys.fromUtf8((name + ".avi").c_str(), narrow, sizeof narrow), 0);
+  const std::string file = name + ".avi";
   systemCommand(CommandChecksumList);
   // The tree's item of the file.
   std::string item;
   for (const std::string& line : treeNames()) {
-    if (line.size() > strlen(narrow) &&
-        line.compare(line.size() - strlen(narrow), std::string::npos, narrow) == 0)
+    if (line.size() > file.size() &&
+        line.compare(line.size() - file.size(), std::string::npos, file) == 0)
       item = line.substr(line.find_first_not_of(' '));
   }
   ASSERT_FALSE(item.empty());
   select(item);
-  answerSave(in(narrow));
+  answerSave(in(file));
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(bytesOf(in(ChecksumListName)), sha256(bytesOf(in(narrow))) + "  " + name + ".avi\n");
+  EXPECT_EQ(bytesOf(in(ChecksumListName)), sha256(bytesOf(in(file))) + "  " + name + ".avi\n");
   systemCommand(CommandChecksumList);
 }
 
@@ -1242,3 +1243,50 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
 }
 
 }  // namespace
+
+// Names outside the PC's ANSI code page (Cyrillic, Greek and Polish on a Western PC,
+// code page 1252) stay whole: in the tree as its own messages read it, in the copied
+// files, and in a sample. Two names that the code page would both turn into "????"
+// are two files, and no existing-file question is asked.
+TEST_F(GuiRecoveryTest, NamesOutsideTheCodePageStayWholeInTheTreeTheCopyAndTheSample) {
+  const std::vector<std::string> names = {"Кино", "Лето", "Ταινία", "Łódź źrebię"};
+  disk_ = image::DiskImage();
+  int films = disk_.addFolder(image::DiskImage::Root, "MEDIA");
+  for (size_t i = 0; i < names.size(); ++i)
+    disk_.addFile(films, names[i], "avi", 700000 + 1000 * i, {}, 40 + i);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+  std::vector<std::string> expected;
+  for (const std::string& name : names)
+    expected.push_back(name + ".avi");
+  for (const std::string& file : expected) {
+    HTREEITEM item = treeItem(file);
+    ASSERT_NE(item, nullptr) << file;
+    EXPECT_EQ(itemText(treeWindow(), item).substr(0, file.size() + 2), "  " + file);
+    doubleClick(item);
+  }
+  EXPECT_EQ(selection.chosenCount, names.size());
+  answerBrowse(target_);
+  clickMain(ControlCopy);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+  for (const std::string& file : expected) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(widen(in(file))))) << file;
+    EXPECT_TRUE(bytesOf(in(file)) == bytesOnDisk(node(file).info)) << file;
+  }
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(widen(target_)))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, names.size());
+
+  // The sample of a file is named after it.
+  select("Кино.avi");
+  gKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
+  ASSERT_TRUE(menuByKey(true));
+  pumpUntil([] { return !gShellOpened.empty(); }, 10000);
+  ASSERT_EQ(gShellOpened.size(), 1u);
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(gShellOpened[0], narrow(temp) + "Кино.mpg");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(widen(gShellOpened[0]))));
+  EXPECT_TRUE(boxTexts().empty());
+}

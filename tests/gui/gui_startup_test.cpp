@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "app/about.h"
 #include "base/main_window.h"
@@ -50,13 +51,13 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   EXPECT_EQ(GetWindow(trace, GW_OWNER), mainWindow());
   HWND list = GetDlgItem(trace, 2001);
   ASSERT_NE(list, nullptr);
-  char first[256] = {};
-  SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-  EXPECT_STREQ(first, MainWindowTitle);
+  wchar_t first[256] = {};
+  SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(narrow(first), MainWindowTitle);
   LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  char last[256] = {};
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(last));
-  EXPECT_STREQ(last, "End of dump");
+  wchar_t last[256] = {};
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(last));
+  EXPECT_EQ(narrow(last), "End of dump");
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), count - 1);
   expectTraceOverTree(trace);
 }
@@ -74,7 +75,7 @@ TEST_F(GuiStartupTest, TheTreesPicturesGoWithTheWindow) {
   EXPECT_EQ(ImageList_GetImageCount(images), 0);
 }
 
-HFONT WINAPI noFont(const LOGFONTA*) {
+HFONT WINAPI noFont(const LOGFONTW*) {
   return nullptr;
 }
 
@@ -83,9 +84,9 @@ HFONT WINAPI noFont(const LOGFONTA*) {
 // the test that sets it.
 LRESULT CALLBACK destroyWhenCreationFails(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-  char name[64] = {};
-  GetClassNameA(call->hwnd, name, sizeof name);
-  if (code == HC_ACTION && call->message == WM_CREATE && strcmp(name, MainWindowClass) == 0)
+  wchar_t name[64] = {};
+  GetClassNameW(call->hwnd, name, 64);
+  if (code == HC_ACTION && call->message == WM_CREATE && wcscmp(name, MainWindowClass) == 0)
     SendMessageA(call->hwnd, WM_DESTROY, 0, 0);
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -123,26 +124,80 @@ TEST_F(GuiStartupTest, WithoutARecorderDiskOnlyOptionsQuitAndAboutWork) {
   EXPECT_EQ(FindWindowA("MapM_HDD", nullptr), nullptr);
 }
 
-TEST_F(GuiStartupTest, WindowKeepsItsSizeAndPlace) {
+void expandAll(HWND tree, HTREEITEM item) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    TreeView_Expand(tree, item, TVE_EXPAND);
+    expandAll(tree, TreeView_GetChild(tree, item));
+  }
+}
+
+// The items whose text reaches past the tree's client area.
+std::vector<std::string> linesCut(HWND tree) {
+  std::vector<std::string> cut;
+  RECT client = {};
+  GetClientRect(tree, &client);
+  std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      RECT text = {};
+      if (TreeView_GetItemRect(tree, item, &text, TRUE) && text.right > client.right)
+        cut.push_back(GuiTest::itemText(tree, item));
+      walk(TreeView_GetChild(tree, item));
+    }
+  };
+  walk(TreeView_GetRoot(tree));
+  return cut;
+}
+
+// The first size shows every recording's whole line; the window resizes and maximises,
+// the tree growing with it and the buttons keeping their place along the bottom; the
+// size the user gave is kept for the next start.
+TEST_F(GuiStartupTest, WindowShowsWholeLinesResizesAndKeepsTheUsersSize) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
   ASSERT_EQ(start(&disk), 0);
-  int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
-  int screenHeight = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
-  int width = screenWidth < 982 ? screenWidth : 982;
-  int height = screenHeight < 680 ? screenHeight : 680;
-  RECT window;
+  HWND tree = treeWindow();
+  expandAll(tree, TreeView_GetRoot(tree));
+  EXPECT_EQ(linesCut(tree), std::vector<std::string>{});
+  RECT window = {};
+  GetWindowRect(mainWindow(), &window);
+  EXPECT_TRUE(onScreen(window));
+  EXPECT_GT(window.right - window.left, 982);
+
+  auto clientOf = [](HWND control) {
+    RECT rect = {};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, mainWindow(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  RECT main = {};
+  GetClientRect(mainWindow(), &main);
+  RECT treeBefore = clientOf(tree);
+  RECT quitBefore = clientOf(control(ControlQuit));
+  int width = window.right - window.left - 100;
+  int height = window.bottom - window.top + 60;
+  SetWindowPos(mainWindow(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+  RECT treeAfter = clientOf(tree);
+  RECT quitAfter = clientOf(control(ControlQuit));
+  EXPECT_EQ(treeAfter.right - treeAfter.left, treeBefore.right - treeBefore.left - 100);
+  EXPECT_EQ(treeAfter.bottom - treeAfter.top, treeBefore.bottom - treeBefore.top + 60);
+  EXPECT_EQ(quitAfter.top - quitBefore.top, 60);
+  EXPECT_EQ(cutTexts(mainWindow()), std::vector<std::string>{});
+
+  ShowWindow(mainWindow(), SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(mainWindow()));
+  RECT maximised = {};
+  GetClientRect(mainWindow(), &maximised);
+  RECT treeMaximised = clientOf(tree);
+  EXPECT_GT(maximised.right, main.right);
+  EXPECT_EQ(treeMaximised.right, maximised.right - 6);
+  EXPECT_EQ(treeMaximised.bottom, maximised.bottom - 42);
+  ShowWindow(mainWindow(), SW_RESTORE);
+
+  // The next start opens at the size the user gave.
+  stop();
+  ASSERT_EQ(start(&disk), 0);
   GetWindowRect(mainWindow(), &window);
   EXPECT_EQ(window.right - window.left, width);
   EXPECT_EQ(window.bottom - window.top, height);
-  EXPECT_EQ(window.left, (screenWidth - width) / 2);
-  EXPECT_EQ(window.top, (screenHeight - height) / 2);
-  // Resizing is refused; moving is allowed.
-  SetWindowPos(mainWindow(), nullptr, 10, 20, 500, 300, SWP_NOZORDER);
-  GetWindowRect(mainWindow(), &window);
-  EXPECT_EQ(window.right - window.left, width);
-  EXPECT_EQ(window.bottom - window.top, height);
-  EXPECT_EQ(window.left, 10);
-  EXPECT_EQ(window.top, 20);
 }
 
 TEST_F(GuiStartupTest, RestoringBringsTheStandardTitleBack) {
@@ -186,8 +241,8 @@ TEST_F(GuiStartupTest, QuitEndsTheProgramAndShutdownRunsOnce) {
 
 namespace {
 
-// The pass that runs under a Russian locale (RAVELIN_EXPECT_ACP=1251) shows the
-// Russian texts in the Russian ANSI code page.
+// The passes under a Western and a Russian locale (RAVELIN_EXPECT_ACP=1252, 1251) run in
+// the code page they name; the Russian one shows the Russian texts.
 TEST_F(GuiStartupTest, RussianLocaleShowsRussianTexts) {
   const char* expected = getenv("RAVELIN_EXPECT_ACP");
   if (expected && *expected) {

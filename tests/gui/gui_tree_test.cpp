@@ -45,14 +45,12 @@ void PrintTo(const ItemSeen& item, std::ostream* out) {
 // The items of the real control, read with its own messages.
 void readControl(HWND tree, HTREEITEM item, int depth, std::vector<ItemSeen>& items) {
   for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    char text[1300] = {};
-    TVITEMA query = {};
-    query.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    TVITEMW query = {};
+    query.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
-    items.push_back({depth, text, query.iImage, query.iSelectedImage, query.lParam});
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+    items.push_back(
+        {depth, GuiTest::itemText(tree, item), query.iImage, query.iSelectedImage, query.lParam});
     readControl(tree, TreeView_GetChild(tree, item), depth + 1, items);
   }
 }
@@ -96,16 +94,7 @@ class GuiTreeTest : public GuiTest {
     return items;
   }
 
-  static std::string itemText(HTREEITEM item) {
-    char text[1300] = {};
-    TVITEMA query = {};
-    query.mask = TVIF_HANDLE | TVIF_TEXT;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = sizeof text;
-    SendMessageA(treeWindow(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
-    return text;
-  }
+  static std::string itemText(HTREEITEM item) { return GuiTest::itemText(treeWindow(), item); }
 
   static bool chosen(HTREEITEM item) {
     bool bold = (TreeView_GetItemState(treeWindow(), item, TVIS_BOLD) & TVIS_BOLD) != 0;
@@ -198,12 +187,7 @@ TEST_F(GuiTreeTest, DoubleClickChoosesFilesAndOpensFolders) {
 TEST_F(GuiTreeTest, SortedInsertsTakeTheControlsOwnOrder) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
   ASSERT_EQ(start(&disk), 0);
-  std::vector<std::string> names;
-  for (const char* name : treeOrderNames) {
-    char narrow[64];
-    if (sys.fromUtf8(name, narrow, sizeof narrow) == 0 && !strchr(narrow, '?'))
-      names.emplace_back(narrow);
-  }
+  std::vector<std::string> names(std::begin(treeOrderNames), std::end(treeOrderNames));
   ASSERT_GE(names.size(), 30u);
   // Inserted backwards and from the middle, so that every sibling is passed.
   std::vector<std::string> shuffled;
@@ -212,30 +196,23 @@ TEST_F(GuiTreeTest, SortedInsertsTakeTheControlsOwnOrder) {
   ASSERT_EQ(std::set<std::string>(shuffled.begin(), shuffled.end()).size(), names.size());
 
   TreeItem parent = tree().insert(NoItem, InsertLast, "names", 0, 0);
-  HWND own = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD, 0, 0, 100, 100, mainWindow(), nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
+  HWND own = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD, 0, 0, 100, 100, mainWindow(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(own, nullptr);
   for (const std::string& name : shuffled) {
     ASSERT_NE(tree().insert(parent, InsertSorted, name.c_str(), 0, 0), NoItem);
-    TVINSERTSTRUCTA insert = {};
+    std::wstring wide = widen(name);
+    TVINSERTSTRUCTW insert = {};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_SORT;
     insert.item.mask = TVIF_TEXT;
-    insert.item.pszText = const_cast<char*>(name.c_str());
-    SendMessageA(own, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+    insert.item.pszText = wide.data();
+    SendMessageW(own, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
   }
   auto texts = [](HWND control, HTREEITEM first) {
     std::vector<std::string> order;
-    for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(control, item)) {
-      char text[64] = {};
-      TVITEMA query = {};
-      query.mask = TVIF_HANDLE | TVIF_TEXT;
-      query.hItem = item;
-      query.pszText = text;
-      query.cchTextMax = sizeof text;
-      SendMessageA(control, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
-      order.emplace_back(text);
-    }
+    for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(control, item))
+      order.push_back(GuiTest::itemText(control, item));
     return order;
   };
   std::vector<std::string> controlsOrder = texts(own, TreeView_GetRoot(own));

@@ -45,14 +45,7 @@ class GuiWindowsTest : public GuiTest {
   }
 
   static std::string itemTextOf(const std::string& name) {
-    char text[1300] = {};
-    TVITEMA query = {};
-    query.mask = TVIF_HANDLE | TVIF_TEXT;
-    query.hItem = treeItem(name);
-    query.pszText = text;
-    query.cchTextMax = sizeof text;
-    SendMessageA(treeWindow(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&query));
-    return text;
+    return itemText(treeWindow(), treeItem(name));
   }
 };
 
