@@ -259,7 +259,10 @@ int openThrough(ThroughImage* image, const char* drivePath, uint64_t size) {
 // Whether what discovery read agrees with what the image holds of it.
 bool agreesWithImage(ThroughImage* image, const Capture& capture) {
   std::vector<uint8_t> held;
-  for (const auto& [offset, bytes] : capture.reads) {
+  for (const auto& read : capture.reads) {
+    // Named, not bound: a lambda may not take a structured binding with every compiler.
+    uint64_t offset = read.first;
+    const std::vector<uint8_t>& bytes = read.second;
     uint64_t end = offset + bytes.size();
     bool mismatch = false;
     image->map.forEach(offset, end, [&](const MapBlock& block) {
@@ -406,7 +409,9 @@ int startThrough(OsHandle device, const char* drivePath, uint64_t deviceSize) {
   }
   {
     std::lock_guard<std::mutex> held(image->lock);
-    for (const auto& [offset, bytes] : capture.reads) {
+    for (const auto& read : capture.reads) {
+      uint64_t offset = read.first;
+      const std::vector<uint8_t>& bytes = read.second;
       note(image.get(), offset, bytes.size());
       image->map.forEach(offset, offset + bytes.size(), [&](const MapBlock& block) {
         if (block.status != MapFinished)
