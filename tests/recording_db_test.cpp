@@ -138,7 +138,6 @@ TEST_F(RecordingDbTest, QualityTextsByLayoutAndCode) {
 }
 
 TEST_F(RecordingDbTest, SourceTexts) {
-  const bool Windows = sys.separator == '\\';
   struct {
     uint8_t code;
     std::string channel;
@@ -149,11 +148,11 @@ TEST_F(RecordingDbTest, SourceTexts) {
       {0, "  X   ", "  X"},  // only bytes 2 to 5 lose their blanks
       {0, "A  B  ", "A  B"},
       {0, std::string("AB\0CD ", 6), "AB"},
-      // The PC's code page: as stored on Windows, Windows-1252 elsewhere.
-      {0, "\xC8\xC1Z\x01  ", Windows ? "\xC8\xC1Z_" : "\xC3\x88\xC3\x81Z_"},
+      // The PC's code page, as UTF-8: Windows-1252 off Windows and on the Western PC the
+      // Windows tests run on.
+      {0, "\xC8\xC1Z\x01  ", "\xC3\x88\xC3\x81Z_"},
       {0, "\x80\x80\x80\x80\x80\x80",
-       Windows ? "\x80\x80\x80\x80\x80\x80"
-               : "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+       "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
       {0, "A/B:*?", "A/B:*?"},  // the copy makes such names safe, not the tree
       {1, "TV1   ", "AV1"},
       {12, "", "AV12"},

@@ -227,6 +227,9 @@ class GuiMenuTest : public GuiTest {
     size_t before = gMenus.size();
     HWND tree = treeWindow();
     SetFocus(tree);
+    // The pointer left by an earlier click must not rest on the menu that opens: an item
+    // under it starts highlighted, and the keys would count from there.
+    SetCursorPos(0, 0);
     BYTE keys[256] = {};
     GetKeyboardState(keys);
     keys[VK_SHIFT] = menuKey ? 0 : 0x80;

@@ -241,14 +241,23 @@ TEST_F(GuiStartupTest, QuitEndsTheProgramAndShutdownRunsOnce) {
 
 namespace {
 
-// The passes under a Western and a Russian locale (RAVELIN_EXPECT_ACP=1252, 1251) run in
-// the code page they name; the Russian one shows the Russian texts.
+// The system's ANSI code page, which the program's 8-bit files keep (its own texts are
+// UTF-8, as its manifest asks).
+UINT systemCodePage() {
+  DWORD codePage = 0;
+  GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                 reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(wchar_t));
+  return codePage;
+}
+
+// The passes under a Western and a Russian locale (RAVELIN_EXPECT_ACP=1252, 1251) run on
+// a system of the code page they name; the Russian one shows the Russian texts.
 TEST_F(GuiStartupTest, RussianLocaleShowsRussianTexts) {
   const char* expected = getenv("RAVELIN_EXPECT_ACP");
   if (expected && *expected) {
-    ASSERT_EQ(GetACP(), static_cast<UINT>(atoi(expected)));
+    ASSERT_EQ(systemCodePage(), static_cast<UINT>(atoi(expected)));
   }
-  if (GetACP() != 1251) GTEST_SKIP() << "not a Russian code page";
+  if (systemCodePage() != 1251) GTEST_SKIP() << "not a Russian system";
   image::DiskImage disk = image::demoImage(image::Series::RH200);
   ASSERT_EQ(start(&disk), 0);
   EXPECT_EQ(currentCatalogue(), CatalogueRussian);

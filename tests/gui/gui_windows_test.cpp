@@ -160,13 +160,10 @@ TEST_F(GuiWindowsTest, LanguagesAreListedByNamesTheListCanShow) {
   clickMain(ControlOptions);
   EXPECT_TRUE(allAnswered());
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_TRUE(rows[0] == L"Русский (Russian)" || rows[0] == L"Russian") << rows[0].size();
+  // The language's own name, whatever the PC's code page.
+  EXPECT_EQ(rows[0], L"Русский (Russian)");
   EXPECT_EQ(rows[1], L"English");
   EXPECT_EQ(shown, (std::vector<bool>{true, true}));
-  // Where the code page holds Cyrillic, the own name is shown.
-  if (GetACP() == 1251) {
-    EXPECT_EQ(rows[0], L"Русский (Russian)");
-  }
 }
 
 TEST_F(GuiWindowsTest, ExportWithTheFolderPanel) {
@@ -351,8 +348,8 @@ TEST_F(GuiWindowsTest, AboutBoxInTheLanguageOfTheSettings) {
     if (language == 1) {
       EXPECT_EQ(caption, L"About");
       EXPECT_EQ(close, L"Close");
-    } else if (GetACP() == 1251) {
-      // Russian shows as Russian only where the code page has it.
+    } else {
+      // Russian on every PC.
       EXPECT_EQ(caption, L"О программе");
       EXPECT_EQ(close, L"Закрыть");
     }
