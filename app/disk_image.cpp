@@ -278,7 +278,7 @@ std::string imageReportText(const std::string& imagePath, const ImageReport& rep
     for (const MissingFile& file : report.missing) {
       if (file.node < 0 || static_cast<uint32_t>(file.node) >= nodeStore.count) continue;
       text += std::string("    ") + nodeStore.nodes[file.node].name + ": " +
-              byteSizeText(file.missing) + " (" + groupThousands64(file.missing) + ")" + lineEnd;
+              byteSizeText(file.missing) + " (" + groupedFigure(file.missing) + ")" + lineEnd;
     }
   }
   return text;
