@@ -2,9 +2,12 @@
 
 #include <iterator>
 
+#include "app/disk_image.h"
 #include "app/menu_commands.h"
 #include "app/options.h"
 #include "app/sample_play.h"
+#include "base/disk_image_messages.h"
+#include "base/progress.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "recover/recovery_window.h"
@@ -78,6 +81,13 @@ const DialogText gRescueReport[] = {{DialogCaption, 169},
                                     {RescueReportSave, 215},
                                     {RescueReportClose, 185}};
 
+const DialogText gImageProgress[] = {
+    {DialogCaption, MsgImageCaption}, {ProgressFileRemainingLabel, 63}, {ProgressAbortButton, 62}};
+
+const DialogText gImageReport[] = {{DialogCaption, MsgImageCaption},
+                                   {ImageReportLabel, MsgImageReportLabel},
+                                   {ImageReportClose, 185}};
+
 const DialogText gRecovery[] = {{DialogCaption, 173},
                                 {RecoveryCopy, 4},
                                 {RecoverySaveList, 184},
@@ -109,6 +119,10 @@ const DialogText* dialogTexts(int dialogTemplate, int* count) {
       return table(gRescueReport, count);
     case TemplateRecovery:
       return table(gRecovery, count);
+    case TemplateImageProgress:
+      return table(gImageProgress, count);
+    case TemplateImageReport:
+      return table(gImageReport, count);
     default:
       *count = 0;
       return nullptr;

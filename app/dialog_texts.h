@@ -17,6 +17,8 @@ enum DialogTemplateId {
   TemplateExistingFile = 10,
   TemplateRescueReport = 11,
   TemplateRecovery = 12,
+  TemplateImageProgress = 20,
+  TemplateImageReport = 21,
 };
 
 inline constexpr int DialogCaption = 0;

@@ -1,6 +1,7 @@
 #include "app/engine_reset.h"
 
 #include "app/sample_play.h"
+#include "base/main_window.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
@@ -15,6 +16,7 @@
 void resetEngine() {
   resetRecorderDisk();
   resetMappedDrives();
+  setTitleImage(nullptr);
   releaseNodeStore();
   emptyNodeStore();
   releaseRecordingDatabase();

@@ -2,8 +2,10 @@
 
 #include <iterator>
 
+#include "app/disk_image.h"
 #include "app/sample_play.h"
 #include "base/boxes.h"
+#include "base/disk_image_messages.h"
 #include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
@@ -36,6 +38,9 @@ const MenuItem gItems[] = {
     {CommandRescueCopy, 166, false},
     {CommandRecover, 167, false},
     {CommandPlaySample, SampleMessagePlay, false},
+    {0, 0, false},
+    {CommandMakeImage, MsgMakeImageCommand, false},
+    {CommandOpenImage, MsgOpenImageCommand, false},
     {0, 0, false},
     {CommandChecksumList, 168, true},
 };
@@ -127,7 +132,10 @@ bool menuCommandEnabled(int command, TreeItem item) {
       return item != NoItem ? itemNode(item) >= 0
                             : selection.chosenCount > 0 || itemNode(NoItem) >= 0;
     case CommandRecover:
+    case CommandMakeImage:
       return diskKnown();
+    case CommandOpenImage:
+      return true;
     case CommandPlaySample:
       return diskKnown() && nodeHasSample(itemNode(item));
     case CommandChecksumList:
@@ -162,6 +170,10 @@ int runMenuCommand(int command, TreeItem item) {
       return playNodeSample(itemNode(item));
     case CommandChecksumList:
       return toggleChecksumList();
+    case CommandMakeImage:
+      return makeImageCommand();
+    case CommandOpenImage:
+      return openImageCommand();
   }
   return -1;
 }

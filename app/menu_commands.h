@@ -17,6 +17,8 @@ enum MenuCommandId {
   CommandRecover = 0x0E30,       // the deleted and lost recordings
   CommandChecksumList = 0x0E40,  // SHA256SUMS in every target folder, on or off
   CommandPlaySample = 0x0E50,    // the first 16 MiB of the selected file in the user's player
+  CommandMakeImage = 0x0E60,     // the disk imaged, what matters first (app/disk_image)
+  CommandOpenImage = 0x0E70,     // a disk image opened as the recorder disk
 };
 
 // The controls of the rescue report (dialog template 11).
@@ -48,8 +50,9 @@ const MenuItem* menuItems(int* count);
 //
 // Whether the command applies now: nothing while a copy runs; joining on a title
 // folder; the rescue copy on an item, or from the system menu on chosen files or the
-// selected item; the recovery once a disk is known and not gone; a sample on a file
-// with bytes; the list of checksums where the platform has a SHA-256.
+// selected item; the recovery and the image of the disk once a disk is known and not
+// gone; a sample on a file with bytes; the list of checksums where the platform has a
+// SHA-256; opening a disk image always, also when no disk was found.
 bool menuCommandEnabled(int command, TreeItem item = NoItem);
 // Whether a checkable command's item is ticked.
 bool menuCommandChecked(int command);

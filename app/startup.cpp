@@ -8,6 +8,7 @@
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
 #include "copy/target_file.h"
+#include "disk/mapped_drive.h"
 #include "disk/recorder_disk.h"
 #include "settings/config_file.h"
 
@@ -70,6 +71,8 @@ void shutdownProgram() {
   if (gShutDown) return;
   gShutDown = true;
   if (gView) gView->releaseWindowResources();
+  // The image worked through keeps what the session read.
+  finishThrough();
   // The disk closed, every large buffer given back, and the samples of recordings the
   // user looked at, the program's own files, deleted.
   resetEngine();
@@ -84,4 +87,6 @@ void endSessionDuringWork() {
   if (!workRunning()) return;
   progressAbortConfirmed();
   abandonTarget();
+  // The map of an image being made, as it stands, in case the process ends at once.
+  if (throughActive()) saveThroughMap(throughImage(), true);
 }

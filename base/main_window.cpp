@@ -1,5 +1,7 @@
 #include "base/main_window.h"
 
+#include <string>
+
 const char* const MainWindowTitle =
     " Ravelin (1.12.dump.09) (The special test version with creation of a dump for Oxbane)";
 
@@ -9,7 +11,17 @@ bool noDisk = false;
 namespace {
 const MainWindowView* gView = nullptr;
 bool (*gAnyChosen)() = nullptr;
+std::string gTitle = MainWindowTitle;
 }  // namespace
+
+void setTitleImage(const char* name) {
+  gTitle = name && *name ? std::string(name) + " -" + MainWindowTitle : MainWindowTitle;
+  setMainTitle(gTitle.c_str());
+}
+
+const char* mainTitle() {
+  return gTitle.c_str();
+}
 
 void setMainWindowView(const MainWindowView* view) {
   gView = view;

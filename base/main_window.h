@@ -43,6 +43,10 @@ bool anyFileChosen();
 
 // The standard window title.
 extern const char* const MainWindowTitle;
+// The image that the program reads or works through, named in the title (empty: none);
+// the title is then the image's name before the standard one.
+void setTitleImage(const char* name);
+const char* mainTitle();
 
 // Cleared while a copy runs: closing the main window is then refused.
 extern bool mainMayClose;

@@ -267,4 +267,20 @@ const char* const englishTexts[MessageCount] = {
     "In the image:",                                       // 244
     "Unreadable:",                                         // 245
     "Not read yet:",                                       // 246
+    "Make an image of the disk...",                        // 247
+    "Open a disk image...",                                // 248
+    "Disk images",                                         // 249
+    "Image of the disk",                                   // 250
+    "Area %d of 4: %s",                                    // 251
+    "%s, pass %d",                                         // 252
+    "Rescued %s of %s",                                    // 253
+    "Bad areas: %u, %s",                                   // 254
+    "Read rate %s/s; last good read %s ago",               // 255
+    "Partly in the image",                                 // 256
+    "Bytes in one block: %s",                              // 257
+    "Work from the image from now on? Every read of the disk then goes through it until the "
+    "program ends.",                                                 // 258
+    "What the image holds:",                                         // 259
+    "The image was stopped; making it again goes on from its map.",  // 260
+    "Every sector of the disk is in the image.",                     // 261
 };

@@ -1,5 +1,6 @@
 #include "base/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/boxes.h"
@@ -45,6 +46,7 @@ struct Progress {
   uint32_t jobUpdate = 0;
   uint64_t bytesSinceSample = 0;
   uint64_t bytesSinceStart = 0;
+  uint64_t imageTotal = 0;  // of the image's bar
 };
 
 const ProgressView* gView = nullptr;
@@ -169,7 +171,7 @@ void closeDialog(const Bar& titleBar) {
   // Between the steps of a command the dialog stays up.
   if (gCommandDepth == 0) hideDialog();
   gProgress.open = false;
-  if (mainWindowMinimized()) setMainTitle(titleBar.finished ? "100% Ravelin" : MainWindowTitle);
+  if (mainWindowMinimized()) setMainTitle(titleBar.finished ? "100% Ravelin" : mainTitle());
 }
 
 // Dispatches pending messages and tells whether the user has confirmed an Abort.
@@ -221,6 +223,64 @@ void endProgressCommand() {
   if (gCommandDepth == 0 || --gCommandDepth > 0) return;
   hideDialog();
   setMainControlsEnabled(true);
+}
+
+int openImageProgress() {
+  Progress& p = gProgress;
+  setMainControlsEnabled(false);
+  p.isDouble = false;
+  p.abort = false;
+  p.open = !gView || !gView->openImage || gView->openImage() == 0;
+  if (!p.open) {
+    setMainControlsEnabled(true);
+    return -1;
+  }
+  showDialog();
+  setText(ProgressAbortButton, messageText(62));
+  p.imageTotal = 0;
+  p.job = Bar{};
+  p.job.percentControl = ProgressFilePercent;
+  p.job.carriesTitle = true;
+  return 0;
+}
+
+void setImageProgressText(int control, const char* text) {
+  if (gProgress.open) setText(control, text);
+}
+
+void showImageBar(uint64_t done, uint64_t total) {
+  Progress& p = gProgress;
+  if (!p.open) return;
+  // The bar counts in thousandths of the total.
+  constexpr uint32_t Steps = 1000;
+  if (total != p.imageTotal || !p.job.active) {
+    p.imageTotal = total;
+    if (gView) gView->clearBar(BarImage);
+    setUpBar(p.job, BarImage, Steps);
+    setText(p.job.percentControl, "0.0");
+  }
+  auto step = static_cast<uint32_t>(total ? std::min(done, total) * Steps / total : 0);
+  if (step > p.job.done) {
+    advanceBar(p.job, step - p.job.done);
+    p.job.done = step;
+  }
+  p.job.finished = total > 0 && done >= total;
+}
+
+int pumpImageProgress() {
+  if (!gProgress.open) return 0;
+  return aborted() ? -1 : 0;
+}
+
+void closeImageProgress() {
+  Progress& p = gProgress;
+  if (!p.open) return;
+  Bar bar = p.job;
+  p.job.active = false;
+  hideDialog();
+  p.open = false;
+  setMainControlsEnabled(true);
+  if (mainWindowMinimized()) setMainTitle(bar.finished ? "100% Ravelin" : mainTitle());
 }
 
 void formatDuration(double seconds, char* out, unsigned size) {

@@ -22,7 +22,7 @@ enum ProgressControlId {
   ProgressJobElapsedLabel = 217,
 };
 
-enum ProgressBarId { BarSingle = 300, BarFile = 301, BarJob = 302 };
+enum ProgressBarId { BarSingle = 300, BarFile = 301, BarJob = 302, BarImage = 303 };
 
 struct ProgressView {
   // Creates the single or the double dialog. 0, or -1 when it cannot be shown.
@@ -37,6 +37,9 @@ struct ProgressView {
   void (*clearBar)(int bar);
   // Dispatches pending window messages; an Abort pressed meanwhile arrives here.
   void (*pumpMessages)();
+  // Creates the image's dialog (the disk imaged: lines of text and the bar BarImage).
+  // 0, or -1 when it cannot be shown; nullptr: it is not shown, the work runs all the same.
+  int (*openImage)() = nullptr;
 };
 
 // The view in use; nullptr shows nothing.
@@ -101,6 +104,17 @@ void progressAbortPressed();
 // An abort that needs no question (the console's interrupt).
 void progressAbortConfirmed();
 bool progressOpen();
+
+// The image's dialog while the disk is imaged: the main window disabled and the PC kept
+// awake as during a copy, Abort and Esc as in the copy's dialogs. Its texts are set by
+// control; its bar shows done of total (a new total starts it empty again), with its
+// percent in ProgressFilePercent. 0, or -1 when it cannot be shown.
+int openImageProgress();
+void setImageProgressText(int control, const char* text);
+void showImageBar(uint64_t done, uint64_t total);
+// Dispatches pending messages: 0, or -1 when the user has confirmed an Abort.
+int pumpImageProgress();
+void closeImageProgress();
 
 // Enables or disables the main window's controls around a copy.
 void setMainControlsEnabled(bool on);

@@ -25,7 +25,7 @@ int reopenRecorderDisk() {
   if (!diskLost() || disk.drive < 0) return 0;
   char path[1024];
   OsHandle device = NoHandle;
-  if (sys.drivePath(disk.drive, path, sizeof path) == 0) device = openMappedDrive(path);
+  if (drivePathOf(disk.drive, path, sizeof path) == 0) device = openMappedDrive(path);
   if (device == NoHandle) return lose(193);
   takeDevice(device);
   DiskIdentity now;

@@ -34,6 +34,7 @@ struct Capture {
 };
 
 std::string gMapPath;
+std::string gImageAsDrive;
 std::string gThroughPath;
 std::string gCommandLine = "ravelin";
 bool gNoteReads = false;
@@ -284,13 +285,28 @@ bool agreesWithImage(ThroughImage* image, const Capture& capture) {
 bool imageOverADrive(const std::string& path) {
   for (int i = 0; i < 32; ++i) {
     char drive[1024];
-    if (sys.drivePath(i, drive, sizeof drive) != 0) break;
+    if (drivePathOf(i, drive, sizeof drive) != 0) break;
     if (sameFile(path, drive) || sameFile(path + ".map", drive)) {
       showError(messageText(MsgImageOnRecorderDisk), path.c_str());
       return true;
     }
   }
   return false;
+}
+
+void setImageAsDrive(const std::string& path) {
+  gImageAsDrive = path;
+}
+
+const std::string& imageAsDrive() {
+  return gImageAsDrive;
+}
+
+int drivePathOf(int index, char* out, size_t size) {
+  if (gImageAsDrive.empty()) return sys.drivePath(index, out, size);
+  if (index != 0 || gImageAsDrive.size() >= size) return -1;
+  copyText(out, size, gImageAsDrive.c_str());
+  return 0;
 }
 
 void setDriveMapPath(const std::string& path) {
@@ -316,6 +332,7 @@ void resetMappedDrives() {
   if (gThrough) sys.closeHandle(gThrough->image);
   gThrough.reset();
   gMapPath.clear();
+  gImageAsDrive.clear();
   gThroughPath.clear();
   gCommandLine = "ravelin";
   gNoteReads = false;

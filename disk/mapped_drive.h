@@ -24,6 +24,14 @@
 
 // The map of the image given as the drive (empty: looked for beside the image).
 void setDriveMapPath(const std::string& path);
+// The image file that stands for the drives (an image the user opened): it is drive 0
+// and there is no other. Empty: the system's drives.
+void setImageAsDrive(const std::string& path);
+const std::string& imageAsDrive();
+// The path of drive index, as the system gives it or the image that stands for the
+// drives. -1 when there is no such drive.
+int drivePathOf(int index, char* out, size_t size);
+
 // The image that the recorder disk is worked through (empty: none).
 void setThroughImagePath(const std::string& path);
 const std::string& throughImagePath();

@@ -177,7 +177,7 @@ int findRecorderDisk() {
   uint8_t sector64[SectorSize];
   for (int i = 0; i < MaxDrives; ++i) {
     char path[1024];
-    if (sys.drivePath(i, path, sizeof path) != 0) break;
+    if (drivePathOf(i, path, sizeof path) != 0) break;
     traceLine(path);
     takeDevice(openMappedDrive(path));
     if (disk.device == NoHandle) {

@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "app/about.h"
 #include "app/catalogue_export.h"
+#include "app/disk_image.h"
 #include "app/menu_commands.h"
 #include "app/options.h"
 #include "app/startup.h"
@@ -209,6 +211,8 @@ int create(HWND window) {
   setMainWindowView(&gView);
   addSystemMenuCommands(window);
   openMenuByKeys(tree);
+  // A disk image dropped on the window is opened as the disk.
+  DragAcceptFiles(window, TRUE);
   return 0;
 }
 
@@ -391,10 +395,21 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (wParam == SIZE_MINIMIZED) app.minimized = true;
       if (wParam == SIZE_RESTORED) {
         app.minimized = false;
-        setText(window, MainWindowTitle);
+        setText(window, mainTitle());
       }
       if (wParam != SIZE_MINIMIZED && window == app.mainWindow) layout(window);
       return 0;
+    case WM_DROPFILES: {
+      // The first file dropped; none while work runs.
+      auto drop = reinterpret_cast<HDROP>(wParam);
+      UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+      std::wstring path(length + 1, L'\0');
+      UINT got = DragQueryFileW(drop, 0, path.data(), length + 1);
+      DragFinish(drop);
+      if (got > 0 && mainMayClose)
+        openDiskImage(narrow(path.c_str(), static_cast<int>(got)).c_str());
+      return 0;
+    }
     case WM_CLOSE:
       if (mainMayClose) {
         DestroyWindow(window);
@@ -492,7 +507,7 @@ int createMainWindow() {
 
   gFontFailed = false;
   HWND window = CreateWindowExW(
-      0, MainWindowClass, widen(MainWindowTitle).c_str(),
+      0, MainWindowClass, widen(mainTitle()).c_str(),
       WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, CW_USEDEFAULT,
       CW_USEDEFAULT, DesignWidth, DesignHeight, nullptr, nullptr, app.instance, nullptr);
   if (!window) {

@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <initializer_list>
 
+#include "app/disk_image.h"
 #include "app/startup.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
@@ -131,12 +133,29 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installSha256();
   installKeepAwake();
   installShellOpen();
+  installDiskImageViews();
   setStartupView(&gStartup);
+}
+
+void takeCommandLine(const wchar_t* commandLine) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+  if (!arguments) return;
+  if (count >= 2 && arguments[1][0]) {
+    // A path relative to the folder the program was started in.
+    DWORD length = GetFullPathNameW(arguments[1], 0, nullptr, nullptr);
+    std::wstring full(length + 1, L'\0');
+    DWORD got = length ? GetFullPathNameW(arguments[1], length + 1, full.data(), nullptr) : 0;
+    useImageAtStart(got ? narrow(full.c_str(), static_cast<int>(got)).c_str()
+                        : narrow(arguments[1]).c_str());
+  }
+  LocalFree(arguments);
 }
 
 int runProgram(HINSTANCE instance, int showCommand) {
   initSystem();
   installWindowsViews(instance, showCommand);
+  takeCommandLine(GetCommandLineW());
   int code = 0;
   if (startProgram() == 0) {
     MSG message;

@@ -8,6 +8,10 @@
 // is filled already).
 void installWindowsViews(HINSTANCE instance, int showCommand);
 
+// The program's command line (its own path first): a disk image named after it is
+// opened as the recorder disk at the start.
+void takeCommandLine(const wchar_t* commandLine);
+
 // The whole run, as WinMain runs it; the exit code.
 int runProgram(HINSTANCE instance, int showCommand);
 

@@ -1,8 +1,9 @@
 // The progress dialogs of a copy or a search (template 3 for one file, template 8 for a
-// folder or group copy): texts, the white bars filled dark blue, the message pump
-// between clusters, and the Abort button, which Esc presses too. While a dialog is up
-// the main window is disabled, as under a modal dialog, and given back as it was before
-// the dialog goes.
+// folder or group copy) and of the disk's image (template 20): texts, the white bars filled dark
+// blue, the message pump between clusters, and the Abort button, which Esc presses too. While a
+// dialog is up the main window is disabled, as under a modal dialog, and given back as it was
+// before the dialog goes.
+#include "app/dialog_texts.h"
 #include "base/progress.h"
 #include "gui/app.h"
 #include "gui/views.h"
@@ -21,7 +22,10 @@ struct BarFill {
   int right;  // -1: empty
   WNDPROC staticProcedure;
 };
-BarFill gBars[] = {{BarSingle, -1, nullptr}, {BarFile, -1, nullptr}, {BarJob, -1, nullptr}};
+BarFill gBars[] = {{BarSingle, -1, nullptr},
+                   {BarFile, -1, nullptr},
+                   {BarJob, -1, nullptr},
+                   {BarImage, -1, nullptr}};
 
 BarFill* barOf(int id) {
   for (BarFill& bar : gBars) {
@@ -90,8 +94,7 @@ void destroyDialog() {
   gDialogTemplate = 0;
 }
 
-int open(bool isDouble) {
-  int dialogTemplate = isDouble ? 8 : 3;
+int openTemplate(int dialogTemplate) {
   if (gDialog && gDialogTemplate == dialogTemplate) {
     // The next step of a command in the dialog that stayed up: its bars start empty.
     for (BarFill& bar : gBars)
@@ -107,9 +110,19 @@ int open(bool isDouble) {
   if (!gDialog) return -1;
   gDialogTemplate = dialogTemplate;
   if (app.mainWindow) EnableWindow(app.mainWindow, FALSE);
+  // The image's dialog has a caption; the copy's texts are all set by the engine.
+  if (dialogTemplate == TemplateImageProgress) applyDialogTexts(gDialog, dialogTemplate);
   ShowWindow(gDialog, SW_SHOW);
   UpdateWindow(gDialog);
   return 0;
+}
+
+int open(bool isDouble) {
+  return openTemplate(isDouble ? TemplateDoubleProgress : TemplateSingleProgress);
+}
+
+int openImage() {
+  return openTemplate(TemplateImageProgress);
 }
 
 void close() {
@@ -166,7 +179,8 @@ void pumpMessages() {
     EnableWindow(app.mainWindow, FALSE);
 }
 
-const ProgressView gView = {open, close, setText, barExtent, fillBar, clearBar, pumpMessages};
+const ProgressView gView = {open,    close,    setText,      barExtent,
+                            fillBar, clearBar, pumpMessages, openImage};
 
 }  // namespace
 

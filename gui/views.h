@@ -12,10 +12,11 @@ void installExistingFileDialogs();
 void installTargetDialogs();  // save-file, browse-for-folder, not-enough-space
 void installExportPanel();
 void installOptionsDialog();
-void installMenuCommands();  // the rescue report and the recovery window
-void installSha256();        // the hash of the checksum list
-void installKeepAwake();     // the PC awake and the session's end blocked during work
-void installShellOpen();     // samples in the user's player, folders in the file manager
+void installMenuCommands();    // the rescue report and the recovery window
+void installSha256();          // the hash of the checksum list
+void installKeepAwake();       // the PC awake and the session's end blocked during work
+void installShellOpen();       // samples in the user's player, folders in the file manager
+void installDiskImageViews();  // the open-file dialog for images, the image's report
 
 struct RecoveryList;
 void showRescueReport(const char* text);
@@ -42,6 +43,10 @@ void setTraceBusy(bool busy);
 // The occupancy map: its two window classes and the main window's command.
 ATOM registerMapClasses();
 int openOccupancyMap();
+// The same window drawing the map of the image being made (rescued, partly, not tried,
+// unreadable) as it grows: opened, or redrawn from the image's map now.
+void openImageMap();
+void refreshImageMap();
 
 // The About box.
 void showAboutBox();

@@ -117,7 +117,7 @@ class MenuCommandsTest : public CopyTest {
   static std::vector<bool> enabled() {
     std::vector<bool> states;
     for (int command : {CommandCopyJoined, CommandRescueCopy, CommandRecover, CommandPlaySample,
-                        CommandChecksumList})
+                        CommandMakeImage, CommandOpenImage, CommandChecksumList})
       states.push_back(menuCommandEnabled(command));
     return states;
   }
@@ -142,7 +142,8 @@ TEST_F(MenuCommandsTest, IdsServeBothMenus) {
     ids.push_back(items[i].command);
   }
   EXPECT_EQ(ids, (std::vector<int>{CommandCopyJoined, CommandRescueCopy, CommandRecover,
-                                   CommandPlaySample, CommandChecksumList}));
+                                   CommandPlaySample, CommandMakeImage, CommandOpenImage,
+                                   CommandChecksumList}));
 }
 
 TEST_F(MenuCommandsTest, CommandsApplyToWhatIsSelected) {
@@ -153,18 +154,39 @@ TEST_F(MenuCommandsTest, CommandsApplyToWhatIsSelected) {
     bool chosen;  // Other.vro chosen
     bool busy;    // a copy runs
     bool noDisk;
-    std::vector<bool> enabled;  // join, rescue, recover, sample, checksum list
+    // join, rescue, recover, sample, make an image, open an image, checksum list
+    std::vector<bool> enabled;
   };
   const Case cases[] = {
-      {"a title folder", title_, false, false, false, {true, true, true, false, true}},
-      {"a part of a title", parts_[0], false, false, false, {false, true, true, true, true}},
-      {"a folder", media_, false, false, false, {false, true, true, false, true}},
-      {"a file", other_, false, false, false, {false, true, true, true, true}},
-      {"nothing, files chosen", NoItem, true, false, false, {false, true, true, false, true}},
-      {"nothing", NoItem, false, false, false, {false, false, true, false, true}},
-      {"a title while a copy runs", title_, true, true, false, {false, false, false, false, false}},
-      {"no disk", title_, false, false, true, {false, false, false, false, true}},
-      {"no disk, a file", other_, false, false, true, {false, false, false, false, true}},
+      {"a title folder", title_, false, false, false, {true, true, true, false, true, true, true}},
+      {"a part of a title",
+       parts_[0],
+       false,
+       false,
+       false,
+       {false, true, true, true, true, true, true}},
+      {"a folder", media_, false, false, false, {false, true, true, false, true, true, true}},
+      {"a file", other_, false, false, false, {false, true, true, true, true, true, true}},
+      {"nothing, files chosen",
+       NoItem,
+       true,
+       false,
+       false,
+       {false, true, true, false, true, true, true}},
+      {"nothing", NoItem, false, false, false, {false, false, true, false, true, true, true}},
+      {"a title while a copy runs",
+       title_,
+       true,
+       true,
+       false,
+       {false, false, false, false, false, false, false}},
+      {"no disk", title_, false, false, true, {false, false, false, false, false, true, true}},
+      {"no disk, a file",
+       other_,
+       false,
+       false,
+       true,
+       {false, false, false, false, false, true, true}},
   };
   for (const Case& c : cases) {
     resetSelection();
