@@ -135,6 +135,13 @@ void placeLegend(const std::string* texts, int count) {
   }
   if (oldFont) SelectObject(dc, oldFont);
   ReleaseDC(gWindow.button, dc);
+  // Fields that moved or shrank leave their old place behind: the strip is painted anew.
+  RECT strip = {0, client.bottom - scaled(26, dpi), x > client.right ? x : client.right,
+                client.bottom};
+  InvalidateRect(gWindow.frame, &strip, TRUE);
+  for (int i = 0; i < LegendCount; ++i) {
+    if (gWindow.legend[i].control) InvalidateRect(gWindow.legend[i].control, nullptr, TRUE);
+  }
 }
 
 int countOccupancy() {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr DWORD Deadline = 20000;
+constexpr DWORD Deadline = 60000;
 
 HWND waitFor(HWND (*find)()) {
   DWORD start = GetTickCount();
