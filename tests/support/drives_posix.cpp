@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +12,18 @@ namespace {
 std::string driveFolder() {
   static std::string folder = makeTestFolder("drives");
   return folder;
+}
+
+// The run's folder goes when the run ends: a run's disk images fill gigabytes even as
+// sparse files, and every run makes a folder of its own.
+void removeAtExit(const std::filesystem::path& base) {
+  static std::filesystem::path* folder = nullptr;
+  if (folder) return;
+  folder = new std::filesystem::path(base);
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(*folder, error);
+  });
 }
 
 }  // namespace
@@ -28,6 +41,7 @@ void attachTestDrives(int count) {
 
 std::string makeTestFolder(const std::string& name) {
   auto base = std::filesystem::temp_directory_path() / ("ravelin-test-" + std::to_string(getpid()));
+  removeAtExit(base);
   auto folder = base / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
