@@ -53,6 +53,18 @@ inline int unscaled(int value, UINT dpi) {
   return MulDiv(value, 96, static_cast<int>(dpi));
 }
 
+// Sent to a window that moves to a screen of another DPI, with the new DPI and the
+// rectangle proposed there (the headers of the oldest systems the program runs on do
+// not name it).
+inline constexpr UINT MessageDpiChanged = 0x02E0;
+
+// The program's fonts at dpi, made through app.createFont: the dialog font ("MS Sans
+// Serif", 16 pixels high at 96 DPI) of every control but the tree and the trace list,
+// and the fixed-pitch font ("Courier New", 15) whose columns line up. nullptr when
+// the system cannot make it.
+HFONT makeDialogFont(UINT dpi);
+HFONT makeFixedFont(UINT dpi);
+
 // The owner of a box or dialog opened now: the window that opened it, so that it comes
 // back to the front when the box ends (the main window unless another is set).
 HWND dialogOwner();

@@ -27,9 +27,6 @@
 namespace {
 
 constexpr int TreeBitmap = 2;
-// Sent when the window moves to a screen of another DPI (the headers of the oldest
-// systems the program runs on do not name it).
-constexpr UINT DpiChanged = 0x02E0;
 bool gFontFailed = false;
 // The window's first size where no width is kept and the screen allows it, and the
 // least client area that holds the bottom row's texts and buttons (96-DPI pixels).
@@ -75,15 +72,6 @@ void setWaitCursor(bool wait) {
 const MainWindowView gView = {enableControl, setControlText, isMinimized,
                               setTitle,      repaint,        setWaitCursor};
 
-HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const wchar_t* face) {
-  LOGFONTW font = {};
-  font.lfHeight = height;
-  font.lfCharSet = charSet;
-  font.lfPitchAndFamily = pitchAndFamily;
-  wcscpy(font.lfFaceName, face);
-  return app.createFont(&font);
-}
-
 HWND addControl(HWND window, int id, const wchar_t* className, const char* text, DWORD style,
                 DWORD exStyle) {
   return CreateWindowExW(exStyle, className, widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
@@ -93,8 +81,8 @@ HWND addControl(HWND window, int id, const wchar_t* className, const char* text,
 
 // The fonts at the window's DPI, given to its controls (the old ones deleted after).
 int makeFonts(HWND window, UINT dpi) {
-  HFONT dialog = makeFont(scaled(16, dpi), ANSI_CHARSET, 0, L"MS Sans Serif");
-  HFONT tree = makeFont(scaled(15, dpi), DEFAULT_CHARSET, FF_MODERN, L"Courier New");
+  HFONT dialog = makeDialogFont(dpi);
+  HFONT tree = makeFixedFont(dpi);
   if (!dialog || !tree) {
     if (dialog) DeleteObject(dialog);
     if (tree) DeleteObject(tree);
@@ -329,7 +317,7 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       info->ptMinTrackSize.y = least.bottom - least.top;
       return 0;
     }
-    case DpiChanged: {
+    case MessageDpiChanged: {
       // Moved to a screen of another DPI: fonts, pictures and places at the new one, in
       // the rectangle the system proposes.
       UINT dpi = HIWORD(wParam);
