@@ -25,6 +25,8 @@ struct App {
   bool minimized = false;
   // Makes the main window's fonts (a test may make it fail).
   HFONT(WINAPI* createFont)(const LOGFONTW* font) = CreateFontIndirectW;
+  // A screen's rectangle and work area (a test may give a small screen).
+  BOOL(WINAPI* monitorInfo)(HMONITOR monitor, LPMONITORINFO info) = GetMonitorInfoW;
   // The calls that keep the PC awake and block the session's end while work runs (a
   // test may watch them). The two of the session are the system's from Windows Vista
   // on, found when the views are installed; nullptr before.

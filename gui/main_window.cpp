@@ -133,6 +133,14 @@ void setTreeImages(HWND tree, UINT dpi) {
   if (old) ImageList_Destroy(old);
 }
 
+// The work area of the screen the window is on.
+RECT workArea(HWND window) {
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  app.monitorInfo(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return monitor.rcWork;
+}
+
 // The controls in the client area: the capacity line and the group notice along the
 // top, the tree between, the chosen files' lines and the buttons along the bottom, in
 // the lengths of a 96-DPI screen scaled to the window's.
@@ -307,14 +315,16 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       app.mainWindow = nullptr;
       return -1;
     case WM_GETMINMAXINFO: {
-      // No smaller than its buttons and lines need.
+      // No smaller than its buttons and lines need, but never larger than the screen it
+      // is on: a screen that is small for its DPI gets a window that it shows whole.
       UINT dpi = windowDpi(window);
       RECT least = {0, 0, scaled(MinimumClientWidth, dpi), scaled(MinimumClientHeight, dpi)};
       AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+      RECT work = workArea(window);
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = least.right - least.left;
-      info->ptMinTrackSize.y = least.bottom - least.top;
+      info->ptMinTrackSize.x = std::min<LONG>(least.right - least.left, work.right - work.left);
+      info->ptMinTrackSize.y = std::min<LONG>(least.bottom - least.top, work.bottom - work.top);
       return 0;
     }
     case MessageDpiChanged: {
@@ -453,10 +463,7 @@ void placeFirstTime(HWND window) {
                      recordingLineWidth(control(ControlTree)) + scaled(12, dpi) + frameWidth);
     height = scaled(DesignHeight, dpi);
   }
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
+  RECT work = workArea(window);
   width = std::min<int>(width, work.right - work.left);
   height = std::min<int>(height, work.bottom - work.top);
   SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,

@@ -266,6 +266,34 @@ TEST_F(GuiStartupTest, AtAScreenOfAnotherDpiEachWindowIsLetteredAndPlacedAtIt) {
   EXPECT_EQ(cutTexts(trace), std::vector<std::string>{});
 }
 
+// A screen of 800 x 300 pixels of work area from its top left corner.
+BOOL WINAPI smallScreen(HMONITOR monitor, LPMONITORINFO info) {
+  if (!GetMonitorInfoW(monitor, info)) return FALSE;
+  info->rcWork.right = info->rcWork.left + 800;
+  info->rcWork.bottom = info->rcWork.top + 300;
+  return TRUE;
+}
+
+// On a screen smaller than the window's least size at its DPI (a small screen at 150 %
+// or 200 %), the window may be as small as the screen: it never reaches past it.
+TEST_F(GuiStartupTest, OnAScreenSmallerThanItsLeastSizeTheWindowFitsTheScreen) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk, SW_SHOWNORMAL, [] { app.monitorInfo = smallScreen; }), 0);
+  RECT window = {};
+  GetWindowRect(mainWindow(), &window);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  smallScreen(MonitorFromWindow(mainWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  EXPECT_EQ(window.right - window.left, 800);
+  EXPECT_EQ(window.bottom - window.top, 300);
+  EXPECT_TRUE(EqualRect(&window, &monitor.rcWork));
+  // Dragged smaller, it stays as large as the screen.
+  SetWindowPos(mainWindow(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(mainWindow(), &window);
+  EXPECT_EQ(window.right - window.left, 800);
+  EXPECT_EQ(window.bottom - window.top, 300);
+}
+
 TEST_F(GuiStartupTest, RestoringBringsTheStandardTitleBack) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
   ASSERT_EQ(start(&disk), 0);
