@@ -15,7 +15,7 @@ struct App {
   HICON icon = nullptr;
   HWND mainWindow = nullptr;
   HFONT dialogFont = nullptr;  // "MS Sans Serif", every control but the tree
-  HFONT treeFont = nullptr;    // "Courier New", the tree and the trace list
+  HFONT treeFont = nullptr;    // "Courier New", the tree
   COLORREF background = 0;     // the button-face colour
   HBRUSH backgroundBrush = nullptr;
   HANDLE singleInstanceMark = nullptr;
