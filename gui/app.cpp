@@ -1,5 +1,6 @@
 #include "gui/app.h"
 
+#include <cwchar>
 #include <string>
 
 #include "app/dialog_texts.h"
@@ -30,6 +31,27 @@ UINT windowDpi(HWND window) {
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
   if (screen) ReleaseDC(nullptr, screen);
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+namespace {
+
+HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const wchar_t* face) {
+  LOGFONTW font = {};
+  font.lfHeight = height;
+  font.lfCharSet = charSet;
+  font.lfPitchAndFamily = pitchAndFamily;
+  wcscpy(font.lfFaceName, face);
+  return app.createFont(&font);
+}
+
+}  // namespace
+
+HFONT makeDialogFont(UINT dpi) {
+  return makeFont(scaled(16, dpi), ANSI_CHARSET, 0, L"MS Sans Serif");
+}
+
+HFONT makeFixedFont(UINT dpi) {
+  return makeFont(scaled(15, dpi), DEFAULT_CHARSET, FF_MODERN, L"Courier New");
 }
 
 void setText(HWND window, const char* text) {

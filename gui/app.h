@@ -15,7 +15,7 @@ struct App {
   HICON icon = nullptr;
   HWND mainWindow = nullptr;
   HFONT dialogFont = nullptr;  // "MS Sans Serif", every control but the tree
-  HFONT treeFont = nullptr;    // "Courier New", the tree and the trace list
+  HFONT treeFont = nullptr;    // "Courier New", the tree
   COLORREF background = 0;     // the button-face colour
   HBRUSH backgroundBrush = nullptr;
   HANDLE singleInstanceMark = nullptr;
@@ -25,6 +25,8 @@ struct App {
   bool minimized = false;
   // Makes the main window's fonts (a test may make it fail).
   HFONT(WINAPI* createFont)(const LOGFONTW* font) = CreateFontIndirectW;
+  // A screen's rectangle and work area (a test may give a small screen).
+  BOOL(WINAPI* monitorInfo)(HMONITOR monitor, LPMONITORINFO info) = GetMonitorInfoW;
   // The calls that keep the PC awake and block the session's end while work runs (a
   // test may watch them). The two of the session are the system's from Windows Vista
   // on, found when the views are installed; nullptr before.
@@ -52,6 +54,18 @@ inline int scaled(int value, UINT dpi) {
 inline int unscaled(int value, UINT dpi) {
   return MulDiv(value, 96, static_cast<int>(dpi));
 }
+
+// Sent to a window that moves to a screen of another DPI, with the new DPI and the
+// rectangle proposed there (the headers of the oldest systems the program runs on do
+// not name it).
+inline constexpr UINT MessageDpiChanged = 0x02E0;
+
+// The program's fonts at dpi, made through app.createFont: the dialog font ("MS Sans
+// Serif", 16 pixels high at 96 DPI) of every control but the tree and the trace list,
+// and the fixed-pitch font ("Courier New", 15) whose columns line up. nullptr when
+// the system cannot make it.
+HFONT makeDialogFont(UINT dpi);
+HFONT makeFixedFont(UINT dpi);
 
 // The owner of a box or dialog opened now: the window that opened it, so that it comes
 // back to the front when the box ends (the main window unless another is set).

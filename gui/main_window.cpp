@@ -29,9 +29,6 @@
 namespace {
 
 constexpr int TreeBitmap = 2;
-// Sent when the window moves to a screen of another DPI (the headers of the oldest
-// systems the program runs on do not name it).
-constexpr UINT DpiChanged = 0x02E0;
 bool gFontFailed = false;
 // The window's first size where no width is kept and the screen allows it, and the
 // least client area that holds the bottom row's texts and buttons (96-DPI pixels).
@@ -77,15 +74,6 @@ void setWaitCursor(bool wait) {
 const MainWindowView gView = {enableControl, setControlText, isMinimized,
                               setTitle,      repaint,        setWaitCursor};
 
-HFONT makeFont(int height, BYTE charSet, BYTE pitchAndFamily, const wchar_t* face) {
-  LOGFONTW font = {};
-  font.lfHeight = height;
-  font.lfCharSet = charSet;
-  font.lfPitchAndFamily = pitchAndFamily;
-  wcscpy(font.lfFaceName, face);
-  return app.createFont(&font);
-}
-
 HWND addControl(HWND window, int id, const wchar_t* className, const char* text, DWORD style,
                 DWORD exStyle) {
   return CreateWindowExW(exStyle, className, widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
@@ -95,8 +83,8 @@ HWND addControl(HWND window, int id, const wchar_t* className, const char* text,
 
 // The fonts at the window's DPI, given to its controls (the old ones deleted after).
 int makeFonts(HWND window, UINT dpi) {
-  HFONT dialog = makeFont(scaled(16, dpi), ANSI_CHARSET, 0, L"MS Sans Serif");
-  HFONT tree = makeFont(scaled(15, dpi), DEFAULT_CHARSET, FF_MODERN, L"Courier New");
+  HFONT dialog = makeDialogFont(dpi);
+  HFONT tree = makeFixedFont(dpi);
   if (!dialog || !tree) {
     if (dialog) DeleteObject(dialog);
     if (tree) DeleteObject(tree);
@@ -145,6 +133,14 @@ void setTreeImages(HWND tree, UINT dpi) {
   auto old = reinterpret_cast<HIMAGELIST>(
       SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)));
   if (old) ImageList_Destroy(old);
+}
+
+// The work area of the screen the window is on.
+RECT workArea(HWND window) {
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  app.monitorInfo(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return monitor.rcWork;
 }
 
 // The controls in the client area: the capacity line and the group notice along the
@@ -323,17 +319,19 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       app.mainWindow = nullptr;
       return -1;
     case WM_GETMINMAXINFO: {
-      // No smaller than its buttons and lines need.
+      // No smaller than its buttons and lines need, but never larger than the screen it
+      // is on: a screen that is small for its DPI gets a window that it shows whole.
       UINT dpi = windowDpi(window);
       RECT least = {0, 0, scaled(MinimumClientWidth, dpi), scaled(MinimumClientHeight, dpi)};
       AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
                          static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+      RECT work = workArea(window);
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize.x = least.right - least.left;
-      info->ptMinTrackSize.y = least.bottom - least.top;
+      info->ptMinTrackSize.x = std::min<LONG>(least.right - least.left, work.right - work.left);
+      info->ptMinTrackSize.y = std::min<LONG>(least.bottom - least.top, work.bottom - work.top);
       return 0;
     }
-    case DpiChanged: {
+    case MessageDpiChanged: {
       // Moved to a screen of another DPI: fonts, pictures and places at the new one, in
       // the rectangle the system proposes.
       UINT dpi = HIWORD(wParam);
@@ -480,10 +478,7 @@ void placeFirstTime(HWND window) {
                      recordingLineWidth(control(ControlTree)) + scaled(12, dpi) + frameWidth);
     height = scaled(DesignHeight, dpi);
   }
-  MONITORINFO monitor = {};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
+  RECT work = workArea(window);
   width = std::min<int>(width, work.right - work.left);
   height = std::min<int>(height, work.bottom - work.top);
   SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,

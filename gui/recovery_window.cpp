@@ -23,8 +23,8 @@
 
 namespace {
 
-// Pixels a heading takes beside its text: its margins, and the arrow of the sorted
-// column (any column may be sorted).
+// Pixels of a 96-DPI screen that a heading takes beside its text: its margins, and the
+// arrow of the sorted column (any column may be sorted).
 constexpr int HeadingMargin = 16;
 constexpr int SortArrowWidth = 18;
 // Sent to the window itself: the ticked line is brought up to date once for a run of
@@ -127,7 +127,7 @@ void sizeColumns(HWND list) {
       std::wstring text = widen(messageText(recoveryColumnMessage(column)));
       int heading = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
                                                   reinterpret_cast<LPARAM>(text.c_str()))) +
-                    HeadingMargin + SortArrowWidth;
+                    scaled(HeadingMargin + SortArrowWidth, windowDpi(list));
       if (ListView_GetColumnWidth(list, column) < heading)
         ListView_SetColumnWidth(list, column, heading);
     }

@@ -77,24 +77,64 @@ void saveAndClose(HWND window) {
   if (IsWindow(window)) DestroyWindow(window);
 }
 
+// The list's and the button's fonts at the window's DPI, its own: the main window's
+// follow the main window's screen.
+HFONT gListFont = nullptr;
+HFONT gButtonFont = nullptr;
+
+void deleteFonts() {
+  if (gListFont) DeleteObject(gListFont);
+  if (gButtonFont) DeleteObject(gButtonFont);
+  gListFont = nullptr;
+  gButtonFont = nullptr;
+}
+
+// The list and the button where the window's client area puts them, in the lengths of
+// a 96-DPI screen scaled to dpi, with their fonts at it. -1 when a font cannot be made.
+int fitToDpi(HWND window, UINT dpi) {
+  HFONT list = makeFixedFont(dpi);
+  HFONT button = makeDialogFont(dpi);
+  if (!list || !button) {
+    if (list) DeleteObject(list);
+    if (button) DeleteObject(button);
+    return -1;
+  }
+  auto s = [dpi](int value) { return scaled(value, dpi); };
+  RECT client;
+  GetClientRect(window, &client);
+  int w = client.right;
+  int h = client.bottom;
+  HWND save = GetDlgItem(window, SaveButton);
+  MoveWindow(gList, s(6), s(6), w - s(12), h - s(42), TRUE);
+  MoveWindow(save, (w - s(300)) / 2, h - s(34), s(300), s(24), TRUE);
+  SendMessageW(gList, WM_SETFONT, reinterpret_cast<WPARAM>(list), TRUE);
+  SendMessageW(gList, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(s(20480)), 0);
+  SendMessageW(save, WM_SETFONT, reinterpret_cast<WPARAM>(button), TRUE);
+  deleteFonts();
+  gListFont = list;
+  gButtonFont = button;
+  return 0;
+}
+
 LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      RECT client;
-      GetClientRect(window, &client);
-      int w = client.right;
-      int h = client.bottom;
       gList = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 6, 6, w - 12, h - 42,
-                              window, reinterpret_cast<HMENU>(ListId), app.instance, nullptr);
-      HWND button =
-          CreateWindowExW(0, L"button", L"Save dump for compress and send to Oxbane",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP, (w - 300) / 2, h - 34, 300, 24,
-                          window, reinterpret_cast<HMENU>(SaveButton), app.instance, nullptr);
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0, window,
+                              reinterpret_cast<HMENU>(ListId), app.instance, nullptr);
+      HWND button = CreateWindowExW(0, L"button", L"Save dump for compress and send to Oxbane",
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, window,
+                                    reinterpret_cast<HMENU>(SaveButton), app.instance, nullptr);
       if (!gList || !button) return -1;
-      SendMessageW(gList, WM_SETFONT, reinterpret_cast<WPARAM>(app.treeFont), FALSE);
-      SendMessageW(gList, LB_SETHORIZONTALEXTENT, 20480, 0);
-      SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(app.dialogFont), FALSE);
+      return fitToDpi(window, windowDpi(window));
+    }
+    case MessageDpiChanged: {
+      // Moved to a screen of another DPI: the rectangle the system proposes, the
+      // controls placed and lettered at the new DPI.
+      const auto* proposed = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                   proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      fitToDpi(window, HIWORD(wParam));
       return 0;
     }
     case WM_COMMAND:
@@ -109,6 +149,7 @@ LRESULT CALLBACK traceProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_DESTROY:
       forgetTrace();
+      deleteFonts();
       return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -102,11 +102,12 @@ need_locale() {
   $sudo locale-gen >/dev/null
 }
 
-# Starts a virtual screen and points DISPLAY at it; XVFB_PID is its process.
+# Starts a virtual screen (of the size given as WIDTHxHEIGHT, else 1280x1024) and
+# points DISPLAY at it; XVFB_PID is its process.
 start_virtual_display() {
-  local n=90
+  local n=90 size=${1:-1280x1024}
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":$n"
   local waited=0

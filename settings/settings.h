@@ -31,9 +31,9 @@ struct Settings {
   // read the file as before.
   uint8_t writeChecksumList;
   // The sizes the user gave the resizable windows (settings/window_layout), in pixels
-  // of a 96-DPI screen: 0 where the
-  // window keeps its first size, so that a file without them, or one an older copy of
-  // the program wrote, opens every window as before.
+  // of a 96-DPI screen: 0 where the window keeps its first size, so that a file
+  // without them, or one an older copy of the program wrote, opens every window as
+  // before.
   uint8_t recoveryWindowSize[4];  // width and height in pixels, 16 bits each, little-endian
   uint8_t recoveryColumns[8];     // each column's width in units of 4 pixels
   uint8_t rescueReportSize[4];    // as recoveryWindowSize

@@ -1,8 +1,9 @@
 // What the configuration keeps of the resizable windows: the size the user gave the
 // main window, the recovery window and the rescue report, and the widths of the
 // recovery window's columns, all in pixels of a 96-DPI screen (the front end scales
-// them to the screen's DPI). Nothing kept means the window's first size and columns fitted to their
-// cells. Changes are written to the configuration file when the window closes.
+// them to the screen's DPI). Nothing kept means the window's first size and columns
+// fitted to their cells. Changes are written to the configuration file when the window
+// closes.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,8 @@ inline constexpr int LayoutColumnCount = 8;
 // Widths are kept in steps of this many pixels, up to 255 steps.
 inline constexpr int LayoutColumnStep = 4;
 
-// The kept size of the window: true with width and height set, false when
-// none is kept.
+// The kept size of the window: true with width and height set, false when none is
+// kept.
 bool keptWindowSize(int window, int* width, int* height);
 // Keeps a size (sizes beyond 16 bits are cut to 65,535); true when it changed.
 bool keepWindowSize(int window, int width, int height);

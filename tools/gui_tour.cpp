@@ -5,6 +5,8 @@
 //   gui_tour press ID          press the main window's button ID (returns at once)
 //   gui_tour dialog            wait for a dialog of the program
 //   gui_tour answer ID         press button ID of the program's dialog
+//   gui_tour browse FOLDER     choose the folder (a Windows path) in the program's
+//                              browse-for-folder dialog and press OK
 //   gui_tour trace             press the trace window's button
 //   gui_tour map-close         close the occupancy map
 //   gui_tour select TEXT       select the tree's first item whose text begins with TEXT
@@ -12,6 +14,7 @@
 //   gui_tour menu-close        close the open menu
 //   gui_tour command ID        send the main window the system menu's command ID
 //   gui_tour wait-control ID   wait for a dialog of the program that holds control ID
+//   gui_tour wait-gone ID      wait until no dialog of the program holds control ID
 //   gui_tour tick ID ROW       tick the row of the list view ID of the program's dialog
 //   gui_tour heading ID COLUMN click the heading of the column of the list view ID
 //   gui_tour resize ID DX DY   make the dialog that holds control ID wider by DX pixels and
@@ -19,6 +22,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +43,11 @@ HWND waitFor(HWND (*find)()) {
 
 HWND mainWindow() {
   return FindWindowA("Oxbane", nullptr);
+}
+
+// The trace window, which the program makes once its main window is shown.
+HWND traceWindow() {
+  return FindWindowA("SpTest", nullptr);
 }
 
 DWORD programProcess() {
@@ -181,8 +190,35 @@ int main(int argc, char** argv) {
     press(dialog, atoi(argv[2]));
     return 0;
   }
+  if (strcmp(step, "browse") == 0 && argc > 2) {
+    HWND dialog = waitFor(programDialog);
+    if (!dialog) return fail("no dialog to choose the folder in");
+    // The path lies behind the room itemText uses.
+    constexpr size_t PathAt = 2048;
+    size_t size = strlen(argv[2]) + 1;
+    Remote remote(PathAt + size);
+    if (!remote.at || !remote.put(PathAt, argv[2], size))
+      return fail("no memory in the program's process");
+    // The dialog fills its tree of folders once it is shown: the folder is chosen again
+    // until the tree's selection is the folder's last part, and only then is OK pressed.
+    const char* last = strrchr(argv[2], '\\');
+    last = last ? last + 1 : argv[2];
+    HWND tree = FindWindowExA(dialog, nullptr, "SysTreeView32", nullptr);
+    DWORD start = GetTickCount();
+    for (;;) {
+      SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote.at + PathAt));
+      char text[260] = {};
+      HTREEITEM chosen = tree ? TreeView_GetSelection(tree) : nullptr;
+      if (chosen && itemText(tree, remote, chosen, text, sizeof text) && _stricmp(text, last) == 0)
+        break;
+      if (GetTickCount() - start > Deadline) return fail("the folder could not be chosen");
+      Sleep(100);
+    }
+    press(dialog, IDOK);
+    return 0;
+  }
   if (strcmp(step, "trace") == 0) {
-    HWND trace = FindWindowA("SpTest", nullptr);
+    HWND trace = waitFor(traceWindow);
     if (!trace) return fail("no trace window");
     press(trace, 1);
     return 0;
@@ -192,7 +228,7 @@ int main(int argc, char** argv) {
     // window owns; Windows keeps an owned window in front of its owner, as a window
     // manager does under Wine. Once the start-up has given the tree the focus (and the
     // screen has drawn the activation), the trace is put in front as it is there.
-    HWND trace = FindWindowA("SpTest", nullptr);
+    HWND trace = waitFor(traceWindow);
     if (!trace) return fail("no trace window");
     HWND tree = GetDlgItem(main, 2002);
     DWORD thread = GetWindowThreadProcessId(main, nullptr);
@@ -244,6 +280,12 @@ int main(int argc, char** argv) {
   if (strcmp(step, "wait-control") == 0 && argc > 2) {
     gControl = atoi(argv[2]);
     return waitFor(dialogWithControl) ? 0 : fail("no such dialog appeared");
+  }
+  if (strcmp(step, "wait-gone") == 0 && argc > 2) {
+    gControl = atoi(argv[2]);
+    return waitFor([]() -> HWND { return dialogWithControl() ? nullptr : mainWindow(); })
+               ? 0
+               : fail("the dialog stayed");
   }
   if (strcmp(step, "tick") == 0 && argc > 3) {
     gControl = atoi(argv[2]);

@@ -36,6 +36,7 @@
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
+#include "tests/support/mmedb_builder.h"
 #include "tests/support/tree_dump.h"
 
 namespace {
@@ -1292,4 +1293,193 @@ TEST_F(GuiRecoveryTest, NamesOutsideTheCodePageStayWholeInTheTreeTheCopyAndTheSa
   EXPECT_EQ(gShellOpened[0], narrow(temp) + "Кино.mpg");
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(widen(gShellOpened[0]))));
   EXPECT_TRUE(boxTexts().empty());
+}
+
+namespace {
+
+// The demo disk whose recordings carry Cyrillic, Polish and (the title of three parts)
+// Greek, Polish and Cyrillic titles; their files' names in the tree.
+constexpr const char* ForeignNews = "0803141930 Новости дня.vro";
+constexpr const char* ForeignConcert = "0803161845 Koncert w Łodzi.vro";
+constexpr const char* ForeignTitle = "0803152100 Ταινία Łódź Кино";
+
+image::DiskImage foreignDemo() {
+  mmedb::Database database = mmedb::demoDatabase(image::DemoLayout);
+  database.recordings[0].title = "Новости дня";
+  database.recordings[1].title = "Ταινία Łódź Кино";
+  database.recordings[2].title = "Koncert w Łodzi";
+  return image::demoImage(image::Series::Other, database);
+}
+
+// Deleted recordings that MME.DB still lists, under titles that a Western code page
+// cannot hold (two of them differ only in Cyrillic letters), each in free clusters of
+// its own, of its own length and clock, so that the evidence names each.
+const std::vector<std::string> gForeignTitles = {"Кино", "Лето", "Ταινία", "Łódź źrebię"};
+
+image::DiskImage foreignRecoveries(std::vector<std::vector<uint8_t>>* streams) {
+  constexpr uint64_t Cluster = 524288;
+  constexpr uint64_t Pack = 2048;
+  constexpr uint64_t Hour = 3600ull * 27000000;
+  image::DiskImage disk(image::Series::Other);
+  disk.addFolder(image::DiskImage::Root, "MEDIA");
+  image::RecorderScene scene(disk);
+  mmedb::Database database;
+  for (size_t i = 0; i < gForeignTitles.size(); ++i) {
+    std::vector<uint8_t> stream =
+        image::packStream((2 + i) * Cluster + (30 + 40 * i) * Pack + 1000, i * Hour, 300 + i);
+    scene.freeStream(stream);
+    mmedb::Recording recording;
+    recording.title = gForeignTitles[i];
+    std::string part = mmedb::partName(2, "0000AA0" + std::to_string(i));
+    recording.parts = {{part, stream.size(), image::streamSeconds(stream)}};
+    database.recordings.push_back(recording);
+    scene.deletedRecord(part, "str", stream.size(),
+                        image::Stamp{2008, 3, 15, 20, static_cast<uint8_t>(15 + i), 0});
+    streams->push_back(std::move(stream));
+  }
+  mmedb::addTo(disk, database);
+  return disk;
+}
+
+}  // namespace
+
+// A title of three parts joined into one file keeps its Greek, Polish and Cyrillic name.
+TEST_F(GuiMenuTest, ForeignTitleIsCopiedAsOneFileUnderItsName) {
+  disk_ = foreignDemo();
+  ASSERT_EQ(start(&disk_), 0);
+  const std::string title = std::string(ForeignTitle) + " [3]";
+  const std::string joinedName = std::string(ForeignTitle) + ".vro";
+  HTREEITEM folder = treeItem(title);
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(itemText(treeWindow(), folder).substr(0, title.size() + 2), "  " + title);
+  std::string joined;
+  for (const char* part : {".001.vro", ".002.vro", ".003.vro"})
+    joined += bytesOnDisk(node(ForeignTitle + std::string(part)).info);
+  select(title);
+  gKeys = {VK_DOWN, VK_RETURN};  // Copy as one file
+  answerBrowse(target_);
+  ASSERT_TRUE(menuByKey(true));
+  pumpUntil([&] { return allAnswered() && bytesOf(in(joinedName)).size() == joined.size(); });
+  EXPECT_TRUE(allAnswered());
+  EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+  EXPECT_TRUE(bytesOf(in(joinedName)) == joined);
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(widen(target_)))
+    written.push_back(narrow(entry.path().filename().wstring().c_str()));
+  EXPECT_EQ(written, std::vector<std::string>{joinedName});
+}
+
+// A rescue copy of files with Cyrillic, Polish and mixed names: the report names each
+// copy and its list of unreadable ranges whole, and each list lies beside its copy.
+TEST_F(GuiMenuTest, RescueCopyOfForeignNamesReportsAndListsEachWhole) {
+  disk_ = foreignDemo();
+  ASSERT_EQ(start(&disk_), 0);
+  const std::string part = std::string(ForeignTitle) + ".002.vro";
+  const std::vector<std::string> files = {ForeignNews, ForeignConcert, part};
+  // A part chosen goes into its title's folder.
+  const std::vector<std::string> copies = {in(ForeignNews), in(ForeignConcert),
+                                           in(std::string(ForeignTitle) + " [3]\\" + part)};
+  faulty::install();
+  std::vector<std::string> blocks;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const NodeInfo& info = node(files[i]).info;
+    uint64_t sector = 4 + i;
+    faulty::addBadSectors(fs1ClusterSector(info.firstCluster) + sector, 2);
+    std::string range =
+        std::to_string(sector * SectorSize) + "-" + std::to_string((sector + 2) * SectorSize - 1);
+    blocks.push_back(copies[i] + "\r\n    " + messageText(171) + " " +
+                     groupedFigure(2 * SectorSize) + "  (" + copies[i] + ".bad)\r\n    " + range +
+                     "\r\n");
+    doubleClick(treeItem(files[i]));
+  }
+  ASSERT_EQ(selection.chosenCount, files.size());
+  answerBrowse(target_);
+  std::string label;
+  std::string list;
+  std::vector<std::string> cut;
+  answerDialogWith(RescueReportList, IDCANCEL, [&](HWND report) {
+    label = text(GetDlgItem(report, RescueReportLabel));
+    list = text(GetDlgItem(report, RescueReportList));
+    for (const std::string& control : cutTexts(report)) {
+      if (control.rfind(std::to_string(RescueReportList) + ":", 0) != 0) cut.push_back(control);
+    }
+  });
+  systemCommand(CommandRescueCopy);
+  pumpUntil([this] { return allAnswered(); }, 30000);
+  EXPECT_TRUE(allAnswered());
+  EXPECT_EQ(label, messageText(170));
+  EXPECT_TRUE(cut.empty()) << cut.front();
+  size_t length = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_NE(list.find(blocks[i]), std::string::npos) << blocks[i] << "\nin\n" << list;
+    length += blocks[i].size();
+    std::string range = blocks[i].substr(blocks[i].rfind("    ") + 4);
+    EXPECT_EQ(bytesOf(copies[i] + ".bad"), range) << copies[i];
+    std::string want = bytesOnDisk(node(files[i]).info);
+    std::fill_n(want.begin() + static_cast<ptrdiff_t>((4 + i) * SectorSize), 2 * SectorSize, '\0');
+    EXPECT_TRUE(bytesOf(copies[i]) == want) << copies[i];
+  }
+  EXPECT_EQ(list.size(), length);
+}
+
+// The recovery window lists deleted recordings under their Cyrillic, Greek and Polish
+// titles, copies them to files of those names (the two that differ only in Cyrillic
+// letters as two files, without a question) and saves the list with the names whole.
+TEST_F(GuiRecoveryTest, RecoveryListsCopiesAndSavesForeignNamesWhole) {
+  std::vector<std::vector<uint8_t>> streams;
+  disk_ = foreignRecoveries(&streams);
+  ASSERT_EQ(start(&disk_), 0);
+  std::vector<std::string> expected;
+  for (const std::string& title : gForeignTitles)
+    expected.push_back("0803152015 " + title + ".vro");
+  std::vector<std::string> sortedNames = expected;
+  std::sort(sortedNames.begin(), sortedNames.end());
+  std::vector<std::string> listed;
+  std::vector<std::string> cut;
+  answer(isRecoveryWindow, [&](HWND window) {
+    HWND list = GetDlgItem(window, RecoveryListView);
+    listed = names(list);
+    cut = cutTexts(window);
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+      ListView_SetCheckState(list, row, TRUE);
+    answerAgain(window);
+    postCommand(window, RecoveryCopy);
+  });
+  answerBrowse(target_);
+  answerBox(IDNO);  // the summary: the folder is not opened
+  answer(
+      [&](HWND window) {
+        return isRecoveryWindow(window) &&
+               std::filesystem::exists(std::filesystem::path(widen(in(expected.back()))));
+      },
+      [](HWND window) {
+        answerAgain(window);
+        postCommand(window, RecoverySaveList);
+      });
+  answerSave(in("found.txt"));
+  answer(
+      [&](HWND window) {
+        return isRecoveryWindow(window) && std::filesystem::exists(in("found.txt"));
+      },
+      [](HWND window) { postCommand(window, RecoveryClose); });
+  openRecovery();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, sortedNames);
+  EXPECT_TRUE(cut.empty()) << cut.front();
+  ASSERT_EQ(boxTexts().size(), 1u);
+  EXPECT_EQ(boxTexts()[0].rfind(messageText(RecoveryMessageCopied), 0), 0u) << boxTexts()[0];
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(widen(target_)))
+    written.push_back(narrow(entry.path().filename().wstring().c_str()));
+  std::sort(written.begin(), written.end());
+  std::vector<std::string> files = sortedNames;
+  files.push_back("found.txt");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(written, files);
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(bytesOf(in(expected[i])) == std::string(streams[i].begin(), streams[i].end()))
+        << expected[i];
+  std::string saved = bytesOf(in("found.txt"));
+  for (const std::string& name : expected)
+    EXPECT_NE(saved.find(name), std::string::npos) << name;
 }

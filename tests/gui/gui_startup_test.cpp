@@ -200,6 +200,100 @@ TEST_F(GuiStartupTest, WindowShowsWholeLinesResizesAndKeepsTheUsersSize) {
   EXPECT_EQ(window.bottom - window.top, height);
 }
 
+// The height of the font a control is lettered in; 0 when it has none that exists.
+int fontHeight(HWND control) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  LOGFONTW shape = {};
+  if (!font || GetObjectW(font, sizeof shape, &shape) == 0) return 0;
+  return shape.lfHeight;
+}
+
+// A control's rectangle in its parent's client area.
+RECT placeIn(HWND parent, HWND control) {
+  RECT rect = {};
+  GetWindowRect(control, &rect);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// Moved to a screen of another DPI, each window letters and places its controls at the
+// new DPI; the trace keeps fonts of its own when the main window changes its.
+TEST_F(GuiStartupTest, AtAScreenOfAnotherDpiEachWindowIsLetteredAndPlacedAtIt) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk), 0);
+  HWND trace = findTraceWindow();
+  ASSERT_NE(trace, nullptr);
+  HWND list = GetDlgItem(trace, 2001);
+  HWND save = GetDlgItem(trace, 1);
+  UINT dpi = windowDpi(trace);
+  EXPECT_EQ(fontHeight(treeWindow()), scaled(15, windowDpi(mainWindow())));
+  EXPECT_EQ(fontHeight(list), scaled(15, dpi));
+  EXPECT_EQ(fontHeight(save), scaled(16, dpi));
+
+  RECT proposed = {};
+  GetWindowRect(mainWindow(), &proposed);
+  SendMessageW(mainWindow(), MessageDpiChanged, MAKEWPARAM(192, 192),
+               reinterpret_cast<LPARAM>(&proposed));
+  EXPECT_EQ(fontHeight(treeWindow()), 30);
+  EXPECT_EQ(fontHeight(control(ControlCopy)), 32);
+  EXPECT_EQ(fontHeight(list), scaled(15, dpi));
+  EXPECT_EQ(fontHeight(save), scaled(16, dpi));
+
+  GetWindowRect(trace, &proposed);
+  proposed.right += 200;
+  proposed.bottom += 100;
+  SendMessageW(trace, MessageDpiChanged, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&proposed));
+  RECT window = {};
+  GetWindowRect(trace, &window);
+  EXPECT_TRUE(EqualRect(&window, &proposed));
+  EXPECT_EQ(fontHeight(list), 23);
+  EXPECT_EQ(fontHeight(save), 24);
+  RECT client = {};
+  GetClientRect(trace, &client);
+  RECT listPlace = placeIn(trace, list);
+  RECT savePlace = placeIn(trace, save);
+  EXPECT_EQ(listPlace.left, 9);
+  EXPECT_EQ(listPlace.top, 9);
+  EXPECT_EQ(listPlace.right, client.right - 9);
+  // The list keeps whole lines: it ends within one line of where it was put.
+  auto line = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  EXPECT_LE(listPlace.bottom, client.bottom - 54);
+  EXPECT_GT(listPlace.bottom, client.bottom - 54 - line);
+  EXPECT_EQ(savePlace.left, (client.right - 450) / 2);
+  EXPECT_EQ(savePlace.right - savePlace.left, 450);
+  EXPECT_EQ(savePlace.top, client.bottom - 51);
+  EXPECT_EQ(savePlace.bottom - savePlace.top, 36);
+  EXPECT_EQ(cutTexts(trace), std::vector<std::string>{});
+}
+
+// A screen of 800 x 300 pixels of work area from its top left corner.
+BOOL WINAPI smallScreen(HMONITOR monitor, LPMONITORINFO info) {
+  if (!GetMonitorInfoW(monitor, info)) return FALSE;
+  info->rcWork.right = info->rcWork.left + 800;
+  info->rcWork.bottom = info->rcWork.top + 300;
+  return TRUE;
+}
+
+// On a screen smaller than the window's least size at its DPI (a small screen at 150 %
+// or 200 %), the window may be as small as the screen: it never reaches past it.
+TEST_F(GuiStartupTest, OnAScreenSmallerThanItsLeastSizeTheWindowFitsTheScreen) {
+  image::DiskImage disk = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk, SW_SHOWNORMAL, [] { app.monitorInfo = smallScreen; }), 0);
+  RECT window = {};
+  GetWindowRect(mainWindow(), &window);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  smallScreen(MonitorFromWindow(mainWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+  EXPECT_EQ(window.right - window.left, 800);
+  EXPECT_EQ(window.bottom - window.top, 300);
+  EXPECT_TRUE(EqualRect(&window, &monitor.rcWork));
+  // Dragged smaller, it stays as large as the screen.
+  SetWindowPos(mainWindow(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(mainWindow(), &window);
+  EXPECT_EQ(window.right - window.left, 800);
+  EXPECT_EQ(window.bottom - window.top, 300);
+}
+
 TEST_F(GuiStartupTest, RestoringBringsTheStandardTitleBack) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
   ASSERT_EQ(start(&disk), 0);

@@ -460,13 +460,16 @@ int savePlainImage(const std::string& path, uint64_t bytes) {
 }
 
 DiskImage demoImage(Series series, int layout, uint32_t gapAfterFat2) {
+  return demoImage(series, mmedb::demoDatabase(layout), gapAfterFat2);
+}
+
+DiskImage demoImage(Series series, const mmedb::Database& database, uint32_t gapAfterFat2) {
   Geometry geometry;
   geometry.fat1Sectors = 8;  // 1024 clusters of 512 KiB
   geometry.gapAfterFat2 = gapAfterFat2;
   DiskImage disk(series, geometry);
   Stamp stamp{2008, 3, 15, 20, 15, 0};
   // Recordings: stream and index files in the root, as MME.DB describes them.
-  mmedb::Database database = mmedb::demoDatabase(layout);
   uint64_t seed = 1;
   for (const mmedb::Recording& recording : database.recordings) {
     for (const mmedb::Part& part : recording.parts) {

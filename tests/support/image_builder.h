@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace mmedb {
+struct Database;
+}
+
 namespace image {
 
 enum class Series { Other, RH200 };
@@ -165,5 +169,8 @@ int savePlainImage(const std::string& path, uint64_t bytes);
 // further.
 inline constexpr int DemoLayout = 2;
 DiskImage demoImage(Series series, int layout = DemoLayout, uint32_t gapAfterFat2 = 0);
+// The same disk with the recordings of another database (of the demo's parts, their
+// titles changed, say).
+DiskImage demoImage(Series series, const mmedb::Database& database, uint32_t gapAfterFat2 = 0);
 
 }  // namespace image
