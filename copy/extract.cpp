@@ -272,6 +272,8 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
     const uint8_t* data = nullptr;
     if (step.requested) {
       ReadCluster read = takeCluster(ahead);
+      // The user stopped the copy while it waited for the disk.
+      if (read.givenUp) return -1;
       if (copyOptions.rescue) {
         if (rescueRead(ahead, step, read, out) != 0) return -1;
       } else if (!read.whole) {

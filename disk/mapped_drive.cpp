@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "disk/disk_reader.h"
 #include "disk/unit_read.h"
 
 namespace {
@@ -114,6 +115,12 @@ int readSource(OsHandle device, uint32_t unit, uint64_t offset, uint8_t* buffer,
   }
   if (drive) return readImageDrive(drive, unit, offset, buffer, size, done);
   return readUnitsAt(device, unit, offset, buffer, size, done);
+}
+
+// readSource as the reader's thread runs it.
+int readSourceOnReader(OsHandle device, uint32_t unit, uint64_t offset, void* buffer, uint32_t size,
+                       uint32_t* done) {
+  return readSource(device, unit, offset, static_cast<uint8_t*>(buffer), size, done);
 }
 
 int readCaptured(Capture* capture, uint32_t unit, uint64_t offset, uint8_t* buffer, uint32_t size,
@@ -310,6 +317,8 @@ void setMapCommandLine(const std::string& commandLine) {
 }
 
 void resetMappedDrives() {
+  // A read under way may use what is freed here.
+  drainReader();
   std::lock_guard<std::mutex> held(gRegistry);
   gImages.clear();
   gCaptures.clear();
@@ -442,6 +451,8 @@ bool throughActive() {
 
 int finishThrough() {
   if (!gThrough) return 0;
+  // The map is saved after the last read into the image.
+  drainReader();
   int result = saveThroughMap(gThrough.get(), true);
   if (result == 0 && gThrough->writeFailed)
     result = showSystemErrorFor(gThrough->writeError, messageText(MsgImageNotWritten),
@@ -514,7 +525,9 @@ int readIntoImage(ThroughImage* image, uint64_t offset, uint32_t size, uint8_t* 
                   uint32_t* done) {
   *done = 0;
   if (image->device == NoHandle) return -1;
-  int result = readSource(image->device, image->unit, offset, scratch, size, done);
+  int result =
+      readOnReader(readSourceOnReader, image->device, image->unit, offset, scratch, size, done);
+  if (result == ReadGivenUp) return ReadGivenUp;
   uint32_t error = sys.lastError();
   std::lock_guard<std::mutex> held(image->lock);
   if (!keep(image, offset, scratch, *done)) return -2;

@@ -131,6 +131,7 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installSha256();
   installKeepAwake();
   installShellOpen();
+  installReadWait();
   setStartupView(&gStartup);
 }
 

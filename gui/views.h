@@ -16,6 +16,7 @@ void installMenuCommands();  // the rescue report and the recovery window
 void installSha256();        // the hash of the checksum list
 void installKeepAwake();     // the PC awake and the session's end blocked during work
 void installShellOpen();     // samples in the user's player, folders in the file manager
+void installReadWait();      // the windows answered while a read of the disk runs
 
 struct RecoveryList;
 void showRescueReport(const char* text);
