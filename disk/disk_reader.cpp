@@ -51,9 +51,9 @@ struct Reader {
 };
 
 // Never destroyed: its thread may be in a read at the program's end.
+Reader* gReader = new Reader;
 Reader& reader() {
-  static Reader* kept = new Reader;
-  return *kept;
+  return *gReader;
 }
 
 thread_local bool tOnReader = false;
@@ -350,6 +350,13 @@ void closeOnReader(OsHandle device, void (*close)(OsHandle)) {
     r.waited.push_front(job);
   }
   r.asked.notify_all();
+}
+
+void readerAfterFork() {
+  // The copy's old record stays as it is (its lock may be taken), kept in reach.
+  static Reader* before = nullptr;
+  before = gReader;
+  gReader = new Reader;
 }
 
 void drainReader() {

@@ -60,6 +60,10 @@ void holdReadsAhead(const void* owner, bool hold);
 // closing.
 void closeOnReader(OsHandle device, void (*close)(OsHandle));
 
+// The process was copied (a daemon's fork): the copy has none of the reader's thread and
+// no read under way, and the next read starts the thread afresh. No read may run then.
+void readerAfterFork();
+
 // Waits, answering the windows, until every read asked before has ended; reads asked
 // ahead and not begun are dropped. Before what a read under way may use is freed.
 void drainReader();
