@@ -30,10 +30,10 @@ void freeRing(ReadAhead* ahead) {
   delete ahead;
 }
 
-// The ring between two copies; freed at the program's end.
+// The ring between two copies. At the program's end it is left to the system: a read
+// given up may still be going on into it.
 struct KeptRing {
   ReadAhead* ahead = nullptr;
-  ~KeptRing() { freeRing(ahead); }
 };
 KeptRing gKept;
 
@@ -68,12 +68,16 @@ ReadAhead* startReadAhead(uint32_t depth) {
   return ahead;
 }
 
-void stopReadAhead(ReadAhead* ahead) {
+void stopReadAhead(ReadAhead* ahead, bool awaitRead) {
   if (!ahead) return;
   dropReadsAhead(ahead);
   holdReadsAhead(ahead, false);
-  for (AheadRead& read : ahead->reads)
+  for (AheadRead& read : ahead->reads) {
+    uint32_t done = 0;
+    uint32_t error = 0;
+    if (read && awaitRead) awaitReadAhead(read, &done, &error);
     read.reset();
+  }
   ahead->asked = ahead->taken = 0;
   freeRing(gKept.ahead);
   gKept.ahead = ahead;

@@ -31,11 +31,12 @@ struct ReadAhead;
 // was released, as a copy without reading ahead reads), kept from the last copy or new.
 // nullptr after the memory message.
 ReadAhead* startReadAhead(uint32_t depth = ReadAheadDepth);
-// Ends the copy's use of the ring: clusters asked for and not begun are not read. A read
-// under way goes on into its buffer; the ring is kept for the next copy, whose reads come
-// after it.
-void stopReadAhead(ReadAhead* ahead);
-// Frees the kept ring once no read goes on into it (done at the program's end too).
+// Ends the copy's use of the ring: clusters asked for and not begun are not read, and a
+// read under way is waited for when awaitRead is set; after the user stopped the copy it
+// is not, and goes on into its buffer. The ring is kept for the next copy, whose reads
+// come after it.
+void stopReadAhead(ReadAhead* ahead, bool awaitRead);
+// Frees the kept ring once no read goes on into it.
 void releaseReadAhead();
 
 // Asks for LargeClusterSize bytes at the disk's byte offset, after the ones asked for

@@ -359,6 +359,12 @@ void readerAfterFork() {
   gReader = new Reader;
 }
 
+bool readerIdle() {
+  Reader& r = reader();
+  std::lock_guard<std::mutex> held(r.lock);
+  return !r.running && r.waited.empty() && r.ahead.empty();
+}
+
 void drainReader() {
   Reader& r = reader();
   {

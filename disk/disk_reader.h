@@ -64,6 +64,9 @@ void closeOnReader(OsHandle device, void (*close)(OsHandle));
 // no read under way, and the next read starts the thread afresh. No read may run then.
 void readerAfterFork();
 
+// No read is under way or waiting to begin.
+bool readerIdle();
+
 // Waits, answering the windows, until every read asked before has ended; reads asked
 // ahead and not begun are dropped. Before what a read under way may use is freed.
 void drainReader();

@@ -451,14 +451,20 @@ bool throughActive() {
 
 int finishThrough() {
   if (!gThrough) return 0;
-  // The map is saved after the last read into the image.
-  drainReader();
   int result = saveThroughMap(gThrough.get(), true);
   if (result == 0 && gThrough->writeFailed)
     result = showSystemErrorFor(gThrough->writeError, messageText(MsgImageNotWritten),
                                 gThrough->path.c_str());
-  sys.closeTarget(gThrough->image);
+  // A read given up may still be going on into the image: the image then stays open to
+  // the program's end, and the map just saved is true of it whatever that read adds.
+  bool idle = readerIdle();
   std::lock_guard<std::mutex> held(gRegistry);
+  if (!idle) {
+    static auto* stillRead = new std::vector<std::unique_ptr<ThroughImage>>;
+    stillRead->push_back(std::move(gThrough));
+    return result;
+  }
+  sys.closeTarget(gThrough->image);
   gThrough.reset();
   return result;
 }
