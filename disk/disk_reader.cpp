@@ -35,8 +35,9 @@ namespace {
 using Job = std::shared_ptr<ReaderJob>;
 
 // Rooms of reads waited for, kept for the next reads: a copy or an image asks for a
-// cluster after a cluster.
+// cluster after a cluster. A larger room (a whole table's) is not kept.
 constexpr size_t KeptRooms = 2;
+constexpr uint32_t KeptRoomMax = 1 << 20;
 
 struct Reader {
   std::mutex lock;
@@ -163,14 +164,16 @@ bool await(const Job& job, bool mayGiveUp) {
   return given == 0;
 }
 
-Job newJob(DeviceReadFunction read, OsHandle device, uint32_t unit, uint64_t offset,
-           uint32_t size) {
+// A job with the signal of its end (without one when it is made on the caller's thread).
+Job newJob(DeviceReadFunction read, OsHandle device, uint32_t unit, uint64_t offset, uint32_t size,
+           bool signalled = true) {
   auto job = std::make_shared<ReaderJob>();
   job->read = read;
   job->device = device;
   job->unit = unit;
   job->offset = offset;
   job->size = size;
+  if (!signalled) return job;
   job->ended = sys.newSignal();
   if (!job->ended) return nullptr;
   return job;
@@ -190,6 +193,7 @@ std::unique_ptr<uint8_t[]> takeRoom(Reader& r, uint32_t size) {
 }
 
 void keepRoom(Reader& r, std::unique_ptr<uint8_t[]> room, uint32_t size) {
+  if (size > KeptRoomMax) return;
   std::lock_guard<std::mutex> held(r.lock);
   if (r.rooms.size() < KeptRooms) {
     r.rooms.emplace_back(size, std::move(room));
@@ -267,20 +271,11 @@ AheadRead askReadAhead(const void* owner, DeviceReadFunction read, OsHandle devi
                        uint64_t offset, uint8_t* into, uint32_t size) {
   Reader& r = reader();
   Job job = readerThere(r) ? newJob(read, device, unit, offset, size) : nullptr;
-  if (!job) {
-    // Without the thread the read is made when it is awaited.
-    job = std::make_shared<ReaderJob>();
-    job->read = read;
-    job->device = device;
-    job->unit = unit;
-    job->offset = offset;
-    job->size = size;
-    job->into = into;
-    job->owner = owner;
-    return job;
-  }
+  // Without the thread the read is made when it is awaited.
+  if (!job) job = newJob(read, device, unit, offset, size, false);
   job->into = into;
   job->owner = owner;
+  if (!job->ended) return job;
   {
     std::lock_guard<std::mutex> held(r.lock);
     r.ahead.push_back(job);
