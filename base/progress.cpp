@@ -215,6 +215,17 @@ int pumpProgress() {
   return aborted() ? -1 : 0;
 }
 
+void tickProgress() {
+  Progress& p = gProgress;
+  if (!p.open) return;
+  if (p.isDouble) {
+    if (p.file.active) updateTimes(p.file, p.fileStart, &p.fileUpdate, false);
+    updateTimes(p.job, p.jobStart, &p.jobUpdate, true);
+  } else {
+    updateTimes(p.file, p.fileStart, &p.fileUpdate, true);
+  }
+}
+
 void beginProgressCommand() {
   gCommandDepth += 1;
 }
@@ -308,6 +319,10 @@ void setMainControlsEnabled(bool on) {
 
 bool progressOpen() {
   return gProgress.open;
+}
+
+bool progressAborted() {
+  return gProgress.open && gProgress.abort;
 }
 
 void progressAbortPressed() {

@@ -92,6 +92,10 @@ void addToJobStart(uint32_t milliseconds);
 // confirmed an Abort.
 int pumpProgress();
 
+// Keeps the times and the speed going while the work waits (for a read of a stalled
+// disk): refreshed as between clusters, at most once a second.
+void tickProgress();
+
 // A command of several long steps: the progress dialog stays up, and the main window's
 // controls stay disabled, from the first step's opening to endProgressCommand, also
 // between steps. Nested calls count.
@@ -104,6 +108,8 @@ void progressAbortPressed();
 // An abort that needs no question (the console's interrupt).
 void progressAbortConfirmed();
 bool progressOpen();
+// The user has confirmed an Abort of the work under the open dialog.
+bool progressAborted();
 
 // The image's dialog while the disk is imaged: the main window disabled and the PC kept
 // awake as during a copy, Abort and Esc as in the copy's dialogs. Its texts are set by

@@ -21,6 +21,7 @@
 #include "cli/console_recovery.h"
 #include "cli/mount_operations.h"
 #include "copy/target_tree.h"
+#include "disk/disk_reader.h"
 #include "recover/recovery.h"
 
 namespace {
@@ -80,6 +81,8 @@ int serve(const std::string& mountPoint) {
   }
   int result = -1;
   if (fuse_daemonize(gForeground ? 1 : 0) == 0) {
+    // The daemon is a copy of the process without the reader's thread.
+    if (!gForeground) readerAfterFork();
     fuse_session* session = fuse_get_session(mount);
     // Ctrl-C, a hang-up or a termination ends the loop and unmounts.
     signal(SIGINT, SIG_DFL);

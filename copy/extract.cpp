@@ -245,8 +245,8 @@ int rescueRead(ReadAhead* ahead, const Step& step, ReadCluster& read, const Outp
 }
 
 // The steps of the copy in order, their clusters read ahead. 0, or -1 after the reason
-// was told (none for an abort).
-int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
+// was told (none for an abort: stopped is then set).
+int writeSteps(Steps& steps, Output& out, ReadAhead* ahead, bool* stopped) {
   std::deque<Step> pending;
   bool more = true;
   while (true) {
@@ -272,6 +272,11 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
     const uint8_t* data = nullptr;
     if (step.requested) {
       ReadCluster read = takeCluster(ahead);
+      // The user stopped the copy while it waited for the disk.
+      if (read.givenUp) {
+        *stopped = true;
+        return -1;
+      }
       if (copyOptions.rescue) {
         if (rescueRead(ahead, step, read, out) != 0) return -1;
       } else if (!read.whole) {
@@ -294,7 +299,10 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead) {
       showError(messageText(step.faultAfter));
       if (step.faultAfter == 28 && !copyOptions.rescue) return -1;
     }
-    if (gHooks && gHooks->clusterWritten(step.length) < 0) return -1;
+    if (gHooks && gHooks->clusterWritten(step.length) < 0) {
+      *stopped = true;
+      return -1;
+    }
   }
 }
 
@@ -349,8 +357,9 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
   if (clusters != 0 && !ahead) return -1;
   if (clusters != 0 && gHooks) gHooks->beginFile(out.clustersLeft, progressText);
   Steps steps(parts, count, out.unit);
-  int result = clusters != 0 ? writeSteps(steps, out, ahead) : 0;
-  stopReadAhead(ahead);
+  bool stopped = false;
+  int result = clusters != 0 ? writeSteps(steps, out, ahead, &stopped) : 0;
+  stopReadAhead(ahead, !stopped);
   if (result != 0) return -1;
   // A copy whose digest could not be taken is not whole: it would be listed unchecked.
   if (manifestWanted() && endManifestFile() != 0) return showError(messageText(197));

@@ -11,6 +11,7 @@
 #include "base/progress.h"
 #include "base/trace.h"
 #include "disk/chain_map.h"
+#include "disk/disk_reader.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ int readFatTable(uint8_t* table, uint32_t sectors) {
   if (diskLost()) return showError(messageText(22));
   uint64_t size = static_cast<uint64_t>(sectors) * SectorSize;
   uint32_t done = 0;
-  if (size > UINT32_MAX || readDiskBytes(table, static_cast<uint32_t>(size), &done) != 0 ||
-      done != size) {
+  int result = size > UINT32_MAX ? -1 : readDiskBytes(table, static_cast<uint32_t>(size), &done);
+  if (result == ReadGivenUp) return -1;
+  if (result != 0 || done != size) {
     showSystemError(messageText(22));
     closeIfOpen(&recorderDisk.device);
     return -1;
@@ -175,7 +177,12 @@ int findFat2() {
     // The candidates are read many sectors at a time and looked at one by one.
     auto sectors = static_cast<uint32_t>(std::min<int64_t>(SearchChunkSectors, count - k));
     uint32_t done = 0;
-    if (readDiskBytes(chunk, sectors * SectorSize, &done) != 0 || done != sectors * SectorSize) {
+    int result = readDiskBytes(chunk, sectors * SectorSize, &done);
+    if (result == ReadGivenUp) {
+      closeSingleProgress();
+      return -1;
+    }
+    if (result != 0 || done != sectors * SectorSize) {
       showSystemError(messageText(22));
       closeIfOpen(&disk.device);
       closeSingleProgress();

@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"
+#include "disk/disk_reader.h"
 #include "disk/unit_read.h"
 
 namespace {
@@ -115,6 +116,12 @@ int readSource(OsHandle device, uint32_t unit, uint64_t offset, uint8_t* buffer,
   }
   if (drive) return readImageDrive(drive, unit, offset, buffer, size, done);
   return readUnitsAt(device, unit, offset, buffer, size, done);
+}
+
+// readSource as the reader's thread runs it.
+int readSourceOnReader(OsHandle device, uint32_t unit, uint64_t offset, void* buffer, uint32_t size,
+                       uint32_t* done) {
+  return readSource(device, unit, offset, static_cast<uint8_t*>(buffer), size, done);
 }
 
 int readCaptured(Capture* capture, uint32_t unit, uint64_t offset, uint8_t* buffer, uint32_t size,
@@ -326,6 +333,8 @@ void setMapCommandLine(const std::string& commandLine) {
 }
 
 void resetMappedDrives() {
+  // A read under way may use what is freed here.
+  drainReader();
   std::lock_guard<std::mutex> held(gRegistry);
   gImages.clear();
   gCaptures.clear();
@@ -463,8 +472,16 @@ int finishThrough() {
   if (result == 0 && gThrough->writeFailed)
     result = showSystemErrorFor(gThrough->writeError, messageText(MsgImageNotWritten),
                                 gThrough->path.c_str());
-  sys.closeTarget(gThrough->image);
+  // A read given up may still be going on into the image: the image then stays open to
+  // the program's end, and the map just saved is true of it whatever that read adds.
+  bool idle = readerIdle();
   std::lock_guard<std::mutex> held(gRegistry);
+  if (!idle) {
+    static auto* stillRead = new std::vector<std::unique_ptr<ThroughImage>>;
+    stillRead->push_back(std::move(gThrough));
+    return result;
+  }
+  sys.closeTarget(gThrough->image);
   gThrough.reset();
   return result;
 }
@@ -531,7 +548,9 @@ int readIntoImage(ThroughImage* image, uint64_t offset, uint32_t size, uint8_t* 
                   uint32_t* done) {
   *done = 0;
   if (image->device == NoHandle) return -1;
-  int result = readSource(image->device, image->unit, offset, scratch, size, done);
+  int result =
+      readOnReader(readSourceOnReader, image->device, image->unit, offset, scratch, size, done);
+  if (result == ReadGivenUp) return ReadGivenUp;
   uint32_t error = sys.lastError();
   std::lock_guard<std::mutex> held(image->lock);
   if (!keep(image, offset, scratch, *done)) return -2;

@@ -10,8 +10,8 @@
 //   volume. While the drives are tried one by one, what is read of each is kept in
 //   memory; the image takes it once the drive is the recorder disk and the image is of
 //   this disk.
-// Every read of a drive passes here through disk/device_read. Reads may come from the
-// copy's reader thread: each drive's map is used under its own lock.
+// Every read of a drive passes here through disk/device_read, on the reader's thread
+// (disk/disk_reader.h): each drive's map is used under its own lock.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +87,8 @@ void markThrough(ThroughImage* image, uint64_t pos, uint64_t length, char status
 // Reads the bytes from the disk into the image through scratch (size bytes), whatever
 // the map says of them: the bytes that came are written to the image and marked
 // finished. 0, or -1 with done the bytes from offset that came before the failure (the
-// system's error kept); -2 when the image could not be written (nobody told).
+// system's error kept); -2 when the image could not be written (nobody told); ReadGivenUp
+// when the user stopped the work (disk/disk_reader.h): nothing of the read is kept.
 int readIntoImage(ThroughImage* image, uint64_t offset, uint32_t size, uint8_t* scratch,
                   uint32_t* done);
 // The status line and the comment line of the work in hand.

@@ -10,6 +10,7 @@
 #include "base/trace.h"
 #include "disk/boot_sector.h"
 #include "disk/device_read.h"
+#include "disk/disk_reader.h"
 #include "disk/mapped_drive.h"
 #include "disk/unit_read.h"
 
@@ -24,7 +25,10 @@ int readBytes(void* buffer, uint32_t size) {
 int readCluster(uint32_t sector, void* buffer, uint32_t size) {
   if (diskLost()) return showError(messageText(10));
   if (seekDisk(static_cast<uint64_t>(sector) * SectorSize) != 0) return -1;
-  if (readBytes(buffer, size) != 0) {
+  int result = readBytes(buffer, size);
+  // The user stopped the work: nothing to tell, and the disk stays open.
+  if (result == ReadGivenUp) return -1;
+  if (result != 0) {
     showSystemError(messageText(10));
     closeIfOpen(&recorderDisk.device);
     return -1;
@@ -94,10 +98,12 @@ bool diskHoldsTable(uint32_t start, uint32_t sectors) {
 }
 
 void closeIfOpen(OsHandle* handle) {
-  if (*handle != NoHandle) {
-    forgetDrive(*handle);
-    sys.closeHandle(*handle);
-  }
+  // A read under way keeps the handle until it ends.
+  if (*handle != NoHandle)
+    closeOnReader(*handle, [](OsHandle device) {
+      forgetDrive(device);
+      sys.closeHandle(device);
+    });
   *handle = NoHandle;
 }
 
@@ -140,7 +146,9 @@ int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd) {
 }
 
 int readSectorZero(void* buffer) {
-  if (readBytes(buffer, SectorSize) == 0) return 0;
+  int result = readBytes(buffer, SectorSize);
+  if (result == 0) return 0;
+  if (result == ReadGivenUp) return -1;
   uint32_t code = sys.lastError();
   if (sys.isNotReady(code)) {
     traceLine("The device is not ready. ");
@@ -153,7 +161,9 @@ int readSectorZero(void* buffer) {
 
 int readSector(void* buffer) {
   if (diskLost()) return showError(messageText(9));
-  if (readBytes(buffer, SectorSize) == 0) return 0;
+  int result = readBytes(buffer, SectorSize);
+  if (result == 0) return 0;
+  if (result == ReadGivenUp) return -1;
   showSystemError(messageText(9));
   closeIfOpen(&recorderDisk.device);
   return -1;

@@ -97,26 +97,29 @@ extern RecorderDisk recorderDisk;
 int findRecorderDisk();
 
 // Positioned reads of the open device. A failed read closes it; once it is closed,
-// nothing more is read and every read fails with its message.
+// nothing more is read and every read fails with its message. A read the user stopped
+// (ReadGivenUp, disk/disk_reader.h) fails silently and leaves it open.
 int seekDisk(uint64_t offset);
 int readSectorZero(void* buffer);
 int readSector(void* buffer);
 int readLargeCluster(uint32_t sector, void* buffer);
 int readSmallCluster(uint32_t sector, void* buffer);
 // size bytes where seekDisk put the next read, which then follows them: 0, or -1 with the
-// system's error kept and nobody told (the caller tells and closes). done (may be null)
-// receives the bytes moved.
+// system's error kept and nobody told (the caller tells and closes), or ReadGivenUp when
+// the user stopped the work. done (may be null) receives the bytes moved.
 int readDiskBytes(void* buffer, uint32_t size, uint32_t* done = nullptr);
 
 // A positioned read that tells nobody and leaves the device open whatever happens, so
-// that the next read is tried again: 0, or -1 with the system's error kept. done (may be
-// null) receives the bytes moved, a failed read's too.
+// that the next read is tried again: 0, or -1 with the system's error kept, or
+// ReadGivenUp when the user stopped the work. done (may be null) receives the bytes
+// moved, a failed read's too.
 int readDiskQuietly(uint64_t offset, void* buffer, uint32_t size, uint32_t* done = nullptr);
 
 // Where the open device's data lies at or after offset (sys.dataRange): a hole of an
 // image file before dataStart, data up to dataEnd. -1 when the disk is not open.
 int diskDataRange(uint64_t offset, uint64_t* dataStart, uint64_t* dataEnd);
 
+// Closes the handle (after a read of it under way) and empties the variable.
 void closeIfOpen(OsHandle* handle);
 // Makes device the recorder disk's open device, reading in its own unit.
 void takeDevice(OsHandle device);

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/trace.h"
+#include "disk/disk_reader.h"
 #include "disk/recorder_disk.h"
 
 namespace {
@@ -16,12 +17,14 @@ DeadRun gDead;
 
 enum SectorRead { SectorReadable, SectorUnreadable, SectorAborted };
 
-// Each try of a failing disk may take the system seconds: the windows are kept alive and
-// an Abort is taken between tries.
+// Each try of a failing disk may take the system seconds: the windows are answered while
+// it runs, and an Abort gives it up; between tries an Abort is taken too.
 SectorRead readSectorWithTries(uint64_t sector, uint8_t* buffer) {
   for (int i = 0; i < RescueSectorTries; ++i) {
     if (pumpProgress() != 0) return SectorAborted;
-    if (readDiskQuietly(sector * SectorSize, buffer, SectorSize) == 0) return SectorReadable;
+    int result = readDiskQuietly(sector * SectorSize, buffer, SectorSize);
+    if (result == 0) return SectorReadable;
+    if (result == ReadGivenUp) return SectorAborted;
   }
   memset(buffer, 0, SectorSize);
   return SectorUnreadable;
@@ -41,12 +44,17 @@ int readSectorsQuietly(uint64_t offset, uint8_t* bytes, uint32_t size,
                        std::vector<bool>* readable) {
   uint32_t sectors = (size + SectorSize - 1) / SectorSize;
   if (readable) readable->assign(sectors, true);
-  if (readDiskQuietly(offset, bytes, size) == 0) return 0;
+  int whole = readDiskQuietly(offset, bytes, size);
+  if (whole == 0) return 0;
   bool any = false;
   for (uint32_t i = 0; i < sectors; ++i) {
     uint32_t at = i * SectorSize;
     uint32_t length = std::min(SectorSize, size - at);
-    if (readDiskQuietly(offset + at, bytes + at, length) == 0) {
+    // After a stop nothing more is read: the rest counts as not read.
+    int result =
+        whole == ReadGivenUp ? ReadGivenUp : readDiskQuietly(offset + at, bytes + at, length);
+    if (result == ReadGivenUp) whole = ReadGivenUp;
+    if (result == 0) {
       any = true;
     } else {
       memset(bytes + at, 0, length);
@@ -62,7 +70,9 @@ int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
   if (gDead.stopped || diskLost()) return showError(messageText(10));
   // The whole cluster in one read, as an ordinary copy reads it.
   uint32_t done = 0;
-  bool whole = readDiskQuietly(uint64_t{sector} * SectorSize, buffer, LargeClusterSize, &done) == 0;
+  int result = readDiskQuietly(uint64_t{sector} * SectorSize, buffer, LargeClusterSize, &done);
+  if (result == ReadGivenUp) return -1;
+  bool whole = result == 0;
   return rescueAfterWholeRead(sector, sectors, buffer, whole, done, unreadable);
 }
 

@@ -15,9 +15,9 @@ inline constexpr uint32_t RescueDeadClusterLimit = 32;
 
 // Reads the first sectors (1 to 1024) of the FS1 cluster that begins at sector into
 // buffer. unreadable receives the sectors (0-based within the cluster) that stayed
-// unreadable; they are zeros in buffer. Between reads of a sector the progress dialog's
-// messages are dispatched. 0 (with or without unreadable sectors), or -1 after a message
-// when the disk is not open or has stopped answering, or without one when the user
+// unreadable; they are zeros in buffer. While a read runs the progress dialog's messages
+// are dispatched (disk/disk_reader.h). 0 (with or without unreadable sectors), or -1 after a
+// message when the disk is not open or has stopped answering, or without one when the user
 // confirmed an Abort meanwhile.
 int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
                            std::vector<uint32_t>* unreadable);
@@ -42,7 +42,8 @@ struct DeadRun {
 // Reads the bytes quietly (the device stays open); where the whole read fails, each
 // sector on its own, a sector that cannot be read left as zeros. readable (may be null)
 // receives a flag for each sector. 0 when all was read, 1 when some sector was, -1 when
-// none was.
+// none was. Once the user has stopped the work, the sectors not read yet count as
+// unreadable and no more is read.
 int readSectorsQuietly(uint64_t offset, uint8_t* bytes, uint32_t size,
                        std::vector<bool>* readable = nullptr);
 

@@ -134,6 +134,7 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installKeepAwake();
   installShellOpen();
   installDiskImageViews();
+  installReadWait();
   setStartupView(&gStartup);
 }
 

@@ -17,6 +17,7 @@ void installSha256();          // the hash of the checksum list
 void installKeepAwake();       // the PC awake and the session's end blocked during work
 void installShellOpen();       // samples in the user's player, folders in the file manager
 void installDiskImageViews();  // the open-file dialog for images, the image's report
+void installReadWait();        // the windows answered while a read of the disk runs
 
 struct RecoveryList;
 void showRescueReport(const char* text);

@@ -6,6 +6,7 @@
 #include "base/boxes.h"
 #include "base/image_messages.h"
 #include "base/messages.h"
+#include "disk/disk_reader.h"
 #include "disk/mapped_drive.h"
 #include "disk/recorder_disk.h"
 #include "disk/rescue_read.h"
@@ -13,6 +14,8 @@
 namespace {
 
 const ImageView* gView = nullptr;
+struct Run;
+Run* gRun = nullptr;  // the work in hand, for the wait for a read
 
 // Reads of the copying phase: a cluster of FS1, at offsets that are its multiples.
 constexpr uint32_t CopyRead = LargeClusterSize;
@@ -105,6 +108,13 @@ void beginPhase(Run& run, ImagePhase phase, int pass) {
   show(run, true);
 }
 
+// While a read is waited for, the progress goes on (the time since the last good read
+// grows) and the view may stop the work.
+int answerWhileReading() {
+  if (gRun) show(*gRun, false);
+  return gView && gView->pump ? gView->pump() : 0;
+}
+
 // One read of the disk into the image. 0 when it gave every byte, 1 when it failed
 // (done the bytes before the failure), -1 when the work stops.
 int readOnce(Run& run, uint64_t pos, uint32_t length, uint32_t* done, uint32_t* elapsed) {
@@ -113,6 +123,11 @@ int readOnce(Run& run, uint64_t pos, uint32_t length, uint32_t* done, uint32_t* 
   int result = readIntoImage(run.image, pos, length, run.scratch.data(), done);
   uint32_t now = sys.tickCount();
   *elapsed = now - before;
+  if (result == ReadGivenUp) {
+    run.report->aborted = true;
+    run.stop = true;
+    return -1;
+  }
   if (result == -2) {
     run.report->failed = true;
     run.stop = true;
@@ -367,8 +382,12 @@ void runImager(const ImagePlan& plan, const std::vector<PlannedFile>& files,
   run.maxSkip = std::max(run.minSkip, alignUp(plan.deviceSize / 100, run.unit));
   run.todo = bytesToImage(plan, options.lastArea);
   run.started = run.lastGood = run.rateTick = sys.tickCount();
+  gRun = &run;
+  setReadWaitAnswer(answerWhileReading);
   for (int area = 0; area <= options.lastArea && !run.stop; ++area)
     imageArea(run, static_cast<ImageArea>(area), options);
+  setReadWaitAnswer(nullptr);
+  gRun = nullptr;
   report->done = !run.stop;
   if (report->done) {
     bool untouched = false;

@@ -43,6 +43,9 @@ struct FileEntry {
   bool isFolder = false;
 };
 
+// A thread's signal to another (platform/system_*.cpp make them).
+struct SysSignal;
+
 struct System {
   // Path separator of the platform's file names and the line end of its text files.
   char separator;
@@ -146,6 +149,19 @@ struct System {
   // either case together, case telling apart only texts that are otherwise equal.
   // Negative, 0 or positive as a is before, equal to or after b.
   int (*compareTexts)(const char* a, const char* b);
+
+  // Work that may block for long (a read of a dying disk) runs on a thread of its own,
+  // and the thread that waits for it goes on answering its windows. startThread runs
+  // run(context) on a new thread that lives to the program's end (it takes no signal of
+  // the process): 0, or -1 when the system refuses. A signal is raised once; waitSignal
+  // returns 0 once it is raised, and meanwhile calls answer(context) whenever messages
+  // arrive for the waiting thread (on Windows) and at least every 100 ms: it returns 1,
+  // without waiting further, as soon as answer returns nonzero.
+  int (*startThread)(void (*run)(void*), void* context);
+  SysSignal* (*newSignal)();  // nullptr when the system refuses
+  void (*raiseSignal)(SysSignal* signal);
+  int (*waitSignal)(SysSignal* signal, int (*answer)(void*), void* context);
+  void (*freeSignal)(SysSignal* signal);
 
   // The error of the last failed call above, and its text; setLastError makes code the
   // last error, as a read of a bad sector of an image's map leaves readFaultError.

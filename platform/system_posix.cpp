@@ -10,6 +10,8 @@
 #include <linux/fs.h>
 #include <linux/hdreg.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -21,9 +23,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -698,6 +703,75 @@ void errorText(uint32_t code, char* out, size_t size) {
   }
 }
 
+// Threads for work that may block, and signals between them.
+struct ThreadStart {
+  void (*run)(void*);
+  void* context;
+};
+
+void* runThread(void* start) {
+  ThreadStart begun = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  begun.run(begun.context);
+  return nullptr;
+}
+
+int startThread(void (*run)(void*), void* context) {
+  auto* start = new ThreadStart{run, context};
+  // The process's signals (Ctrl-C) go to its other threads: a read on this one is never
+  // cut short by them.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  pthread_t thread;
+  int error = pthread_create(&thread, nullptr, runThread, start);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) {
+    delete start;
+    return fail(error);
+  }
+  pthread_detach(thread);
+  return 0;
+}
+
+}  // namespace
+
+struct SysSignal {
+  std::mutex lock;
+  std::condition_variable raised;
+  bool set = false;
+};
+
+namespace {
+
+SysSignal* newSignal() {
+  return new SysSignal;
+}
+
+void raiseSignal(SysSignal* signal) {
+  {
+    std::lock_guard<std::mutex> held(signal->lock);
+    signal->set = true;
+  }
+  signal->raised.notify_all();
+}
+
+int waitSignal(SysSignal* signal, int (*answer)(void*), void* context) {
+  constexpr auto AnswerEvery = std::chrono::milliseconds(100);
+  while (true) {
+    {
+      std::unique_lock<std::mutex> held(signal->lock);
+      if (signal->raised.wait_for(held, AnswerEvery, [&] { return signal->set; })) return 0;
+    }
+    if (answer && answer(context) != 0) return 1;
+  }
+}
+
+void freeSignal(SysSignal* signal) {
+  delete signal;
+}
+
 }  // namespace
 
 void posixSetDrives(const std::vector<std::string>& paths) {
@@ -772,6 +846,11 @@ void initSystem() {
   sys.fromTextFile = fromTextFile;
   sys.toTextFile = toTextFile;
   sys.compareTexts = compareTextsPosix;
+  sys.startThread = startThread;
+  sys.newSignal = newSignal;
+  sys.raiseSignal = raiseSignal;
+  sys.waitSignal = waitSignal;
+  sys.freeSignal = freeSignal;
   sys.lastError = lastError;
   sys.setLastError = setLastError;
   sys.readFaultError = EIO;

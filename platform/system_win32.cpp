@@ -615,6 +615,55 @@ void errorText(uint32_t code, char* out, size_t size) {
   out[length] = 0;
 }
 
+// Threads for work that may block, and signals between them.
+struct ThreadStart {
+  void (*run)(void*);
+  void* context;
+};
+
+DWORD WINAPI runThread(void* start) {
+  ThreadStart begun = *static_cast<ThreadStart*>(start);
+  delete static_cast<ThreadStart*>(start);
+  begun.run(begun.context);
+  return 0;
+}
+
+int startThread(void (*run)(void*), void* context) {
+  auto* start = new ThreadStart{run, context};
+  HANDLE thread = CreateThread(nullptr, 0, runThread, start, 0, nullptr);
+  if (!thread) {
+    delete start;
+    return -1;
+  }
+  CloseHandle(thread);
+  return 0;
+}
+
+SysSignal* newSignal() {
+  return reinterpret_cast<SysSignal*>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+}
+
+void raiseSignal(SysSignal* signal) {
+  SetEvent(reinterpret_cast<HANDLE>(signal));
+}
+
+// The wait wakes for every message of the thread's queue, and at least every 100 ms.
+// What the answer leaves in the queue (input kept for after the work) would wake it at
+// once again: after an answer it waits a moment for the signal alone.
+int waitSignal(SysSignal* signal, int (*answer)(void*), void* context) {
+  HANDLE event = reinterpret_cast<HANDLE>(signal);
+  while (true) {
+    DWORD woken = MsgWaitForMultipleObjects(1, &event, FALSE, 100, QS_ALLINPUT);
+    if (woken == WAIT_OBJECT_0) return 0;
+    if (answer && answer(context) != 0) return 1;
+    if (WaitForSingleObject(event, 10) == WAIT_OBJECT_0) return 0;
+  }
+}
+
+void freeSignal(SysSignal* signal) {
+  CloseHandle(reinterpret_cast<HANDLE>(signal));
+}
+
 }  // namespace
 
 void initSystem() {
@@ -672,6 +721,11 @@ void initSystem() {
   sys.fromTextFile = fromTextFile;
   sys.toTextFile = toTextFile;
   sys.compareTexts = compareTexts;
+  sys.startThread = startThread;
+  sys.newSignal = newSignal;
+  sys.raiseSignal = raiseSignal;
+  sys.waitSignal = waitSignal;
+  sys.freeSignal = freeSignal;
   sys.lastError = lastError;
   sys.setLastError = setLastError;
   // What Windows answers for a sector the disk cannot read.

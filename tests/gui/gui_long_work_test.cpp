@@ -34,9 +34,12 @@ BOOL CALLBACK findProgress(HWND window, LPARAM out) {
   return FALSE;
 }
 
+// The program's windows are the test's thread's; reads of the disk run on another.
+DWORD gProgramThread = 0;
+
 HWND progressDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), findProgress, reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(gProgramThread, findProgress, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -76,7 +79,7 @@ BOOL WINAPI recordUnblock(HWND) {
 }
 
 // Reads of one sector (the rescue copy's) of the recorder disk, and an action at the
-// first of them.
+// first of them (on the reader's thread).
 int (*gRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
 int gSectorReads = 0;
 std::function<void()> gAtFirstSectorRead;
@@ -91,6 +94,7 @@ class GuiLongWorkTest : public GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
+    gProgramThread = GetCurrentThreadId();
     gWhileUp = nullptr;
     gStates.clear();
     gBlocks.clear();
