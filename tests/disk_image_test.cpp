@@ -3,6 +3,8 @@
 // question whether to work through it; the cells of the image's map window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,9 +56,26 @@ void recordReport(const char* text) {
 }
 const DiskImageView gView = {answerOpen, countOpen, countRefresh, recordReport};
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// Whether two files hold the same size bytes from pos, read a MiB at a time: the disks
+// are hundreds of MiB, more than a 32-bit test may hold twice.
+bool sameBytes(const std::string& a, const std::string& b, uint64_t pos, uint64_t size) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  first.seekg(static_cast<std::streamoff>(pos));
+  second.seekg(static_cast<std::streamoff>(pos));
+  std::vector<char> x(1 << 20), y(1 << 20);
+  while (size > 0) {
+    auto chunk = static_cast<std::streamsize>(std::min<uint64_t>(size, x.size()));
+    if (!first.read(x.data(), chunk) || !second.read(y.data(), chunk)) return false;
+    if (memcmp(x.data(), y.data(), static_cast<size_t>(chunk)) != 0) return false;
+    size -= static_cast<uint64_t>(chunk);
+  }
+  return true;
+}
+
+bool sameFiles(const std::string& a, const std::string& b) {
+  uint64_t size = std::filesystem::file_size(a);
+  return size == std::filesystem::file_size(b) && sameBytes(a, b, 0, size);
 }
 
 int nodeOfItem(TreeItem item) {
@@ -165,7 +184,7 @@ TEST_F(DiskImageTest, TheImageMadeHoldsTheDiskAndTheUserChoosesWhetherToWorkThro
     fake::progress = fake::ProgressLog{};
 
     EXPECT_EQ(makeImageCommand(), 0);
-    EXPECT_TRUE(bytesOf(target) == bytesOf(testDrivePath(0)));
+    EXPECT_TRUE(sameFiles(target, testDrivePath(0)));
     ImageMap map;
     MapError error;
     ASSERT_EQ(loadImageMap((target + ".map").c_str(), std::filesystem::file_size(testDrivePath(0)),
@@ -236,11 +255,10 @@ TEST_F(DiskImageTest, AnAbortStopsTheImageAndItsMapStaysTrue) {
             1);
   EXPECT_GT(map.bytes(MapNonTried), 0u);
   // What the map has as rescued is the disk's.
-  std::string image = bytesOf(target);
-  std::string drive = bytesOf(testDrivePath(0));
+  std::string drive = testDrivePath(0);
   map.forEach(0, map.size(), [&](const MapBlock& block) {
     if (block.status == MapFinished)
-      EXPECT_EQ(image.compare(block.pos, block.size, drive, block.pos, block.size), 0) << block.pos;
+      EXPECT_TRUE(sameBytes(target, drive, block.pos, block.size)) << block.pos;
   });
   EXPECT_TRUE(mainMayClose);
 }

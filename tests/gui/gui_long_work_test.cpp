@@ -1,15 +1,19 @@
 // Long work under the real windows: Esc in a progress dialog aborts as Abort does; the
-// rescue copy's sector-by-sector reads keep the windows alive and stop at the Abort;
-// the main window stays disabled while the progress dialog is up; the PC is kept awake
-// and the session's end is blocked with a reason while a copy runs, and a session that
-// ends anyway deletes the file being written.
+// rescue copy's sector-by-sector reads keep the windows alive and stop at the Abort; a
+// disk whose failed reads take seconds leaves every window answering, and Esc gives the
+// stalled read up; the main window stays disabled while the progress dialog is up; the
+// PC is kept awake and the session's end is blocked with a reason while a copy runs, and
+// a session that ends anyway deletes the file being written.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/main_window.h"
@@ -204,6 +208,102 @@ TEST_F(GuiLongWorkTest, SessionThatEndsAnywayDeletesTheFileBeingWritten) {
   EXPECT_TRUE(deleted);
   EXPECT_TRUE(std::filesystem::is_empty(target_));
   EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+}
+
+// A recorder disk served through FUSE whose failed reads take seconds each, as a dying
+// disk behind a USB adapter answers (scripts/test links it as physical drive 8 and sets
+// RAVELIN_TEST_STALL_MS to how long one of its failed reads takes): the main window and
+// the progress dialog answer every message sent to them while the rescue copy's reads
+// stall, and Esc stops the work at once, the stalled read given up.
+class GuiStallTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    const char* stall = getenv("RAVELIN_TEST_STALL_MS");
+    stallMs_ = stall ? atoi(stall) : 0;
+    if (stallMs_ <= 0) GTEST_SKIP() << "no disk that stalls (FUSE)";
+    gProgramThread = GetCurrentThreadId();
+    gWhileUp = nullptr;
+    // No recorder on drives 0 to 7: the program finds the one on drive 8.
+    ASSERT_EQ(start(nullptr), 0);
+    timer_ = SetTimer(nullptr, 0, 30, watchProgress);
+    target_ = folder();
+  }
+  void TearDown() override {
+    if (timer_) KillTimer(nullptr, timer_);
+    GuiTest::TearDown();
+  }
+
+  int stallMs_ = 0;
+  UINT_PTR timer_ = 0;
+  std::string target_;
+};
+
+// Pings sent from another thread, and how many of them went unanswered within a second.
+struct Pings {
+  std::atomic<int> sent{0};
+  std::atomic<int> unanswered{0};
+  std::atomic<bool> done{false};
+};
+
+void ping(Pings* pings, HWND main, HWND dialog, int milliseconds) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < static_cast<DWORD>(milliseconds)) {
+    for (HWND window : {main, dialog}) {
+      DWORD_PTR result = 0;
+      pings->sent += 1;
+      if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result))
+        pings->unanswered += 1;
+    }
+    Sleep(100);
+  }
+  pings->done = true;
+}
+
+// Esc in the progress dialog once the pings are done, from the program's own thread.
+Pings* gPings = nullptr;
+DWORD gEscAt = 0;
+VOID CALLBACK escapeWhenPinged(HWND, UINT, UINT_PTR, DWORD) {
+  if (!gPings || !gPings->done || gEscAt) return;
+  HWND dialog = progressDialog();
+  if (!dialog) return;
+  gEscAt = GetTickCount();
+  pressEscape(dialog);
+}
+
+TEST_F(GuiStallTest, WindowsAnswerWhileAReadStallsAndEscStopsTheWork) {
+  TreeView_SelectItem(treeWindow(), treeItem("Wedding.avi"));
+  std::string target = target_ + "\\Wedding.avi";
+  answerSave(target);
+  Pings pings;
+  gPings = &pings;
+  gEscAt = 0;
+  std::thread pinger;
+  // Two stalled reads long: the pings meet the reads of the cluster that fails.
+  gWhileUp = [&](HWND dialog) {
+    pinger = std::thread(ping, &pings, mainWindow(), dialog, 2 * stallMs_ + 500);
+  };
+  DWORD confirmed = 0;
+  answer([](HWND dialog) { return isMessageBox(dialog); },
+         [&](HWND dialog) {
+           confirmed = GetTickCount();
+           postCommand(dialog, IDYES);
+         });
+  UINT_PTR esc = SetTimer(nullptr, 0, 50, escapeWhenPinged);
+  PostMessageW(mainWindow(), WM_SYSCOMMAND, 0x0E20, 0);  // Copy past unreadable sectors
+  pumpUntil([] { return gEscAt != 0 && !progressDialog(); }, 8 * stallMs_ + 20000);
+  DWORD closed = GetTickCount();
+  KillTimer(nullptr, esc);
+  if (pinger.joinable()) pinger.join();
+  gPings = nullptr;
+  EXPECT_TRUE(allAnswered());
+  EXPECT_GT(pings.sent.load(), 10);
+  EXPECT_EQ(pings.unanswered.load(), 0) << "of " << pings.sent.load();
+  ASSERT_NE(confirmed, 0u);
+  // The stalled read was given up, not waited for.
+  EXPECT_LT(closed - confirmed, static_cast<DWORD>(stallMs_));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(IsWindowEnabled(mainWindow()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "app/menu_commands.h"
 #include "app/sample_play.h"
+#include "base/disk_image_messages.h"
 #include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
@@ -44,8 +45,9 @@ namespace {
 // CALG_SHA_256: the headers name it only from Windows XP SP3's level on.
 constexpr ALG_ID Sha256Algorithm = ALG_CLASS_HASH | ALG_TYPE_ANY | 12;
 
-constexpr int MenuCommands[] = {CommandCopyJoined, CommandRescueCopy, CommandRecover,
-                                CommandPlaySample, CommandChecksumList};
+constexpr int MenuCommands[] = {CommandCopyJoined,  CommandRescueCopy, CommandRecover,
+                                CommandPlaySample,  CommandMakeImage,  CommandOpenImage,
+                                CommandChecksumList};
 
 // A menu as it was open: each item's text and whether it was greyed or ticked.
 struct MenuSeen {
@@ -116,7 +118,13 @@ MenuSeen commandItems(const MenuSeen& menu) {
 }
 
 std::vector<std::string> commandTexts() {
-  return {messageText(165), messageText(166), messageText(167), messageText(201), messageText(168)};
+  return {messageText(165),
+          messageText(166),
+          messageText(167),
+          messageText(201),
+          messageText(MsgMakeImageCommand),
+          messageText(MsgOpenImageCommand),
+          messageText(168)};
 }
 
 std::string hex(const uint8_t* digest) {
@@ -290,12 +298,13 @@ TEST_F(GuiMenuTest, ContextMenuOpensByRightClickAndByKeyAndGreysWhatDoesNotApply
   const std::vector<std::string> texts = commandTexts();
   struct Case {
     const char* item;
-    std::vector<bool> greyed;  // join, rescue, recover, sample, checksum list
+    // join, rescue, recover, sample, make an image, open an image, checksum list
+    std::vector<bool> greyed;
   };
   const Case cases[] = {
-      {"0803152100 Film night [3]", {false, false, false, true, false}},
-      {"Wedding.avi", {true, false, false, false, false}},
-      {"Music", {true, false, false, true, false}},
+      {"0803152100 Film night [3]", {false, false, false, true, false, false, false}},
+      {"Wedding.avi", {true, false, false, false, false, false, false}},
+      {"Music", {true, false, false, true, false, false, false}},
   };
   for (const Case& c : cases) {
     // A right click selects the item it is on.
@@ -307,7 +316,7 @@ TEST_F(GuiMenuTest, ContextMenuOpensByRightClickAndByKeyAndGreysWhatDoesNotApply
     for (const MenuSeen& menu : gMenus) {
       EXPECT_EQ(menu.texts, texts) << c.item;
       EXPECT_EQ(menu.greyed, c.greyed) << c.item;
-      EXPECT_EQ(menu.ticked, (std::vector<bool>{false, false, false, false, false}));
+      EXPECT_EQ(menu.ticked, std::vector<bool>(std::size(MenuCommands), false));
     }
     EXPECT_EQ(gMenus.size(), 3u);
     gMenus.clear();
@@ -321,12 +330,13 @@ TEST_F(GuiMenuTest, SystemMenuHoldsTheSameCommandsGreyedAlike) {
   select("Wedding.avi");
   MenuSeen menu = systemMenu();
   EXPECT_EQ(menu.texts, commandTexts());
-  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, false, false, false, false, false, false}));
   select("0803152100 Film night [3]");
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{false, false, false, true, false}));
+  EXPECT_EQ(systemMenu().greyed,
+            (std::vector<bool>{false, false, false, true, false, false, false}));
   // While a copy runs nothing is offered.
   mainMayClose = false;
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true, true}));
+  EXPECT_EQ(systemMenu().greyed, std::vector<bool>(std::size(MenuCommands), true));
   mainMayClose = true;
 }
 
@@ -334,7 +344,8 @@ TEST_F(GuiMenuTest, SystemMenuGreysTheDiskCommandsWithoutADisk) {
   answerBox(IDOK);  // message 20: no recorder disk
   ASSERT_EQ(start(nullptr), 0);
   MenuSeen menu = systemMenu();
-  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, true, true, true, false}));
+  // An image can be opened all the same.
+  EXPECT_EQ(menu.greyed, (std::vector<bool>{true, true, true, true, true, false, false}));
   // A command that does not apply does nothing when its id comes all the same.
   systemCommand(CommandRecover);
   EXPECT_EQ(popupMenu(), nullptr);
@@ -414,7 +425,7 @@ TEST_F(GuiMenuTest, ChecksumListIsChosenOnceAndEveryCopyAddsToIt) {
   // The platform's hash gives the known digest of "abc".
   EXPECT_EQ(sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   systemCommand(CommandChecksumList);
-  EXPECT_TRUE(systemMenu().ticked[4]);
+  EXPECT_TRUE(systemMenu().ticked.back());
   std::string bytes = bytesOf(besideProgram("ravelin_gui_tests.conf"));
   ASSERT_EQ(bytes.size(), 64u);
   EXPECT_EQ(bytes[offsetof(Settings, writeChecksumList)], 1);
@@ -432,7 +443,7 @@ TEST_F(GuiMenuTest, ChecksumListIsChosenOnceAndEveryCopyAddsToIt) {
 
   // Off again: the next copy leaves the list as it is.
   systemCommand(CommandChecksumList);
-  EXPECT_FALSE(systemMenu().ticked[4]);
+  EXPECT_FALSE(systemMenu().ticked.back());
   std::string list = bytesOf(in(ChecksumListName));
   select("0803161845 Concert.vro");
   answerSave(in("Concert.vro"));
@@ -1171,8 +1182,8 @@ TEST_F(GuiMenuTest, ChecksumListIsNotOfferedWithoutAProvider) {
   setSha256View(&none);
   settings.writeChecksumList = 1;
   MenuSeen menu = systemMenu();
-  EXPECT_TRUE(menu.greyed[3]);
-  EXPECT_FALSE(menu.ticked[3]);
+  EXPECT_TRUE(menu.greyed.back());
+  EXPECT_FALSE(menu.ticked.back());
   select("Beach.jpg");
   answerSave(in("Beach.jpg"));
   clickMain(ControlCopy);
@@ -1222,7 +1233,8 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   ASSERT_EQ(boxTexts().size(), 1u);
   EXPECT_EQ(boxTexts()[0].rfind(messageText(10), 0), 0u);
   ASSERT_TRUE(diskLost());
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(systemMenu().greyed,
+            (std::vector<bool>{true, false, false, false, false, false, false}));
 
   faulty::faults.bad.clear();
   answerSave(in("Wedding.avi"));
@@ -1243,7 +1255,7 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   pumpUntil([this] { return allAnswered(); });
   EXPECT_EQ(boxTexts().back(), messageText(194));
   EXPECT_TRUE(recorderDiskGone());
-  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true, true, false, false}));
 }
 
 }  // namespace
