@@ -23,6 +23,7 @@
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_recovery.h"
+#include "tests/support/image_streams.h"
 
 namespace {
 
@@ -354,6 +355,36 @@ TEST(PackWriterTest, FfprobeReadsItsStreamsAsMpegProgramStreams) {
   CommandResult decoded = runCommand("ffmpeg -v error -i " + path + " -f null -");
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
+}
+
+// The recorder's streams of the test disks: ffprobe finds each quality's picture size and
+// audio, and ffmpeg's own CRC check of AC-3 finds no frame wrong.
+TEST(RecorderStreamTest, FfprobeReadsEveryQualityAndItsAudio) {
+  std::string folder = makeTestFolder("recorder-stream");
+  for (int quality = 0; quality < image::RecorderFormatCount; ++quality) {
+    SCOPED_TRACE(quality);
+    const image::StreamFormat& format = image::recorderFormat(quality);
+    std::string path = folder + "/q" + std::to_string(quality) + ".mpg";
+    writeBytes(path, image::recorderStream(6 * 524288ull, 1234, 9, format, quality % 2 != 0));
+    CommandResult probe = runCommand(
+        "ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate "
+        "-of compact=nokey=1 " +
+        path);
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    std::string video =
+        "stream|mpeg2video|" + std::to_string(format.width) + "|" + std::to_string(format.height);
+    std::string audio =
+        format.audio == image::AudioCodec::Ac3 ? "stream|ac3|48000" : "stream|mp2|48000";
+    EXPECT_NE(probe.out.find(video), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find(audio), std::string::npos) << probe.out;
+    if (format.audio == image::AudioCodec::Ac3) {
+      // The payload is no sound, so the decoder has words for it; none of them is a CRC's.
+      CommandResult checked = runCommand("ffmpeg -v error -err_detect crccheck -i " + path +
+                                         " -map 0:a -f null - 2>&1");
+      EXPECT_EQ(checked.out.find("CRC"), std::string::npos) << checked.out;
+      EXPECT_EQ(checked.out.find("crc"), std::string::npos) << checked.out;
+    }
+  }
 }
 
 }  // namespace
