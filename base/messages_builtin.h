@@ -2,7 +2,7 @@
 // kept in UTF-8; the catalogue turns them into the platform's narrow text.
 #pragma once
 
-inline constexpr int MessageCount = 221;
+inline constexpr int MessageCount = 222;
 
 extern const char* const englishTexts[MessageCount];
 extern const char* const russianTexts[MessageCount];

@@ -239,4 +239,5 @@ const char* const englishTexts[MessageCount] = {
     "Show what was found so far?",                              // 219
     "The recorder disk stopped answering: no sector of 32 clusters in a row could be read. The "
     "search ended there; the list holds what was found before.",  // 220
+    "live",                                                       // 221
 };

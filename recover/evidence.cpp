@@ -117,25 +117,29 @@ Score scoreOf(const RecoveryRecord& record, const Facts& facts, const RecoveredI
   Score score;
   bool clusters = item.startPack == 0 && item.clusterCount + item.missingClusters == facts.clusters;
   bool fill = item.endFill == facts.fill;
+  bool duration = record.duration > 0 && item.hasClock && durationFits(record.duration, item);
+  bool contradicts = clusters && record.duration > 0 && item.hasClock && !duration;
+  if (duration) score.evidence |= EvidenceDuration;
+  if (record.inDatabase) score.evidence |= EvidenceDatabase;
   if (facts.firstCluster != 0) {
     // A live record names the chain that starts at its first cluster, of its clusters.
     bool first = item.startPack == 0 && item.firstCluster == facts.firstCluster;
-    if (!first) return score;
+    if (!first) return Score{};
     score.points += 8;
     score.evidence |= EvidenceFirstCluster;
     if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
     if (facts.stream && item.hasClock && fill)
       score.points += 4, score.evidence |= EvidenceTailFill;
+    if (duration) score.points += 2;
     score.enough = clusters;
     return score;
   }
-  bool duration = record.duration > 0 && item.hasClock && durationFits(record.duration, item);
-  bool contradicts = clusters && record.duration > 0 && item.hasClock && !duration;
+  // A deleted record names only what starts as a recording starts.
+  if (!item.startsAsRecording) return Score{};
   if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
   if (fill) score.points += 4, score.evidence |= EvidenceTailFill;
-  if (duration) score.points += 2, score.evidence |= EvidenceDuration;
-  if (record.inDatabase) score.evidence |= EvidenceDatabase;
-  score.enough = clusters && (fill || duration) && !contradicts;
+  if (duration) score.points += 2;
+  score.enough = clusters && fill && !contradicts;
   return score;
 }
 
@@ -160,6 +164,20 @@ struct Best {
 };
 
 }  // namespace
+
+std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
+  std::vector<RecordShape> shapes;
+  for (const DeletedRecord& record : deleted) {
+    char name[NodeNameSize];
+    char extension[16];
+    guessName(record, name, extension);
+    uint64_t size = readLe64(record.bytes + 104);
+    uint64_t clusters = largeClustersOf(size);
+    if (size == 0 || clusters > UINT32_MAX || !isRecordingExtension(extension)) continue;
+    shapes.push_back({static_cast<uint32_t>(clusters), fillOf(size)});
+  }
+  return shapes;
+}
 
 void nameRecoveries(const std::vector<DeletedRecord>& deleted,
                     const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
@@ -274,6 +292,7 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
       uint64_t size = item.info.size;
       item.name = record.name;
       item.recordSize = record.info.size;
+      if (record.live) item.kind = RecoveredLive;
       item.info = record.info;
       item.info.kind = KindFile;
       item.info.firstCluster = 0;

@@ -35,8 +35,8 @@ enum RecoveryColumn {
   RecoveryColumnRecordSize,  // bytes of the deleted record that named it
   RecoveryColumnDuration,    // from the stream's first clock to its last
   RecoveryColumnWhole,       // every cluster its record needs was found
-  RecoveryColumnUncertain,   // links settled between equally good clocks
-  RecoveryColumnStatus,      // deleted or lost, and whether it was copied
+  RecoveryColumnUncertain,   // links left undecided: pieces that may follow it
+  RecoveryColumnStatus,      // deleted, lost or live, and whether it was copied
   RecoveryColumnCount,
 };
 
@@ -57,6 +57,7 @@ enum RecoveryMessage {
   RecoveryMessageCopiedMark = 216,    // "copied"
   RecoveryMessageShowSoFar = 219,     // "Show what was found so far?"
   RecoveryMessageDiskStopped = 220,   // the disk stopped answering during the search
+  RecoveryMessageLive = 221,          // "live": of a live record that the tree does not show
 };
 
 // The search's result, kept for the session: the window opened again shows it without

@@ -66,19 +66,28 @@ void startCode(std::vector<uint8_t>& out, uint8_t code) {
   out.insert(out.end(), {0x00, 0x00, 0x01, code});
 }
 
-// The video's elementary stream, a picture at a time: every GOP starts with a sequence
+// The video's elementary stream, a slice at a time: every GOP starts with a sequence
 // header, its extension and a GOP header; a picture is its header, its coding extension
-// and a slice for each row of macroblocks.
+// and a slice for each row of macroblocks. The headers and start codes wait in a small
+// buffer; the slices' payload is drawn straight into the stream.
 class Video {
  public:
-  Video(const StreamFormat& format, uint64_t seed) : format_(format), bytes_(seed ^ 0x5A5A5A5A) {}
+  Video(const StreamFormat& format, uint64_t seed)
+      : format_(format), bytes_(seed ^ 0x5A5A5A5A), rows_(format.height / 16) {}
 
   void take(uint8_t* out, size_t count) {
     while (count > 0) {
-      if (at_ == buffer_.size()) nextPicture();
-      size_t n = std::min(count, buffer_.size() - at_);
-      memcpy(out, buffer_.data() + at_, n);
-      at_ += n;
+      if (at_ == codes_.size() && payload_ == 0) nextSlice();
+      size_t n = 0;
+      if (at_ < codes_.size()) {
+        n = std::min(count, codes_.size() - at_);
+        memcpy(out, codes_.data() + at_, n);
+        at_ += n;
+      } else {
+        n = std::min(count, payload_);
+        bytes_.fill(out, n);
+        payload_ -= n;
+      }
       out += n;
       count -= n;
     }
@@ -98,13 +107,24 @@ class Video {
   }
 
  private:
-  void nextPicture() {
-    buffer_.clear();
+  void nextSlice() {
+    codes_.clear();
     at_ = 0;
+    if (row_ == 0) pictureHeaders();
+    row_ += 1;
+    startCode(codes_, static_cast<uint8_t>(row_));
+    payload_ = sliceBytes_;
+    if (row_ == rows_) {
+      row_ = 0;
+      ++picture_;
+    }
+  }
+
+  void pictureHeaders() {
     uint32_t inGop = picture_ % GopPictures;
     if (inGop == 0) sequenceAndGop();
-    startCode(buffer_, 0x00);
-    BitWriter picture(buffer_);
+    startCode(codes_, 0x00);
+    BitWriter picture(codes_);
     picture.put(inGop, 10);
     bool intra = inGop == 0;
     picture.put(intra ? 1 : 2, 3);
@@ -112,8 +132,8 @@ class Video {
     if (!intra) picture.put(0x7, 4);  // full_pel_forward_vector 0, forward_f_code 7
     picture.put(0, 1);                // extra_bit_picture
     picture.align();
-    startCode(buffer_, 0xB5);
-    BitWriter coding(buffer_);
+    startCode(codes_, 0xB5);
+    BitWriter coding(codes_);
     coding.put(8, 4);
     coding.put(intra ? 0xFFFF : 0x22FF, 16);
     coding.put(0, 2);  // intra DC precision
@@ -124,21 +144,16 @@ class Video {
     coding.put(1, 1);  // chroma 4:2:0
     coding.put(0, 2);  // progressive frame, composite display
     coding.align();
-    uint32_t rows = format_.height / 16;
-    size_t pictureBytes = format_.videoRate / 8 / FramesPerSecond;
-    size_t sliceBytes = std::max<size_t>(16, (pictureBytes - buffer_.size()) / rows);
-    for (uint32_t row = 1; row <= rows; ++row) {
-      startCode(buffer_, static_cast<uint8_t>(row));
-      size_t from = buffer_.size();
-      buffer_.resize(from + sliceBytes);
-      bytes_.fill(buffer_.data() + from, sliceBytes);
-    }
-    ++picture_;
+    // The encoder spends more on a GOP's first picture and what the pictures need on the
+    // rest: sizes of the seed's own, so that two recordings' pictures fall apart.
+    size_t meanBytes = format_.videoRate / 8 / FramesPerSecond;
+    size_t pictureBytes = intra ? meanBytes * 3 / 2 : meanBytes * (70 + bytes_.next() % 50) / 100;
+    sliceBytes_ = std::max<size_t>(16, pictureBytes / rows_ - 4);
   }
 
   void sequenceAndGop() {
-    startCode(buffer_, 0xB3);
-    BitWriter sequence(buffer_);
+    startCode(codes_, 0xB3);
+    BitWriter sequence(codes_);
     sequence.put(format_.width, 12);
     sequence.put(format_.height, 12);
     sequence.put(format_.width >= 704 ? 3 : 2, 4);  // 16:9 or 4:3
@@ -147,8 +162,8 @@ class Video {
     sequence.put(1, 1);
     sequence.put(112, 10);  // VBV buffer of 112 x 16 kbit
     sequence.put(0, 3);     // not constrained, no matrices
-    startCode(buffer_, 0xB5);
-    BitWriter extension(buffer_);
+    startCode(codes_, 0xB5);
+    BitWriter extension(codes_);
     extension.put(1, 4);
     extension.put(0x48, 8);  // main profile at main level
     extension.put(0, 1);     // interlaced
@@ -159,8 +174,8 @@ class Video {
     extension.put(0, 8);  // VBV extension
     extension.put(0, 1);  // not low delay
     extension.put(0, 7);  // frame rate extensions
-    startCode(buffer_, 0xB8);
-    BitWriter gop(buffer_);
+    startCode(codes_, 0xB8);
+    BitWriter gop(codes_);
     uint32_t seconds = picture_ / FramesPerSecond;
     gop.put(0, 1);  // no dropped frames
     gop.put(seconds / 3600 % 24, 5);
@@ -174,8 +189,12 @@ class Video {
 
   StreamFormat format_;
   Bytes bytes_;
-  std::vector<uint8_t> buffer_;
+  uint32_t rows_;
+  std::vector<uint8_t> codes_;  // headers and a start code to give before the payload
   size_t at_ = 0;
+  size_t payload_ = 0;     // of the slice being given
+  size_t sliceBytes_ = 0;  // of the picture's slices
+  uint32_t row_ = 0;       // the last slice's row; 0 before a picture's headers
   uint32_t picture_ = 0;
 };
 
@@ -187,19 +206,25 @@ constexpr uint32_t Ac3Kbps[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 1
 constexpr uint32_t Layer2Kbps[15] = {0,   32,  48,  56,  64,  80,  96, 112,
                                      128, 160, 192, 224, 256, 320, 384};
 
-uint16_t crcTable(int index) {
-  static uint16_t table[256];
-  static bool made = false;
-  if (!made) {
+// AC-3's CRC table: a byte carried over a byte of zeros, and over two.
+struct CrcTables {
+  uint16_t one[256];
+  uint16_t two[256];
+  CrcTables() {
     for (int i = 0; i < 256; ++i) {
       uint16_t crc = static_cast<uint16_t>(i << 8);
       for (int bit = 0; bit < 8; ++bit)
         crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
-      table[i] = crc;
+      one[i] = crc;
     }
-    made = true;
+    for (int i = 0; i < 256; ++i)
+      two[i] = static_cast<uint16_t>(one[i] << 8 ^ one[one[i] >> 8]);
   }
-  return table[index];
+};
+
+const CrcTables& crcTables() {
+  static const CrcTables made;
+  return made;
 }
 
 // c times x^-1 modulo AC-3's polynomial: x^-1 = x^15 + x^14 + x there.
@@ -374,8 +399,14 @@ uint32_t systemHeader(uint8_t* b, const StreamFormat& format) {
 }  // namespace
 
 uint16_t ac3Crc(const uint8_t* bytes, size_t size, uint16_t crc) {
-  for (size_t i = 0; i < size; ++i)
-    crc = static_cast<uint16_t>(crc << 8 ^ crcTable((crc >> 8) ^ bytes[i]));
+  const CrcTables& t = crcTables();
+  size_t i = 0;
+  for (; i + 2 <= size; i += 2) {
+    crc = static_cast<uint16_t>(t.two[static_cast<uint8_t>((crc >> 8) ^ bytes[i])] ^
+                                t.one[static_cast<uint8_t>(crc ^ bytes[i + 1])]);
+  }
+  for (; i < size; ++i)
+    crc = static_cast<uint16_t>(crc << 8 ^ t.one[(crc >> 8) ^ bytes[i]]);
   return crc;
 }
 
@@ -404,7 +435,7 @@ void recorderStream(std::vector<uint8_t>* out, uint64_t size, uint64_t firstCloc
                     const StreamFormat& format, bool endCode) {
   uint64_t packs = (size + Pack - 1) / Pack;
   std::vector<uint8_t>& stream = *out;
-  stream.assign(packs * Pack, 0);
+  stream.resize(packs * Pack);
   Video video(format, seed);
   Audio audio(format, seed);
   const uint64_t total = uint64_t{format.videoRate} + format.audioRate;
@@ -437,6 +468,7 @@ void recorderStream(std::vector<uint8_t>* out, uint64_t size, uint64_t firstCloc
       if (endCode) {
         const uint8_t end[] = {0x00, 0x00, 0x01, 0xB9};
         memcpy(p + at, end, 4);
+        memset(p + at + 4, 0, Pack - at - 4);
       } else {
         padding(p + at, Pack - at);
       }

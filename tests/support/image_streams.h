@@ -1,13 +1,14 @@
 // Program streams as a DVD recorder writes them, for the tests of recovery: packs of
 // 2048 bytes, a system header in the first, MPEG-2 video (a sequence header with the
 // format's size and bit rate at every GOP, GOP headers with time codes from 0, picture
-// headers with temporal references, slices row by row) and audio (AC-3 frames with
-// both CRCs right, or MPEG-1 layer II frames of one length), the payload of both drawn
-// from the seed, so that two recordings differ in every frame. The streams do not
-// decode as pictures or sound; their structure is right. One encoder muxes every
-// recording of a format alike: at the same pack the audio is cut at the same offset in
-// every recording of that format, as a recorder's are. Each pack's clock goes on by one
-// pack's time at the format's rate; the mux rate is the DVD's for every format.
+// headers with temporal references, slices row by row, the pictures' sizes of the seed
+// about the format's bit rate) and audio (AC-3 frames with both CRCs right, or MPEG-1
+// layer II frames of one length), the payload of both drawn from the seed, so that two
+// recordings differ in every frame. The streams do not decode as pictures or sound;
+// their structure is right. One encoder muxes every recording of a format alike: at the
+// same pack the audio is cut at the same offset in every recording of that format, as a
+// recorder's are. Each pack's clock goes on by one pack's time at the format's rate; the
+// mux rate is the DVD's for every format.
 #pragma once
 
 #include <cstddef>
