@@ -50,8 +50,10 @@ class Recorder {
     free_.assign(clusters_, true);
     free_[0] = free_[1] = false;
     free_[disk_.clusterOf(media)] = false;
-    // The image: its data area written as the history goes, the rest at its end.
-    image_.assign(uint64_t{disk_.fs1ClusterSector(clusters_)} * 512, 0);
+    // The image: its data area written as the history goes (clusters never written are
+    // zeros), the rest at its end.
+    image_.resize(uint64_t{disk_.fs1ClusterSector(clusters_)} * 512);
+    written_.assign(clusters_, false);
     owners_.assign(size_t{clusters_} * PacksPerCluster, PackOwner{});
     reuseRecords_ = random_.chance(50);
     lazyDatabase_ = random_.chance(25);
@@ -186,8 +188,13 @@ class Recorder {
     return record;
   }
 
+  // Writes the bytes at the cluster's start; a cluster written for the first time is
+  // zeros behind them.
   void write(uint32_t cluster, const uint8_t* bytes, size_t size) {
-    memcpy(image_.data() + uint64_t{disk_.fs1ClusterSector(cluster)} * 512, bytes, size);
+    uint8_t* at = image_.data() + uint64_t{disk_.fs1ClusterSector(cluster)} * 512;
+    if (!written_[cluster]) memset(at + size, 0, Cluster - size);
+    written_[cluster] = true;
+    memcpy(at, bytes, size);
   }
 
   void record() {
@@ -217,6 +224,7 @@ class Recorder {
 
     std::vector<uint8_t>& stream = stream_;
     r.stream(&stream);
+    r.streamHash = streamHash(stream.data(), stream.size());
     uint32_t last = 0;
     for (uint32_t i = 0; i < clusters; ++i) {
       last = take(last);
@@ -268,6 +276,11 @@ class Recorder {
   }
 
   void finish(History* history) {
+    // Cluster 1 is the root, which the image writes with the other directories.
+    for (uint32_t c = 2; c < clusters_; ++c) {
+      if (!written_[c])
+        memset(image_.data() + uint64_t{disk_.fs1ClusterSector(c)} * 512, 0, Cluster);
+    }
     mmedb::Database database;
     database.layout = DatabaseLayout;
     for (const Recording& r : recordings_) {
@@ -294,6 +307,7 @@ class Recorder {
   std::vector<uint32_t> freed_;  // in the order they were freed
   uint32_t roving_ = 0;
   std::vector<uint8_t>& image_;
+  std::vector<bool> written_;
   std::vector<uint8_t> stream_;
   std::vector<PackOwner> owners_;
   std::vector<Recording> recordings_;
@@ -303,6 +317,26 @@ class Recorder {
 };
 
 }  // namespace
+
+uint64_t streamHash(const uint8_t* bytes, size_t size) {
+  // Each word times an odd constant, its place added, into one of four sums: no long
+  // chain of multiplications, and the order of the words counts.
+  uint64_t lanes[4] = {0, 0, 0, 0};
+  size_t at = 0;
+  for (; at + 32 <= size; at += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      uint64_t word;
+      memcpy(&word, bytes + at + 8 * lane, 8);
+      lanes[lane] += (word ^ (at + lane)) * 0x9E3779B97F4A7C15ull;
+    }
+  }
+  uint64_t hash = 14695981039346656037ull ^ size;
+  for (uint64_t lane : lanes)
+    hash = (hash ^ lane) * 0x100000001B3ull;
+  for (; at < size; ++at)
+    hash = (hash ^ bytes[at]) * 0x100000001B3ull;
+  return hash;
+}
 
 const char* allocationName(Allocation allocation) {
   switch (allocation) {

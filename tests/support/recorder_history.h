@@ -43,6 +43,7 @@ struct Recording {
   bool live = true;
   bool inDatabase = false;  // MME.DB lists it at the end
   uint32_t duration = 0;    // MME.DB's, in seconds
+  uint64_t streamHash = 0;  // of its stream's bytes (streamHash)
 
   // Its stream, into out (whose room is used again).
   void stream(std::vector<uint8_t>* out) const;
@@ -66,6 +67,9 @@ struct History {
   }
   const Recording& recording(uint32_t number) const { return recordings[number - 1]; }
 };
+
+// A hash of bytes, to tell a recording's stream from others.
+uint64_t streamHash(const uint8_t* bytes, size_t size);
 
 // The disk of 128 clusters after the history of the seed, into history (whose image's
 // room is used again).
