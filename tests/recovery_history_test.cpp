@@ -20,154 +20,17 @@
 #include "disk/recorder_disk.h"
 #include "recover/recovery.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/history_check.h"
 #include "tests/support/memory_drive.h"
 #include "tests/support/recorder_history.h"
 
 namespace {
-
-constexpr uint64_t Cluster = 524288;
-constexpr uint32_t Pack = 2048;
 
 int historiesPerPolicy() {
   const char* given = getenv("RAVELIN_HISTORIES");
   int count = given ? atoi(given) : 0;
   return count > 0 ? count : 12;
 }
-
-// What went wrong in one history.
-struct Faults {
-  bool mixed = false;       // an item holds bytes of two recordings, or of none
-  bool disordered = false;  // an item's packs leave their recording's order
-  bool misnamed = false;    // a name or date of another recording, or a name not at the start
-  bool falseWhole = false;  // called whole, not its recording byte for byte
-  bool liveLost = false;    // a live recording not back whole and live (without the tree)
-  std::vector<std::string> notes;
-
-  bool any() const { return mixed || disordered || misnamed || falseWhole || liveLost; }
-};
-
-// The name the tree gives a recording: MME.DB's informative name where it lists it,
-// else the stored name with its part number (0000, hidden) moved to the end.
-std::string treeName(const history::Recording& r) {
-  if (r.inDatabase) {
-    char name[96];
-    snprintf(name, sizeof name, "%02u%02u%02u%02u%02u %s.vro", r.stamp.year % 100u,
-             unsigned{r.stamp.month}, unsigned{r.stamp.day}, unsigned{r.stamp.hour},
-             unsigned{r.stamp.minute}, r.title.c_str());
-    return name;
-  }
-  return r.fileName.substr(4) + ".vro";
-}
-
-class HistoryCheck {
- public:
-  HistoryCheck(const history::History& h, const RecoveryList& list, bool withTree)
-      : h_(h), list_(list), withTree_(withTree) {
-    for (const history::Recording& r : h.recordings)
-      byName_[treeName(r)] = r.number;
-  }
-
-  Faults run() {
-    for (const RecoveredItem& item : list_.items)
-      checkItem(item);
-    if (!withTree_) checkLive();
-    return faults_;
-  }
-
- private:
-  void note(bool& fault, const RecoveredItem& item, const std::string& what) {
-    fault = true;
-    faults_.notes.push_back(recoveredId(item) + " " + recoveredName(item) + ": " + what);
-  }
-
-  // The bytes of the item as the copy writes them.
-  std::vector<uint8_t> bytesOf(const RecoveredItem& item) const {
-    std::vector<uint8_t> bytes;
-    uint64_t left = item.info.size;
-    uint64_t offset = uint64_t{item.startPack} * Pack;
-    for (uint32_t cluster : itemClusters(item)) {
-      uint64_t at = uint64_t{h_.disk.fs1ClusterSector(cluster)} * 512 + offset;
-      uint64_t n = std::min<uint64_t>(left, Cluster - offset);
-      bytes.insert(bytes.end(), h_.image.begin() + static_cast<std::ptrdiff_t>(at),
-                   h_.image.begin() + static_cast<std::ptrdiff_t>(at + n));
-      left -= n;
-      offset = 0;
-    }
-    return bytes;
-  }
-
-  void checkItem(const RecoveredItem& item) {
-    if (!item.hasClock) return;
-    std::vector<uint32_t> clusters = itemClusters(item);
-    std::set<uint32_t> owners;
-    uint32_t jumps = 0;
-    bool backwards = false;
-    int64_t previous = -1;
-    uint32_t firstPack = 0;
-    for (size_t i = 0; i < clusters.size(); ++i) {
-      uint32_t from = i == 0 ? item.startPack : 0;
-      uint32_t to = i + 1 == clusters.size() ? (item.endFill + Pack - 1) / Pack : 256;
-      for (uint32_t p = from; p < to; ++p) {
-        const history::PackOwner& owner = h_.owner(clusters[i], p);
-        owners.insert(owner.recording);
-        if (previous < 0) firstPack = owner.pack;
-        if (previous >= 0 && owner.pack != previous + 1) {
-          backwards = backwards || owner.pack <= previous;
-          ++jumps;
-        }
-        previous = owner.pack;
-      }
-    }
-    if (owners.size() != 1 || owners.count(0)) {
-      std::string list;
-      for (uint32_t o : owners)
-        list += " " + std::to_string(o);
-      note(faults_.mixed, item, "recordings" + list);
-      return;
-    }
-    if (backwards || jumps > item.gaps) note(faults_.disordered, item, "out of order");
-    uint32_t number = *owners.begin();
-    const history::Recording& r = h_.recording(number);
-    if (item.named()) {
-      auto found = byName_.find(recoveredName(item));
-      if (found == byName_.end() || found->second != number) {
-        note(faults_.misnamed, item, "named, but of recording " + std::to_string(number));
-      } else if (item.info.year != r.stamp.year || item.info.month != r.stamp.month ||
-                 item.info.day != r.stamp.day || item.info.hour != r.stamp.hour ||
-                 item.info.minute != r.stamp.minute) {
-        note(faults_.misnamed, item, "another date");
-      } else if (firstPack != 0) {
-        note(faults_.misnamed, item, "named, starting at pack " + std::to_string(firstPack));
-      }
-    }
-    std::vector<uint8_t> bytes = item.complete ? bytesOf(item) : std::vector<uint8_t>{};
-    if (item.complete &&
-        (bytes.size() != r.size || history::streamHash(bytes.data(), bytes.size()) != r.streamHash))
-      note(faults_.falseWhole, item, "whole, but not recording " + std::to_string(number));
-  }
-
-  void checkLive() {
-    for (const history::Recording& r : h_.recordings) {
-      if (!r.live) continue;
-      const RecoveredItem* found = nullptr;
-      for (const RecoveredItem& item : list_.items) {
-        if (item.firstCluster == r.clusters.front() && item.startPack == 0) found = &item;
-      }
-      if (!found || !found->complete || recoveredName(*found) != treeName(r) ||
-          found->kind == RecoveredDeleted) {
-        faults_.liveLost = true;
-        faults_.notes.push_back("live " + treeName(r) +
-                                (found ? std::string(" not whole or not live") : " not found"));
-      }
-    }
-  }
-
-  const history::History& h_;
-  const RecoveryList& list_;
-  bool withTree_;
-  std::map<std::string, uint32_t> byName_;
-  Faults faults_;
-};
 
 class RecoveryHistoryTest : public EngineTest {
  protected:
@@ -199,7 +62,7 @@ TEST_F(RecoveryHistoryTest, NoItemIsMixedMisnamedOrFalselyWhole) {
       bool withTree = seed % 4 != 0;
       RecoveryList list = search(h, withTree);
       ASSERT_TRUE(list.finished());
-      Faults faults = HistoryCheck(h, list, withTree).run();
+      history::Faults faults = history::checkRecoveries(h, list, withTree);
       mixed += faults.mixed;
       disordered += faults.disordered;
       misnamed += faults.misnamed;
