@@ -26,6 +26,12 @@ uint8_t ptsCode(uint64_t pts) {
   return static_cast<uint8_t>(0x20 | mixed >> 59);
 }
 
+// The same stamp in 16 bits.
+uint16_t ptsWord(uint64_t pts) {
+  uint64_t mixed = (pts & ((uint64_t{1} << 33) - 1)) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<uint16_t>(mixed >> 48);
+}
+
 bool isAc3(CutAudioKind kind) {
   return kind == CutAudioAc3 || kind == CutAudioAc3AtFiveEighths;
 }
@@ -43,8 +49,11 @@ CutVerdict cutVerdict(const CutEvidence& end, const CutEvidence& start) {
   const CutAudio& b = start.audio;
   if (a.kind == CutAudioNone || b.kind == CutAudioNone) return CutPossible;
   if (isAc3(a.kind) != isAc3(b.kind) || a.offset != b.offset) return CutRefuted;
-  // The frame after the cut has the time the stamps before it give.
+  // The frame after the cut has the time the stamps before it give; where no CRC can
+  // check the cut, both sides keep it in 16 bits.
   if (a.pts != 0 && b.pts != 0 && a.pts != b.pts) return CutRefuted;
+  bool noCrc = a.kind != CutAudioAc3 || a.offset == 0;
+  if (noCrc && a.pts != 0 && b.pts != 0 && a.crc != b.crc) return CutRefuted;
   if (a.kind != CutAudioAc3 || a.offset == 0) return CutPossible;
   // The frame's part before the cut carried on over the part after it: the whole frame's
   // CRC, 0 when it is one frame.
@@ -156,7 +165,10 @@ RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
       startBytes_ += first;
       startKnown_ = startBytes_ <= MaxCutOffset;
       startLost_ = !startKnown_;
-      if (p.stamped) startPts_ = ptsCode(p.pts);
+      if (p.stamped) {
+        startPts_ = ptsCode(p.pts);
+        startStamp_ = p.pts;
+      }
     }
     synced_ = true;
     have_ = size_ = 0;
@@ -178,6 +190,7 @@ RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
       if (firstStart < 0) firstStart = static_cast<int32_t>(at);
       framePack_ = index;
     }
+    bool firstFrame = firstSize_ == 0;
     uint32_t want = size_ == 0 ? headerSize - have_ : size_ - have_;
     uint32_t n = std::min(want, p.size - at);
     // A stream's end: padding where the next frame would start, or where the last
@@ -208,6 +221,7 @@ RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
       }
       // No frame where the one before ended.
       if (size_ < headerSize || size_ > Ac3MaxFrameSize || !same) return mismatch();
+      if (firstFrame) firstSize_ = size_;
       continue;
     }
     if (have_ < size_) continue;
@@ -228,8 +242,13 @@ CutEvidence RunContent::startEvidence() const {
   CutEvidence evidence;
   evidence.videoFormat = video_.format();
   evidence.videoPlace = video_.firstPlace();
-  if (startKnown_)
-    evidence.audio = {kind_, static_cast<uint16_t>(startBytes_), startCrc_, startPts_};
+  if (!startKnown_) return evidence;
+  evidence.audio = {kind_, static_cast<uint16_t>(startBytes_), startCrc_, startPts_};
+  // A run that starts with a whole frame, or with the rest of one cut at its 5/8 point:
+  // the first frame's stamp in place of a CRC that nothing checks.
+  bool noCrc = kind_ != CutAudioAc3 || startBytes_ == 0 ||
+               (firstSize_ != 0 && startBytes_ == firstSize_ - ac3FiveEighths(firstSize_));
+  if (noCrc && startPts_ != 0) evidence.audio.crc = ptsWord(startStamp_);
   return evidence;
 }
 
@@ -239,15 +258,22 @@ CutEvidence RunContent::endEvidence() const {
   evidence.videoPlace = video_.lastPlace();
   if (!synced_ || (have_ > 0 && size_ == 0)) return evidence;
   evidence.audio.kind = kind_;
-  if (ptsKnown_ && frameTicks_ != 0) evidence.audio.pts = ptsCode(framePts_ + frameTicks_);
-  if (have_ == 0) return evidence;
-  if (size_ - have_ > MaxCutOffset) {
+  bool stamped = ptsKnown_ && frameTicks_ != 0;
+  uint64_t next = framePts_ + frameTicks_;
+  if (stamped) evidence.audio.pts = ptsCode(next);
+  if (have_ > 0 && size_ - have_ > MaxCutOffset) {
     evidence.audio = CutAudio{};
     return evidence;
   }
-  evidence.audio.offset = static_cast<uint16_t>(size_ - have_);
-  if (kind_ != CutAudioAc3) return evidence;
-  evidence.audio.crc = ac3Crc(frame_.data() + 2, have_ - 2);
-  if (have_ == ac3FiveEighths(size_)) evidence.audio.kind = CutAudioAc3AtFiveEighths;
+  evidence.audio.offset = static_cast<uint16_t>(have_ == 0 ? 0 : size_ - have_);
+  if (kind_ == CutAudioAc3 && have_ > 0 && have_ == ac3FiveEighths(size_))
+    evidence.audio.kind = CutAudioAc3AtFiveEighths;
+  // Where no CRC checks the cut, the stamp of the frame after it in 16 bits.
+  bool noCrc = have_ == 0 || evidence.audio.kind != CutAudioAc3;
+  if (noCrc) {
+    if (stamped) evidence.audio.crc = ptsWord(next);
+  } else {
+    evidence.audio.crc = ac3Crc(frame_.data() + 2, have_ - 2);
+  }
   return evidence;
 }

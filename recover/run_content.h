@@ -28,7 +28,10 @@ enum CutAudioKind : uint8_t { CutAudioNone, CutAudioAc3, CutAudioMpeg, CutAudioA
 // crc their AC-3 CRC; at a run's end, offset is the bytes its last frame lacks (0: it
 // ends with a whole frame) and crc the CRC register of that frame's part from its third
 // byte. pts is the time stamp of the first frame after the cut (90 kHz) as a code of 5
-// bits with the bit 20 set; 0 where no stamp tells it. Kind none: nothing known.
+// bits with the bit 20 set; 0 where no stamp tells it. Where no CRC can check the cut (it
+// leaves a frame whole, splits an AC-3 frame at its 5/8 point, or splits MPEG audio,
+// which carries none), crc holds that stamp in 16 bits (where pts is known). Kind none:
+// nothing known.
 struct CutAudio {
   CutAudioKind kind = CutAudioNone;
   uint16_t offset = 0;
@@ -98,6 +101,7 @@ class RunContent {
   bool startLost_ = false;  // where the first frame starts could not be told
   uint32_t startBytes_ = 0;
   uint16_t startCrc_ = 0;
+  uint64_t startStamp_ = 0;
   // The frame in progress: its bytes so far and its size (0 until its header is had),
   // and the time stamp of the frame started last, where the stamps tell it.
   std::array<uint8_t, Ac3MaxFrameSize> frame_{};
@@ -108,6 +112,7 @@ class RunContent {
   uint64_t framePts_ = 0;
   uint8_t startPts_ = 0;
   uint32_t framePack_ = 0;  // where it started
+  uint32_t firstSize_ = 0;  // of the run's first frame
   bool audioFed_ = false;
   uint32_t lastAudioPack_ = 0;
   // The video.
