@@ -15,7 +15,7 @@ constexpr uint16_t Words32[19] = {96,  120, 144, 168, 192,  240,  288,  336,  38
 
 struct Tables {
   uint16_t byte[256];
-  uint16_t twoBytes[256];               // a byte carried over a second byte of zeros
+  uint16_t later[3][256];               // a byte carried over one, two and three more zeros
   uint16_t power[Ac3MaxFrameSize + 1];  // x^(8 n) modulo the polynomial
   Tables() {
     for (int i = 0; i < 256; ++i) {
@@ -24,8 +24,11 @@ struct Tables {
         crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ Polynomial : crc << 1);
       byte[i] = crc;
     }
-    for (int i = 0; i < 256; ++i)
-      twoBytes[i] = static_cast<uint16_t>(byte[i] << 8 ^ byte[byte[i] >> 8]);
+    for (int k = 0; k < 3; ++k) {
+      const uint16_t* before = k == 0 ? byte : later[k - 1];
+      for (int i = 0; i < 256; ++i)
+        later[k][i] = static_cast<uint16_t>(before[i] << 8 ^ byte[before[i] >> 8]);
+    }
     // x^0 is 1; each power is the one before carried over a byte of zeros.
     power[0] = 1;
     for (uint32_t n = 1; n <= Ac3MaxFrameSize; ++n)
@@ -80,12 +83,13 @@ bool ac3FrameChecks(const uint8_t* frame, uint32_t size) {
 uint16_t ac3Crc(const uint8_t* bytes, size_t size, uint16_t crc) {
   const Tables& t = tables();
   size_t i = 0;
-  // Two bytes a step: the register's high byte and the first byte go through two bytes of
-  // zeros, its low byte and the second through one.
-  for (; i + 2 <= size; i += 2) {
+  // Four bytes a step: the register's high byte and the first byte go on through three
+  // more bytes, its low byte and the second through two, the third through one.
+  for (; i + 4 <= size; i += 4) {
     uint8_t high = static_cast<uint8_t>((crc >> 8) ^ bytes[i]);
     uint8_t low = static_cast<uint8_t>(crc ^ bytes[i + 1]);
-    crc = static_cast<uint16_t>(t.twoBytes[high] ^ t.byte[low]);
+    crc = static_cast<uint16_t>(t.later[2][high] ^ t.later[1][low] ^ t.later[0][bytes[i + 2]] ^
+                                t.byte[bytes[i + 3]]);
   }
   for (; i < size; ++i)
     crc = static_cast<uint16_t>(crc << 8 ^ t.byte[(crc >> 8) ^ bytes[i]]);

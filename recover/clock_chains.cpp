@@ -1,6 +1,7 @@
 #include "recover/clock_chains.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/progress.h"
 #include "disk/recorder_disk.h"
@@ -84,7 +85,7 @@ class Linker {
     links_.taken.assign(count_, false);
     proven_.assign(count_, false);
     linked_.assign(count_, false);
-    if (progressText_) openSingleProgress(6 * count_, progressText_);
+    if (progressText_) openSingleProgress(7 * count_, progressText_);
     for (uint32_t a = 0; a < count_ && step(); ++a)
       countProven(a);
     for (uint32_t a = 0; a < count_ && step(); ++a)
@@ -93,20 +94,18 @@ class Linker {
       countDirect(a);
     for (uint32_t a = 0; a < count_ && step(); ++a)
       linkDirect(a);
+    // The heads still open, by their clusters, for the gaps.
+    for (uint32_t b = 0; b < count_; ++b) {
+      if (!links_.taken[b]) openHeads_.push_back({candidates_.cluster(b), b});
+    }
+    std::sort(openHeads_.begin(), openHeads_.end());
     for (uint32_t a = 0; a < count_ && step(); ++a)
       countGaps(a);
     for (uint32_t a = 0; a < count_ && step(); ++a)
       linkGap(a);
-    // What may follow is listed for the tails left without a link: the heads that follow
-    // directly, where there are any, with how many may follow and come before.
-    auto linked =
-        std::remove_if(links_.possible.begin(), links_.possible.end(),
-                       [&](const Continuation& c) { return links_.next[c.tail] != NoLink; });
-    links_.possible.erase(linked, links_.possible.end());
-    for (Continuation& c : links_.possible) {
-      c.tailOptions = static_cast<uint8_t>(counts_.get(c.tail, Counts::TailDirect));
-      c.headOptions = static_cast<uint8_t>(counts_.get(c.head, Counts::HeadDirect));
-    }
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      listContinuations(a);
+    openHeads_ = std::vector<std::pair<uint32_t, uint32_t>>();
     if (links_.aborted) {
       // A search stopped here keeps only what was proven.
       for (uint32_t a = 0; a < count_; ++a) {
@@ -138,43 +137,48 @@ class Linker {
     return !links_.aborted;
   }
 
-  // Calls fit(b, k, verdict) for every head b that may follow the tail of a by the clock:
-  // directly (k 0), and with gaps across k missing clusters as well.
+  // Calls fit(b, verdict) for every head b that may follow the tail of a directly by the
+  // clock.
   template <typename Fit>
-  void heads(uint32_t a, const Candidate& tail, bool gaps, Fit fit) const {
+  void directHeads(uint32_t a, const Candidate& tail, Fit fit) const {
     if (!tail.hasTail() || tail.damaged || tail.tailRate == 0) return;
-    auto range = [&](uint64_t lo, uint64_t hi, uint32_t clusters) {
-      auto visit = [&](uint64_t from, uint64_t to) {
-        for (size_t b = candidates_.firstAtClock(from);
-             b < count_ && candidates_.headFirst(b) <= to; ++b) {
-          if (b == a) continue;
-          Candidate head = candidates_[b];
-          uint64_t ticks = 0;
-          if (continuation(tail, head, &ticks) != static_cast<int>(clusters)) continue;
-          // Across a gap, the clusters missing are those between the two on the disk.
-          if (clusters > 0 && head.cluster != tail.cluster + clusters + 1) continue;
-          CutVerdict verdict = clusters == 0 ? cutVerdict(tail.tailCut, head.headCut)
-                               : formatsDiffer(tail.tailCut.videoFormat, head.headCut.videoFormat)
-                                   ? CutRefuted
-                                   : CutPossible;
-          fit(static_cast<uint32_t>(b), clusters, verdict);
-        }
-      };
-      if (lo <= hi) {
-        visit(lo, hi);
-      } else {
-        visit(lo, ClockWrap - 1);
-        visit(0, hi);
+    auto visit = [&](uint64_t from, uint64_t to) {
+      for (size_t b = candidates_.firstAtClock(from); b < count_ && candidates_.headFirst(b) <= to;
+           ++b) {
+        if (b == a) continue;
+        Candidate head = candidates_[b];
+        uint64_t ticks = 0;
+        if (continuation(tail, head, &ticks) != 0) continue;
+        fit(static_cast<uint32_t>(b), cutVerdict(tail.tailCut, head.headCut));
       }
     };
-    range(clockAdd(tail.tailLast, minPackStep(tail.tailRate)),
-          clockAdd(tail.tailLast, directLimit(tail)), 0);
-    if (!gaps) return;
-    uint64_t cluster = clusterTicks(tail);
-    uint64_t packStep = tail.tailStep();
-    for (uint32_t k = 1; k <= MaxGapClusters; ++k) {
-      uint64_t expected = clockAdd(tail.tailLast, k * cluster + packStep);
-      range(clockAdd(expected, ClockWrap - cluster / 16), clockAdd(expected, cluster / 16), k);
+    uint64_t lo = clockAdd(tail.tailLast, minPackStep(tail.tailRate));
+    uint64_t hi = clockAdd(tail.tailLast, directLimit(tail));
+    if (lo <= hi) {
+      visit(lo, hi);
+    } else {
+      visit(lo, ClockWrap - 1);
+      visit(0, hi);
+    }
+  }
+
+  // Calls fit(b, k) for every open head b that may follow the tail of a across k missing
+  // clusters: by the clock, of a format that agrees, and the k clusters after the tail's
+  // on the disk (openHeads_ by their clusters).
+  template <typename Fit>
+  void gapHeads(uint32_t a, const Candidate& tail, Fit fit) const {
+    if (!tail.hasTail() || tail.damaged || tail.tailRate == 0) return;
+    auto it = std::lower_bound(openHeads_.begin(), openHeads_.end(),
+                               std::pair<uint32_t, uint32_t>{tail.cluster + 2, 0});
+    for (; it != openHeads_.end() && it->first <= tail.cluster + 1 + MaxGapClusters; ++it) {
+      uint32_t b = it->second;
+      if (b == a) continue;
+      Candidate head = candidates_[b];
+      uint64_t ticks = 0;
+      int k = continuation(tail, head, &ticks);
+      if (k <= 0 || head.cluster != tail.cluster + static_cast<uint32_t>(k) + 1) continue;
+      if (formatsDiffer(tail.tailCut.videoFormat, head.headCut.videoFormat)) continue;
+      fit(b, static_cast<uint32_t>(k));
     }
   }
 
@@ -182,7 +186,7 @@ class Linker {
   //    head.
   void countProven(uint32_t a) {
     Candidate tail = candidates_[a];
-    heads(a, tail, false, [&](uint32_t b, uint32_t, CutVerdict verdict) {
+    directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
       if (verdict != CutProven) return;
       if (counts_.get(a, Counts::TailProven) == 0) links_.next[a] = b;
       counts_.add(a, Counts::TailProven);
@@ -206,13 +210,11 @@ class Linker {
   void countDirect(uint32_t a) {
     if (proven_[a]) return;
     Candidate tail = candidates_[a];
-    uint32_t listed = 0;
-    heads(a, tail, false, [&](uint32_t b, uint32_t, CutVerdict verdict) {
+    directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
       if (verdict == CutRefuted || links_.taken[b]) return;
       if (counts_.get(a, Counts::TailDirect) == 0) links_.next[a] = b;
       counts_.add(a, Counts::TailDirect);
       counts_.add(b, Counts::HeadDirect);
-      if (listed++ < MaxContinuations) links_.possible.push_back({a, b, 0, 0});
     });
   }
 
@@ -235,14 +237,10 @@ class Linker {
     if (proven_[a] || linked_[a]) return;
     Candidate tail = candidates_[a];
     bool direct = counts_.get(a, Counts::TailDirect) > 0;
-    uint32_t listed = 0;
-    heads(a, tail, true, [&](uint32_t b, uint32_t clusters, CutVerdict verdict) {
-      if (clusters == 0 || verdict == CutRefuted || links_.taken[b]) return;
+    gapHeads(a, tail, [&](uint32_t b, uint32_t) {
       if (!direct && counts_.get(a, Counts::TailGap) == 0) links_.next[a] = b;
       counts_.add(a, Counts::TailGap);
       counts_.add(b, Counts::HeadGap);
-      // What may follow it: across a gap, where nothing may follow directly.
-      if (!direct && listed++ < MaxContinuations) links_.possible.push_back({a, b, 0, 0});
     });
   }
 
@@ -266,12 +264,36 @@ class Linker {
     links_.gaps.push_back({a, static_cast<uint32_t>(clusters), missing});
   }
 
+  // 4. What may follow a tail left without a link: the heads still possible directly, or
+  //    across a gap where nothing may follow directly, with how many may follow it and
+  //    how many tails may come before each directly.
+  void listContinuations(uint32_t a) {
+    if (proven_[a] || linked_[a]) return;
+    Candidate tail = candidates_[a];
+    uint32_t listed = 0;
+    auto list = [&](uint32_t b) {
+      if (listed++ >= MaxContinuations) return;
+      links_.possible.push_back({a, b, static_cast<uint8_t>(counts_.get(a, Counts::TailDirect)),
+                                 static_cast<uint8_t>(counts_.get(b, Counts::HeadDirect))});
+    };
+    if (counts_.get(a, Counts::TailDirect) > 0) {
+      directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
+        if (verdict != CutRefuted && !links_.taken[b]) list(b);
+      });
+    } else if (counts_.get(a, Counts::TailGap) > 0) {
+      gapHeads(a, tail, [&](uint32_t b, uint32_t) {
+        if (!links_.taken[b]) list(b);
+      });
+    }
+  }
+
   CandidateList& candidates_;
   uint32_t count_;
   Counts counts_;
   const char* progressText_;
   std::vector<bool> proven_;  // of each tail: its link is proven
   std::vector<bool> linked_;  // of each tail: linked as the only possible
+  std::vector<std::pair<uint32_t, uint32_t>> openHeads_;  // (cluster, candidate), for the gaps
   ClockLinks links_;
 };
 

@@ -41,6 +41,24 @@ void VideoCodes::found(uint8_t code) {
   if (code == VideoSequenceHeader && format_ == 0) fieldsWanted_ = VideoFormatBytes;
 }
 
+namespace {
+
+// Where the first zero byte lies from at (size for none), eight bytes a step.
+uint32_t nextZero(const uint8_t* b, uint32_t at, uint32_t size) {
+  constexpr uint64_t Ones = 0x0101010101010101ull;
+  constexpr uint64_t Highs = 0x8080808080808080ull;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word;
+    memcpy(&word, b + at, 8);
+    if (((word - Ones) & ~word & Highs) != 0) break;
+  }
+  while (at < size && b[at] != 0)
+    ++at;
+  return at;
+}
+
+}  // namespace
+
 void VideoCodes::feed(const uint8_t* b, uint32_t size) {
   uint32_t at = 0;
   while (at < size) {
@@ -67,13 +85,7 @@ void VideoCodes::feed(const uint8_t* b, uint32_t size) {
       continue;
     }
     zeros_ = 0;
-    // Payload: on to the next 1 byte that two zeros could lead.
-    const void* next = memchr(b + at + 1, 1, size - at - 1);
-    uint32_t one = next ? static_cast<uint32_t>(static_cast<const uint8_t*>(next) - b) : size;
-    if (fieldsWanted_ > 0) {
-      ++at;  // the fields are taken a byte at a time
-      continue;
-    }
-    at = one >= at + 3 ? one - 2 : at + 1;
+    // Payload: every start code begins with a zero byte.
+    at = fieldsWanted_ > 0 ? at + 1 : nextZero(b, at + 1, size);
   }
 }
