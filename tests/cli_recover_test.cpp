@@ -395,8 +395,11 @@ TEST(RealStreamTest, TheContentOfFfmpegsStreamsTellsTwoRecordingsApart) {
     }
     for (const auto* stream : {&a, &b}) {
       size_t last = stream->size() / Cluster;
+      // The last cluster as a disk holds it: zeros after the stream's end.
+      std::vector<uint8_t> bytes(Cluster, 0);
+      std::copy(stream->begin() + last * Cluster, stream->end(), bytes.begin());
       Candidate end;
-      ASSERT_TRUE(profileCluster(9, stream->data() + last * Cluster, &end));
+      ASSERT_TRUE(profileCluster(9, bytes.data(), &end));
       EXPECT_EQ(uint64_t{end.headPacks} * PackSize, stream->size() - last * Cluster);
     }
   }

@@ -48,9 +48,14 @@ std::vector<uint8_t> ac3Of(const std::vector<uint8_t>& stream) {
   return audio;
 }
 
+// The profile of cluster k of a stream as a disk holds it: zeros after the stream's end.
 Candidate profileOf(const std::vector<uint8_t>& stream, uint32_t k) {
+  std::vector<uint8_t> cluster(Cluster, 0);
+  size_t from = std::min<size_t>(stream.size(), k * Cluster);
+  size_t to = std::min<size_t>(stream.size(), from + Cluster);
+  std::copy(stream.begin() + from, stream.begin() + to, cluster.begin());
   Candidate made;
-  EXPECT_TRUE(profileCluster(k, stream.data() + k * Cluster, &made));
+  EXPECT_TRUE(profileCluster(k, cluster.data(), &made));
   return made;
 }
 
