@@ -1,7 +1,8 @@
 // Recovery on disks made as a recorder makes them, every recording's clock running from
 // 0: a gap with another deleted recording behind, a short recording made over a longer
 // deleted one, two partly reused recordings in the unlucky order of the directory, forty
-// recordings of one clock side by side, a damaged root and an unreadable FAT 1 sector,
+// recordings of one clock side by side, two recordings written cluster by cluster in
+// turn, a damaged root and an unreadable FAT 1 sector with a live record it hides,
 // a clock that crosses its wrap, a disk that stops answering, and hostile tables (end
 // marks everywhere, a fan-in of chains). No file holds bytes of two recordings; a file
 // called whole is byte for byte its recording; no name or date without evidence.
@@ -440,7 +441,7 @@ TEST_F(RecoveryCasesTest, AClockCrossingItsWrapStaysOneRecording) {
   EXPECT_FALSE(item.named());
   EXPECT_FALSE(item.complete);
   ASSERT_EQ(item.possible.size(), 1u);
-  EXPECT_EQ(list_.records[item.possible[0]].info.size, stream.size());
+  EXPECT_EQ(+list_.records[item.possible[0]].info.size, stream.size());
   std::vector<uint8_t> copied = copyAll()[recoveredId(item)];
   EXPECT_TRUE(copied.size() >= stream.size() &&
               std::equal(stream.begin(), stream.end(), copied.begin()));
