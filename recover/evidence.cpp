@@ -77,6 +77,26 @@ uint32_t fillOf(uint64_t size) {
   return static_cast<uint32_t>((last + PackSize - 1) / PackSize * PackSize);
 }
 
+// A deleted record of a recording: its name as guessed, its size and what it asks of its
+// recording.
+struct DeletedRecording {
+  char name[NodeNameSize];
+  char extension[16];
+  uint64_t size = 0;
+  RecordShape shape;
+};
+
+// False when the record is of no recording (no size, another extension, too large).
+bool deletedRecording(const DeletedRecord& record, DeletedRecording* out) {
+  guessName(record, out->name, out->extension);
+  out->size = readLe64(record.bytes + 104);
+  uint64_t clusters = largeClustersOf(out->size);
+  if (out->size == 0 || clusters > UINT32_MAX || !isRecordingExtension(out->extension))
+    return false;
+  out->shape = {static_cast<uint32_t>(clusters), fillOf(out->size)};
+  return true;
+}
+
 // Name, date and part words of a record, as the tree would name the file: a root file
 // by the tree's rules for recordings (the database's informative name where it lists
 // the part), any other by its stored name.
@@ -168,13 +188,8 @@ struct Best {
 std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
   std::vector<RecordShape> shapes;
   for (const DeletedRecord& record : deleted) {
-    char name[NodeNameSize];
-    char extension[16];
-    guessName(record, name, extension);
-    uint64_t size = readLe64(record.bytes + 104);
-    uint64_t clusters = largeClustersOf(size);
-    if (size == 0 || clusters > UINT32_MAX || !isRecordingExtension(extension)) continue;
-    shapes.push_back({static_cast<uint32_t>(clusters), fillOf(size)});
+    DeletedRecording recording;
+    if (deletedRecording(record, &recording)) shapes.push_back(recording.shape);
   }
   return shapes;
 }
@@ -184,15 +199,11 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
   std::vector<Facts> facts;
   list->records.clear();
   for (const DeletedRecord& record : deleted) {
-    char name[NodeNameSize];
-    char extension[16];
-    guessName(record, name, extension);
-    uint64_t size = readLe64(record.bytes + 104);
-    if (size == 0 || !isRecordingExtension(extension)) continue;
-    uint64_t clusters = largeClustersOf(size);
-    if (clusters > UINT32_MAX) continue;
-    list->records.push_back(recordOf(record, name, extension, size, databaseEntry(name, size)));
-    facts.push_back({static_cast<uint32_t>(clusters), fillOf(size)});
+    DeletedRecording recording;
+    if (!deletedRecording(record, &recording)) continue;
+    list->records.push_back(recordOf(record, recording.name, recording.extension, recording.size,
+                                     databaseEntry(recording.name, recording.size)));
+    facts.push_back({recording.shape.clusters, recording.shape.fill});
   }
   list->deletedRecords = static_cast<uint32_t>(list->records.size());
   for (const DeletedRecord& record : unlisted) {
