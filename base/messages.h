@@ -1,4 +1,4 @@
-// The message catalogue: every text the user sees, by message index 0 to 220, from
+// The message catalogue: every text the user sees, by message index 0 to 221, from
 // the built-in Russian or English table or from the table loaded from a language file.
 #pragma once
 

@@ -2,7 +2,7 @@
 // text of the program.
 #pragma once
 
-inline constexpr int MessageCount = 262;
+inline constexpr int MessageCount = 263;
 
 extern const char* const englishTexts[MessageCount];
 extern const char* const russianTexts[MessageCount];

@@ -283,4 +283,5 @@ const char* const englishTexts[MessageCount] = {
     "What the image holds:",                                         // 259
     "The image was stopped; making it again goes on from its map.",  // 260
     "Every sector of the disk is in the image.",                     // 261
+    "live",                                                          // 262
 };

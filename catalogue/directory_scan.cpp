@@ -277,6 +277,11 @@ void setPleaseWaitView(const PleaseWaitView* view) {
 int scanDisk() {
   usedUnits = 0;
   gLossTold = false;
+  // What an earlier scan read belongs to its disk: a scan that stops before the
+  // directories leaves none read.
+  gReadDirectories.clear();
+  gDeleted.clear();
+  gRecordClusters.clear();
   if (takeNodeStore() != 0) return -1;
   showWaitCursor(true);
   showPleaseWait();

@@ -103,7 +103,7 @@ void printJson(const RecoveryList& list) {
     nlohmann::ordered_json entry;
     entry["id"] = recoveredId(item);
     entry["name"] = recoveredName(item);
-    entry["kind"] = item.kind == RecoveredLost ? "lost" : "deleted";
+    entry["kind"] = recoveredKindName(item.kind);
     // Fields of the packed record are copied out: json binds references to its values.
     entry["size"] = static_cast<uint64_t>(item.info.size);
     entry["recordSize"] =
@@ -119,7 +119,12 @@ void printJson(const RecoveryList& list) {
     entry["complete"] = item.complete;
     entry["partial"] = item.partial;
     entry["damaged"] = item.damaged;
-    entry["uncertainLinks"] = item.uncertainLinks;
+    entry["uncertainLinks"] = item.undecidedLinks();
+    // The pieces that may follow it, nothing deciding: their ids.
+    nlohmann::ordered_json next = nlohmann::ordered_json::array();
+    for (uint32_t cluster : item.continuations)
+      next.push_back(std::to_string(cluster));
+    entry["continuations"] = next;
     nlohmann::ordered_json gaps;
     gaps["count"] = item.gaps;
     gaps["missingClusters"] = item.missingClusters;

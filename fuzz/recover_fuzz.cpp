@@ -1,12 +1,15 @@
-// The whole recovery: the input edits a small recorder disk whose free clusters hold
-// deleted recordings (clocks from 0, one partly reused), with a lost chain and MME.DB,
-// after a first byte of options. The edits: FAT 1 entries, bytes of the root's records,
-// packs laid anywhere (a whole pack of a clock and mux rate the input gives, or raw
-// bytes), and whole clusters copied over others (stale tails, duplicates). Then the
-// scan, the search, the list as text, the saved search's bytes read back, and the copy
-// of every small item. What the search claims is checked: every item's clusters lie on
-// the disk, no byte of the disk is in two items, a whole item has its record's size,
-// and the saved search reads back as it was.
+// The whole recovery: after a first byte of options, the input edits a small recorder
+// disk: one whose free clusters hold deleted recordings (clocks from 0, one partly
+// reused) with a lost chain and MME.DB, or, when the options ask, the disk of a
+// recorder's history (tests/support/recorder_history) of the seed and policy the next
+// bytes give. The edits: FAT 1 entries, bytes of the root's records, packs laid anywhere
+// (a whole pack of a clock and mux rate the input gives, or raw bytes), and whole
+// clusters copied over others (stale tails, duplicates). Then the scan (or, as the
+// options ask, none), the search, the list as text, the saved search's bytes read back,
+// and the copy of every small item. What the search claims is checked: every item's
+// clusters lie on the disk, no byte of the disk is in two items, a whole item has its
+// record's size, and the saved search reads back as it was; on a history's disk that no
+// edit changed, against its ground truth as well (tests/support/history_check).
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,12 +27,15 @@
 #include "disk/recorder_disk.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/system.h"
-#include "platform/system_posix.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
 #include "recover/saved_search.h"
 #include "settings/settings.h"
+#include "tests/support/history_check.h"
 #include "tests/support/image_recovery.h"
+#include "tests/support/image_streams.h"
+#include "tests/support/memory_drive.h"
+#include "tests/support/recorder_history.h"
 
 namespace {
 
@@ -37,8 +43,11 @@ constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Pack = 2048;
 constexpr uint32_t LargestCopied = 4;  // clusters
 
-std::string gPath;
-std::vector<uint8_t> gImage;  // the whole image, edited in place and put back after each input
+// The fixed disk, and the last history's; the image an input edits, put back after it.
+std::vector<uint8_t> gFixed;
+history::History gHistory;
+int gHistorySeed = -1;
+std::vector<uint8_t>* gImage = &gFixed;
 uint64_t gFat1Offset = 0;
 uint64_t gRootOffset = 0;
 uint32_t gClusters = 0;
@@ -48,49 +57,22 @@ uint64_t gDataOffset = 0;
 std::vector<std::pair<uint64_t, std::vector<uint8_t>>> gUndo;
 
 void put(uint64_t offset, const uint8_t* bytes, size_t size) {
-  if (offset >= gImage.size() || size == 0) return;
-  size = std::min<size_t>(size, gImage.size() - offset);
+  std::vector<uint8_t>& image = *gImage;
+  if (offset >= image.size() || size == 0) return;
+  size = std::min<size_t>(size, image.size() - offset);
   gUndo.emplace_back(offset,
-                     std::vector<uint8_t>(gImage.begin() + offset, gImage.begin() + offset + size));
-  memcpy(gImage.data() + offset, bytes, size);
+                     std::vector<uint8_t>(image.begin() + offset, image.begin() + offset + size));
+  memcpy(image.data() + offset, bytes, size);
 }
 
 void undo() {
   for (auto it = gUndo.rbegin(); it != gUndo.rend(); ++it)
-    memcpy(gImage.data() + it->first, it->second.data(), it->second.size());
+    memcpy(gImage->data() + it->first, it->second.data(), it->second.size());
   gUndo.clear();
 }
 
 uint64_t clusterAt(uint32_t cluster) {
   return gDataOffset + uint64_t{cluster - 1} * Cluster;
-}
-
-// The drive: the image in memory.
-OsHandle (*gOpenDrive)(const char*) = nullptr;
-OsHandle gDrive = NoHandle;
-uint64_t gPosition = 0;
-int (*gSeek)(OsHandle, uint64_t) = nullptr;
-int (*gRead)(OsHandle, void*, uint32_t, uint32_t*) = nullptr;
-
-OsHandle openDrive(const char* path) {
-  gDrive = gOpenDrive(path);
-  gPosition = 0;
-  return gDrive;
-}
-int seekDrive(OsHandle file, uint64_t offset) {
-  if (file != gDrive) return gSeek(file, offset);
-  gPosition = offset;
-  return 0;
-}
-int readDrive(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
-  if (file != gDrive) return gRead(file, buffer, size, done);
-  *done = 0;
-  if (gPosition > gImage.size()) return -1;
-  uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(size, gImage.size() - gPosition));
-  memcpy(buffer, gImage.data() + gPosition, count);
-  gPosition += count;
-  *done = count;
-  return count == size ? 0 : -1;
 }
 
 uint64_t le(const uint8_t* bytes, int count) {
@@ -140,8 +122,8 @@ void applyEdits(const uint8_t* edits, size_t size) {
       uint32_t from = 2 + static_cast<uint32_t>(e[0] % (gClusters - 2));
       uint32_t to = 2 + static_cast<uint32_t>(e[1] % (gClusters - 2));
       uint64_t skip = uint64_t{e[2]} * Pack;
-      std::vector<uint8_t> bytes(gImage.begin() + clusterAt(from) + skip,
-                                 gImage.begin() + clusterAt(from) + Cluster);
+      std::vector<uint8_t> bytes(gImage->begin() + clusterAt(from) + skip,
+                                 gImage->begin() + clusterAt(from) + Cluster);
       put(clusterAt(to) + skip, bytes.data(), bytes.size());
       at += 3;
     }
@@ -204,34 +186,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   image::DiskImage disk(image::Series::Other, geometry);
   disk.addFolder(image::DiskImage::Root, "MEDIA");
   image::RecorderScene scene(disk);
-  std::vector<uint8_t> a = image::packStream(3 * Cluster + 40 * Pack, 0, 1);
-  std::vector<uint8_t> b = image::packStream(2 * Cluster + 7 * Pack + 100, 0, 2);
+  std::vector<uint8_t> a = image::recorderStream(3 * Cluster + 40 * Pack, 0, 1);
+  std::vector<uint8_t> b = image::recorderStream(2 * Cluster + 7 * Pack + 100, 0, 2);
   std::vector<uint8_t> c = image::packStream(4 * Cluster, 0, 3, image::DvdMuxRate, 2);
   std::vector<uint32_t> aClusters = scene.freeStream(a);
   std::vector<uint32_t> bClusters = scene.freeStream(b);
   std::vector<uint32_t> cClusters = scene.freeStream(c);
   scene.liveFile("0000DDDD", {cClusters[1]}, Cluster, 9);
-  scene.liveStream("0000C0DE", image::packStream(Cluster + 3 * Pack, 0, 4),
+  scene.liveStream("0000C0DE", image::recorderStream(Cluster + 3 * Pack, 0, 4),
                    image::Stamp{2010, 1, 1, 1, 0, 0});
   scene.deletedRecord("0000AAAA", "str", a.size(), image::Stamp{2008, 1, 1, 1, 0, 0});
   scene.deletedRecord("0000BBBB", "str", b.size(), image::Stamp{2008, 2, 2, 2, 0, 0});
   scene.deletedRecord("0000CCCC", "str", c.size(), image::Stamp{2008, 3, 3, 3, 0, 0});
   uint32_t lost = disk.allocateChain(2);
   scene.writeStream({lost, lost + 1}, image::packStream(Cluster + 9 * Pack, 0, 5));
-  gPath = (std::filesystem::temp_directory_path() /
-           ("ravelin-fuzz-recover-" + std::to_string(getpid()) + ".img"))
-              .string();
-  if (disk.save(gPath) != 0) abort();
-  atexit([] {
-    std::error_code error;
-    std::filesystem::remove(gPath, error);
-  });
-  FILE* file = fopen(gPath.c_str(), "rb");
-  fseeko(file, 0, SEEK_END);
-  gImage.resize(static_cast<size_t>(ftello(file)));
-  fseeko(file, 0, SEEK_SET);
-  if (fread(gImage.data(), 1, gImage.size(), file) != gImage.size()) abort();
-  fclose(file);
+  gFixed = disk.image();
   gFat1Offset = uint64_t{disk.fat1Start()} * 512;
   gRootOffset = uint64_t{disk.fs1ClusterSector(1)} * 512;
   gDataOffset = uint64_t{disk.fs1ClusterSector(1)} * 512;
@@ -257,6 +226,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   writeSeedsIfAsked(
       "recover",
       {edit({}),
+       // Histories untouched, with the tree and without it.
+       {4, 1, 0, 0, 1},
+       {4, 7, 0, 2, 0},
+       {4, 30, 1, 3, 1},
        // A's second cluster made the end of a chain in use; the root's first 48 bytes zero.
        edit(join({{0},
                   u(aClusters[1], 2),
@@ -282,25 +255,42 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   resetFuzzRun();
   std::string folder = fuzzFolder();
-  posixSetDrives({gPath});
-  gOpenDrive = sys.openDrive;
-  gSeek = sys.seekFile;
-  gRead = sys.readFile;
-  sys.openDrive = openDrive;
-  sys.seekFile = seekDrive;
-  sys.readFile = readDrive;
-  sys.dataRange = allDataRange;
-  useFuzzClock();
-  gDrive = NoHandle;
   uint8_t options = size > 0 ? data[0] : 0;
   settings.nameVariant = options & 1;
   settings.keepPartNumberInFront = (options >> 1) & 1;
-  if (size > 1) applyEdits(data + 1, size - 1);
+  // A history's disk: its seed (2 bytes), its policy and whether the tree is read.
+  bool fromHistory = (options & 4) != 0 && size >= 5;
+  bool withTree = !fromHistory || (data[4] & 1) != 0;
+  size_t edits = fromHistory ? 5 : 1;
+  gImage = &gFixed;
+  if (fromHistory) {
+    int seed = 1 + static_cast<int>(le(data + 1, 2) % 512);
+    int allocation = data[3] % history::AllocationCount;
+    if (seed * history::AllocationCount + allocation != gHistorySeed) {
+      history::makeHistory(static_cast<uint64_t>(seed),
+                           static_cast<history::Allocation>(allocation), &gHistory);
+      gHistorySeed = seed * history::AllocationCount + allocation;
+    }
+    gImage = &gHistory.image;
+  }
+  memdisk::installDrive(gImage);
+  useFuzzClock();
+  if (size > edits) applyEdits(data + edits, size - edits);
+  // Without the tree: a root whose first 48 bytes are zero stops the scan.
+  if (!withTree) {
+    const uint8_t zeros[48] = {};
+    put(gRootOffset, zeros, sizeof zeros);
+  }
   scanDisk();
   RecoveryList list;
   findRecoveries("", &list);
   recoveryTable(list, "\n");
   check(list);
+  // What the history put on its disk, where no edit changed it; options of names the
+  // tree gives (informative names, part numbers moved).
+  if (fromHistory && size == edits && options % 4 == 0 &&
+      history::checkRecoveries(gHistory, list, withTree).any())
+    abort();
   copySmallItems(list, folder);
   resetRecorderDisk();
   undo();

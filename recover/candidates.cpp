@@ -40,56 +40,202 @@ bool profileCluster(uint32_t cluster, const uint8_t* bytes, Candidate* out) {
   if (!readPack(bytes, &header, &ends)) return false;
   *out = Candidate{};
   out->cluster = cluster;
-  out->headFirst = out->headLast = header.scr;
   out->headRate = header.muxRate;
-  // The run being followed: where it started, its first clock and its last pack.
+  // Each pack's clock, for a run that its content ends before its last pack.
+  uint64_t clocks[PacksPerCluster];
+  clocks[0] = header.scr;
+  // The run being followed: where it started, its mux rate, whether a pack may still
+  // join it, and its content.
   uint32_t runStart = 0;
-  uint64_t runFirst = header.scr;
-  uint64_t last = header.scr;
   uint32_t rate = header.muxRate;
-  bool inHead = true;
   bool runOpen = !ends;  // an end code closes the run after its pack
-  uint32_t pack = 1;
-  for (; pack < PacksPerCluster; ++pack) {
+  bool inHead = true;
+  RunContent content;
+  content.start();
+  content.feed(bytes, 0);
+  auto endHead = [&](uint32_t packs) {
+    out->headPacks = static_cast<uint16_t>(packs);
+    out->headFirst = clocks[0];
+    out->headLast = clocks[packs - 1];
+    out->headCut = content.startEvidence();
+    out->startsStream = out->headFirst <= MaxStartClock && content.videoOpens();
+    inHead = false;
+  };
+  for (uint32_t pack = 1; pack < PacksPerCluster; ++pack) {
+    const uint8_t* at = bytes + pack * PackSize;
     bool packEnds = false;
-    bool valid = readPack(bytes + pack * PackSize, &header, &packEnds);
-    if (valid && runOpen && packContinues(last, rate, header.scr, header.muxRate)) {
-      last = header.scr;
-      runOpen = !packEnds;
-      if (inHead) out->headLast = last;
+    bool valid = readPack(at, &header, &packEnds);
+    clocks[pack] = header.scr;
+    if (valid && runOpen && packContinues(clocks[pack - 1], rate, header.scr, header.muxRate)) {
+      RunStep step = content.feed(at, pack);
+      if (step.goesOn) {
+        runOpen = !packEnds;
+        continue;
+      }
+      // Its content does not go on: the run ends where the content still did, and a new
+      // one starts where the step says.
+      if (inHead) endHead(step.lastKept + 1);
+      runStart = step.restartAt;
+      runOpen = step.restartAt == pack && !packEnds;
+      rate = header.muxRate;
+      if (runOpen) {
+        content.start();
+        content.feed(at, pack);
+      }
       continue;
     }
-    // The run ends before this pack.
-    if (inHead) {
-      out->headPacks = static_cast<uint16_t>(pack);
-      inHead = false;
-    }
-    runOpen = valid && !packEnds;
+    // The run ends before this pack; a valid one starts the next.
+    if (inHead) endHead(pack);
     runStart = pack;
-    runFirst = last = header.scr;
     rate = header.muxRate;
-    if (!valid) runOpen = false;
+    runOpen = valid && !packEnds;
+    if (runOpen) {
+      content.start();
+      content.feed(at, pack);
+    }
   }
   if (inHead) {
-    out->headPacks = static_cast<uint16_t>(PacksPerCluster);
-    out->tailStart = 0;
-  } else {
-    // The last run reaches the end when its packs go on to the cluster's last; a run
-    // cut by an invalid last pack does not.
-    bool lastValid = readPack(bytes + (PacksPerCluster - 1) * PackSize, &header, nullptr);
-    if (lastValid && runStart < PacksPerCluster) {
-      out->tailStart = static_cast<uint16_t>(runStart);
-      out->tailFirst = runFirst;
-      out->tailLast = last;
-      out->tailRate = rate;
-    }
+    endHead(PacksPerCluster);
+    // One run throughout, unless the stream's end code closed it in the last pack.
+    if (runOpen) out->tailStart = 0;
+  } else if (runOpen && runStart < PacksPerCluster) {
+    // The last run reaches the end when its packs go on to the cluster's last and no end
+    // code closed it.
+    out->tailStart = static_cast<uint16_t>(runStart);
+    out->tailFirst = clocks[runStart];
+    out->tailLast = clocks[PacksPerCluster - 1];
+    out->tailRate = rate;
   }
   if (out->whole()) {
     out->tailFirst = out->headFirst;
     out->tailLast = out->headLast;
     out->tailRate = out->headRate;
   }
+  if (out->hasTail()) out->tailCut = content.endEvidence();
   return true;
+}
+
+namespace {
+
+// The packed candidate's fields: word 0 the cluster (32 bits), the head's packs - 1 (8),
+// whole (the head is the cluster's one run), with the rest beside, starts a stream (1
+// each), the audio kinds of the head's start and the tail's end (2 each), the video
+// format (7), the head's audio stamp (6), the head's video place's low bits (4); word 1
+// the head's first clock (42), the audio offsets of the head's start and the tail's end
+// (11 each); word 2 the span to the head's last clock in units of SpanUnit ticks (20),
+// the audio CRCs of the head and the tail (16 each), the tail's audio stamp (6), the
+// head's video place's high bit and the tail's (5). A cluster that two streams share,
+// whose span is longer, whose rest could not be read, or of a mux rate other than the
+// first one met keeps the rest beside.
+constexpr uint64_t Bit = 1;
+constexpr uint64_t SpanUnit = 256;
+constexpr uint64_t MaxSpan = ((Bit << 20) - 1) * SpanUnit;
+constexpr uint32_t OffsetBits = 11;
+constexpr int WholeBit = 40, BesideBit = 41, StartsBit = 42;
+
+uint64_t field(uint64_t word, int at, int bits) {
+  return (word >> at) & ((Bit << bits) - 1);
+}
+
+}  // namespace
+
+void CandidateList::reserve(size_t count) {
+  packed_.reserve(count);
+}
+
+void CandidateList::add(const Candidate& c) {
+  if (empty() && tails_.empty()) rate_ = c.headRate;
+  uint64_t span = clockDelta(c.headFirst, c.headLast);
+  bool beside = (c.hasTail() && !c.whole()) || span > MaxSpan || c.damaged || c.headRate != rate_ ||
+                c.headCut.audio.offset >= (1u << OffsetBits) ||
+                c.tailCut.audio.offset >= (1u << OffsetBits);
+  // The tail's end is kept here only for a cluster of one run.
+  CutEvidence tail = c.whole() && !beside ? c.tailCut : CutEvidence{};
+  const CutAudio& head = c.headCut.audio;
+  uint64_t headPlace = c.headCut.videoPlace;
+  Packed p;
+  p.word[0] = uint64_t{c.cluster} | uint64_t{static_cast<uint8_t>(c.headPacks - 1)} << 32 |
+              uint64_t{c.whole() && !beside} << WholeBit | uint64_t{beside} << BesideBit |
+              uint64_t{c.startsStream} << StartsBit | uint64_t{head.kind} << 43 |
+              uint64_t{tail.audio.kind} << 45 | uint64_t{c.headCut.videoFormat} << 47 |
+              uint64_t{head.pts} << 54 | (headPlace & 0xF) << 60;
+  p.word[1] =
+      (c.headFirst & ClockMask) | uint64_t{head.offset} << 42 | uint64_t{tail.audio.offset} << 53;
+  p.word[2] = (beside ? 0 : (span + SpanUnit / 2) / SpanUnit) | uint64_t{head.crc} << 20 |
+              uint64_t{tail.audio.crc} << 36 | uint64_t{tail.audio.pts} << 52 |
+              (headPlace >> 4) << 58 | uint64_t{tail.videoPlace} << 59;
+  packed_.push_back(p);
+  if (beside) {
+    tails_.push_back({c.cluster, c.tailStart, c.headRate, c.tailRate, c.damaged, c.headLast,
+                      c.tailFirst, c.tailLast, c.headCut, c.tailCut});
+  }
+}
+
+Candidate CandidateList::operator[](size_t index) const {
+  const Packed& p = packed_[index];
+  Candidate c;
+  c.cluster = static_cast<uint32_t>(p.word[0]);
+  c.headPacks = static_cast<uint16_t>(field(p.word[0], 32, 8) + 1);
+  bool whole = field(p.word[0], WholeBit, 1) != 0;
+  c.startsStream = field(p.word[0], StartsBit, 1) != 0;
+  c.headFirst = p.word[1] & ClockMask;
+  if (field(p.word[0], BesideBit, 1) != 0) {
+    auto it = std::lower_bound(tails_.begin(), tails_.end(), c.cluster,
+                               [](const Tail& t, uint32_t cluster) { return t.cluster < cluster; });
+    c.tailStart = it->tailStart;
+    c.headRate = it->headRate;
+    c.tailRate = it->tailRate;
+    c.damaged = it->damaged;
+    c.headLast = it->headLast;
+    c.tailFirst = it->tailFirst;
+    c.tailLast = it->tailLast;
+    c.headCut = it->headCut;
+    c.tailCut = it->tailCut;
+    return c;
+  }
+  c.headRate = rate_;
+  CutAudio& head = c.headCut.audio;
+  head.kind = static_cast<CutAudioKind>(field(p.word[0], 43, 2));
+  head.pts = static_cast<uint8_t>(field(p.word[0], 54, 6));
+  head.offset = static_cast<uint16_t>(field(p.word[1], 42, OffsetBits));
+  head.crc = static_cast<uint16_t>(field(p.word[2], 20, 16));
+  c.headCut.videoFormat = static_cast<uint8_t>(field(p.word[0], 47, 7));
+  c.headCut.videoPlace =
+      static_cast<uint8_t>(field(p.word[0], 60, 4) | field(p.word[2], 58, 1) << 4);
+  c.headLast = clockAdd(c.headFirst, field(p.word[2], 0, 20) * SpanUnit);
+  if (whole) {
+    c.tailStart = 0;
+    c.tailRate = c.headRate;
+    c.tailFirst = c.headFirst;
+    c.tailLast = c.headLast;
+    c.tailCut.videoFormat = c.headCut.videoFormat;
+    c.tailCut.videoPlace = static_cast<uint8_t>(field(p.word[2], 59, 5));
+    CutAudio& tail = c.tailCut.audio;
+    tail.kind = static_cast<CutAudioKind>(field(p.word[0], 45, 2));
+    tail.offset = static_cast<uint16_t>(field(p.word[1], 53, OffsetBits));
+    tail.crc = static_cast<uint16_t>(field(p.word[2], 36, 16));
+    tail.pts = static_cast<uint8_t>(field(p.word[2], 52, 6));
+  }
+  return c;
+}
+
+void CandidateList::sortByClock() {
+  std::sort(packed_.begin(), packed_.end(), [](const Packed& a, const Packed& b) {
+    uint64_t x = a.word[1] & ClockMask;
+    uint64_t y = b.word[1] & ClockMask;
+    return x != y ? x < y : static_cast<uint32_t>(a.word[0]) < static_cast<uint32_t>(b.word[0]);
+  });
+}
+
+size_t CandidateList::firstAtClock(uint64_t clock) const {
+  auto it = std::lower_bound(
+      packed_.begin(), packed_.end(), clock,
+      [](const Packed& p, uint64_t value) { return (p.word[1] & ClockMask) < value; });
+  return static_cast<size_t>(it - packed_.begin());
+}
+
+size_t CandidateList::bytes() const {
+  return packed_.capacity() * sizeof(Packed) + tails_.capacity() * sizeof(Tail);
 }
 
 bool ImageData::hole(uint64_t offset, uint32_t size) {
@@ -112,6 +258,7 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
     scan->aborted = true;
     return;
   }
+  scan->candidates.reserve(total);
   openSingleProgress(total, progressText);
   DeadRun dead;
   ImageData data;
@@ -142,14 +289,16 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
           read += LargeClusterSize - PackSize;
           profileCluster(cluster, bytes, &candidate);
           if (rest != 0) {
-            // Only the first pack is known: the cluster ends every run there.
+            // Only the first pack is known: the cluster ends every run there, and what
+            // its content says is not had.
             scan->unreadable += 1;
             candidate.headPacks = 1;
             candidate.headLast = candidate.headFirst;
             candidate.tailStart = Candidate::NoTail;
+            candidate.headCut = CutEvidence{};
             candidate.damaged = true;
           }
-          scan->candidates.push_back(candidate);
+          scan->candidates.add(candidate);
         }
       }
     }
@@ -163,5 +312,4 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
   if (!scan->aborted && !scan->stopped) markFileFinished();
   closeSingleProgress();
   freePages(bytes);
-  scan->candidates.shrink_to_fit();
 }

@@ -1,7 +1,7 @@
 #include "recover/clock_chains.h"
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
 
 #include "base/progress.h"
 #include "disk/recorder_disk.h"
@@ -11,108 +11,33 @@ namespace {
 
 constexpr uint64_t PacksPerCluster = LargeClusterSize / PackSize;
 
-// The places of a sorted list not yet taken: find(p) is the first one at or after p.
-struct FreePlaces {
-  std::vector<uint32_t> parent;
-  explicit FreePlaces(size_t count) : parent(count + 1) {
-    std::iota(parent.begin(), parent.end(), 0u);
-  }
-  uint32_t find(uint32_t place) {
-    uint32_t root = place;
-    while (parent[root] != root)
-      root = parent[root];
-    while (parent[place] != root) {
-      uint32_t up = parent[place];
-      parent[place] = root;
-      place = up;
-    }
-    return root;
-  }
-  void take(uint32_t place) { parent[place] = place + 1; }
-};
-
 uint64_t directLimit(const Candidate& a) {
   return std::min(MaxPackStep, clusterTicks(a) / 2);
 }
 
-// The heads by their first clock, then cluster, with the open ones found fast.
-class ClockIndex {
+// Counts of a candidate: the heads proven for its tail and the tails proven for its head
+// (none, one, more); the heads still possible for its tail and the tails for its head,
+// directly (up to MaxOptions) and across a gap (none, one, more).
+class Counts {
  public:
-  explicit ClockIndex(const std::vector<Candidate>& candidates)
-      : candidates_(candidates),
-        order_(candidates.size()),
-        place_(candidates.size()),
-        open_(candidates.size()) {
-    std::iota(order_.begin(), order_.end(), 0u);
-    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-      const Candidate& x = candidates[a];
-      const Candidate& y = candidates[b];
-      return x.headFirst != y.headFirst ? x.headFirst < y.headFirst : x.cluster < y.cluster;
-    });
-    for (uint32_t i = 0; i < order_.size(); ++i)
-      place_[order_[i]] = i;
-  }
-
-  void take(uint32_t candidate) { open_.take(place_[candidate]); }
-
-  // Of the open heads other than a's own with a first clock from lo to hi (round the
-  // clock's circle): the earliest clock, of that clock the nearest forward from a's
-  // cluster on the disk (else the lowest); another tells whether a second one lies in
-  // the range.
-  uint32_t best(uint32_t a, uint64_t lo, uint64_t hi, bool* another) {
-    *another = false;
-    uint32_t chosen = NoLink;
-    auto scan = [&](uint64_t from, uint64_t to) {
-      uint32_t first = openAfter(lowerBound(from, 0), a);
-      if (first >= order_.size() || candidates_[order_[first]].headFirst > to) return;
-      if (chosen != NoLink) {
-        *another = true;
-        return;
-      }
-      chosen = nearestOfClock(a, first);
-      uint32_t second = chosen == order_[first] ? openAfter(first + 1, a) : first;
-      if (second < order_.size() && candidates_[order_[second]].headFirst <= to) *another = true;
-    };
-    if (lo <= hi) {
-      scan(lo, hi);
-    } else {
-      scan(lo, ClockWrap - 1);
-      if (!*another) scan(0, hi);
-    }
-    return chosen;
+  enum Slot {
+    TailProven = 0,
+    HeadProven = 2,
+    TailGap = 4,
+    HeadGap = 6,
+    TailDirect = 8,
+    HeadDirect = 12,
+  };
+  explicit Counts(size_t count) : bits_(count, 0) {}
+  uint32_t get(size_t i, Slot slot) const { return (bits_[i] >> slot) & (wide(slot) ? 15u : 3u); }
+  void add(size_t i, Slot slot) {
+    if (get(i, slot) < (wide(slot) ? MaxOptions : 2u))
+      bits_[i] = static_cast<uint16_t>(bits_[i] + (1u << slot));
   }
 
  private:
-  uint32_t lowerBound(uint64_t clock, uint32_t cluster) const {
-    auto it = std::lower_bound(order_.begin(), order_.end(), 0u, [&](uint32_t b, uint32_t) {
-      const Candidate& y = candidates_[b];
-      return y.headFirst != clock ? y.headFirst < clock : y.cluster < cluster;
-    });
-    return static_cast<uint32_t>(it - order_.begin());
-  }
-
-  // The first open place at or after place whose candidate is not a.
-  uint32_t openAfter(uint32_t place, uint32_t a) {
-    place = open_.find(place);
-    while (place < order_.size() && order_[place] == a)
-      place = open_.find(place + 1);
-    return place;
-  }
-
-  // Of the open heads with the clock of the one at place, the first whose cluster lies
-  // after a's on the disk, or else the lowest.
-  uint32_t nearestOfClock(uint32_t a, uint32_t place) {
-    uint64_t clock = candidates_[order_[place]].headFirst;
-    uint32_t forward = openAfter(lowerBound(clock, candidates_[a].cluster + 1), a);
-    if (forward < order_.size() && candidates_[order_[forward]].headFirst == clock)
-      return order_[forward];
-    return order_[place];
-  }
-
-  const std::vector<Candidate>& candidates_;
-  std::vector<uint32_t> order_;
-  std::vector<uint32_t> place_;
-  FreePlaces open_;
+  static bool wide(Slot slot) { return slot >= TailDirect; }
+  std::vector<uint16_t> bits_;
 };
 
 }  // namespace
@@ -123,7 +48,7 @@ uint64_t clusterTicks(const Candidate& a) {
 
 int continuation(const Candidate& a, const Candidate& b, uint64_t* ticks) {
   *ticks = 0;
-  if (!a.hasTail() || a.damaged || a.tailRate != b.headRate) return -1;
+  if (!a.hasTail() || a.damaged || a.tailRate == 0 || a.tailRate != b.headRate) return -1;
   uint64_t step = clockDelta(a.tailLast, b.headFirst);
   *ticks = step;
   if (step < minPackStep(a.tailRate)) return -1;
@@ -146,36 +71,58 @@ const LinkGap* gapAfter(const ClockLinks& links, uint32_t from) {
 
 namespace {
 
-// The links as they are made, in three passes over the candidates (see the header).
 class Linker {
  public:
-  Linker(const std::vector<Candidate>& candidates, const char* progressText)
+  Linker(CandidateList& candidates, const char* progressText)
       : candidates_(candidates),
         count_(static_cast<uint32_t>(candidates.size())),
-        index_(candidates),
-        progressText_(progressText) {
-    links_.next.assign(count_, NoLink);
-    links_.taken.assign(count_, false);
-    links_.uncertain.assign(count_, false);
-    previous_.assign(count_, NoLink);
-    kind_.assign(count_, LinkedNot);
-    directFits_.assign(count_, 0);
-  }
+        counts_(candidates.size()),
+        progressText_(progressText) {}
 
   ClockLinks run() {
-    if (progressText_) openSingleProgress(4 * count_, progressText_);
+    candidates_.sortByClock();
+    links_.next.assign(count_, NoLink);
+    links_.taken.assign(count_, false);
+    proven_.assign(count_, false);
+    linked_.assign(count_, false);
+    if (progressText_) openSingleProgress(7 * count_, progressText_);
     for (uint32_t a = 0; a < count_ && step(); ++a)
-      countDirectFits(a);
+      countProven(a);
     for (uint32_t a = 0; a < count_ && step(); ++a)
-      linkInWindow(a);
+      linkProven(a);
     for (uint32_t a = 0; a < count_ && step(); ++a)
-      linkAcrossGap(a);
+      countDirect(a);
     for (uint32_t a = 0; a < count_ && step(); ++a)
-      linkByClock(a);
-    for (uint32_t a = 0; a < count_; ++a)
-      markWindowLinksThatCouldDiffer(a);
+      linkDirect(a);
+    // The heads still open, by their clusters, for the gaps.
+    for (uint32_t b = 0; b < count_; ++b) {
+      if (!links_.taken[b]) openHeads_.push_back({candidates_.cluster(b), b});
+    }
+    std::sort(openHeads_.begin(), openHeads_.end());
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      countGaps(a);
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      linkGap(a);
+    for (uint32_t a = 0; a < count_ && step(); ++a)
+      listContinuations(a);
+    openHeads_ = std::vector<std::pair<uint32_t, uint32_t>>();
+    if (links_.aborted) {
+      // A search stopped here keeps only what was proven.
+      for (uint32_t a = 0; a < count_; ++a) {
+        if (!proven_[a] && links_.next[a] != NoLink) {
+          links_.taken[links_.next[a]] = false;
+          links_.next[a] = NoLink;
+        }
+      }
+      links_.gaps.clear();
+      links_.possible.clear();
+    }
     std::sort(links_.gaps.begin(), links_.gaps.end(),
               [](const LinkGap& x, const LinkGap& y) { return x.from < y.from; });
+    std::sort(links_.possible.begin(), links_.possible.end(),
+              [](const Continuation& x, const Continuation& y) {
+                return x.tail != y.tail ? x.tail < y.tail : x.head < y.head;
+              });
     if (progressText_) {
       if (!links_.aborted) markFileFinished();
       closeSingleProgress();
@@ -184,175 +131,174 @@ class Linker {
   }
 
  private:
-  enum LinkKind : uint8_t { LinkedNot, LinkedInWindow, LinkedAcrossGap, LinkedByClock };
-
   bool step() {
     if (links_.aborted) return false;
     if (progressText_ && singleClusterWritten(0) < 0) links_.aborted = true;
     return !links_.aborted;
   }
 
-  bool linkable(uint32_t a) const {
-    const Candidate& from = candidates_[a];
-    return from.hasTail() && !from.damaged && links_.next[a] == NoLink;
-  }
-
-  // The window of a tail: the next DiskWindow candidates on the disk.
-  uint32_t windowEnd(uint32_t a) const {
-    return static_cast<uint32_t>(std::min<uint64_t>(count_, uint64_t{a} + 1 + DiskWindow));
-  }
-
-  int fit(uint32_t a, uint32_t b) const {
-    uint64_t ticks = 0;
-    return continuation(candidates_[a], candidates_[b], &ticks);
-  }
-
-  bool roomFor(uint32_t a, uint32_t b, int clusters) const {
-    const Candidate& from = candidates_[a];
-    const Candidate& to = candidates_[b];
-    return to.cluster > from.cluster && to.cluster - from.cluster - 1 >= uint32_t(clusters);
-  }
-
-  // How many heads of its window a tail continues directly, counted before any link.
-  void countDirectFits(uint32_t a) {
-    if (!linkable(a)) return;
-    for (uint32_t b = a + 1; b < windowEnd(a); ++b)
-      directFits_[a] += fit(a, b) == 0;
-  }
-
-  // Whether a tail nearer to b than a (between them on the disk) continues directly
-  // into b and into nothing else of its window: b is that tail's continuation.
-  bool neededByNearer(uint32_t a, uint32_t b) const {
-    for (uint32_t t = a + 1; t < b; ++t) {
-      if (linkable(t) && directFits_[t] == 1 && fit(t, b) == 0) return true;
-    }
-    return false;
-  }
-
-  // Whether an open tail nearer to b than a continues into b, directly or across a gap
-  // that fits between them.
-  bool nearerTailFits(uint32_t a, uint32_t b) const {
-    for (uint32_t t = a + 1; t < b; ++t) {
-      if (!linkable(t)) continue;
-      int k = fit(t, b);
-      if (k == 0 || (k > 0 && roomFor(t, b, k))) return true;
-    }
-    return false;
-  }
-
-  void link(uint32_t a, uint32_t b, LinkKind kind, bool uncertain, int gapClusters) {
-    links_.next[a] = b;
-    links_.taken[b] = true;
-    links_.uncertain[a] = uncertain;
-    previous_[b] = a;
-    kind_[a] = kind;
-    index_.take(b);
-    if (gapClusters > 0) {
-      uint64_t missing = uint64_t(gapClusters) * clusterTicks(candidates_[a]);
-      links_.gaps.push_back({a, static_cast<uint32_t>(gapClusters), missing});
+  // Calls fit(b, verdict) for every head b that may follow the tail of a directly by the
+  // clock.
+  template <typename Fit>
+  void directHeads(uint32_t a, const Candidate& tail, Fit fit) const {
+    if (!tail.hasTail() || tail.damaged || tail.tailRate == 0) return;
+    auto visit = [&](uint64_t from, uint64_t to) {
+      for (size_t b = candidates_.firstAtClock(from); b < count_ && candidates_.headFirst(b) <= to;
+           ++b) {
+        if (b == a) continue;
+        Candidate head = candidates_[b];
+        uint64_t ticks = 0;
+        if (continuation(tail, head, &ticks) != 0) continue;
+        fit(static_cast<uint32_t>(b), cutVerdict(tail.tailCut, head.headCut));
+      }
+    };
+    uint64_t lo = clockAdd(tail.tailLast, minPackStep(tail.tailRate));
+    uint64_t hi = clockAdd(tail.tailLast, directLimit(tail));
+    if (lo <= hi) {
+      visit(lo, hi);
+    } else {
+      visit(lo, ClockWrap - 1);
+      visit(0, hi);
     }
   }
 
-  // 1. In the order of the disk, each tail to the first open head of its window that it
-  //    continues directly, unless a tail nearer to that head continues into it and into
-  //    nothing else.
-  void linkInWindow(uint32_t a) {
-    if (!linkable(a)) return;
-    for (uint32_t b = a + 1; b < windowEnd(a); ++b) {
-      if (links_.taken[b] || fit(a, b) != 0 || neededByNearer(a, b)) continue;
-      link(a, b, LinkedInWindow, false, 0);
+  // Calls fit(b, k) for every open head b that may follow the tail of a across k missing
+  // clusters: by the clock, of a format that agrees, and the k clusters after the tail's
+  // on the disk (openHeads_ by their clusters).
+  template <typename Fit>
+  void gapHeads(uint32_t a, const Candidate& tail, Fit fit) const {
+    if (!tail.hasTail() || tail.damaged || tail.tailRate == 0) return;
+    auto it = std::lower_bound(openHeads_.begin(), openHeads_.end(),
+                               std::pair<uint32_t, uint32_t>{tail.cluster + 2, 0});
+    for (; it != openHeads_.end() && it->first <= tail.cluster + 1 + MaxGapClusters; ++it) {
+      uint32_t b = it->second;
+      if (b == a) continue;
+      Candidate head = candidates_[b];
+      uint64_t ticks = 0;
+      int k = continuation(tail, head, &ticks);
+      if (k <= 0 || head.cluster != tail.cluster + static_cast<uint32_t>(k) + 1) continue;
+      if (formatsDiffer(tail.tailCut.videoFormat, head.headCut.videoFormat)) continue;
+      fit(b, static_cast<uint32_t>(k));
+    }
+  }
+
+  // 1. The heads that the content proves to follow a tail, and the tails proven for each
+  //    head.
+  void countProven(uint32_t a) {
+    Candidate tail = candidates_[a];
+    directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
+      if (verdict != CutProven) return;
+      if (counts_.get(a, Counts::TailProven) == 0) links_.next[a] = b;
+      counts_.add(a, Counts::TailProven);
+      counts_.add(b, Counts::HeadProven);
+    });
+  }
+
+  void linkProven(uint32_t a) {
+    uint32_t b = links_.next[a];
+    if (b == NoLink) return;
+    if (counts_.get(a, Counts::TailProven) == 1 && counts_.get(b, Counts::HeadProven) == 1) {
+      proven_[a] = true;
+      links_.taken[b] = true;
+    } else {
+      links_.next[a] = NoLink;
+    }
+  }
+
+  // 2. For the tails not proven: the heads still possible directly, the heads of proven
+  //    links ruled out; and for each head, the tails still possible directly.
+  void countDirect(uint32_t a) {
+    if (proven_[a]) return;
+    Candidate tail = candidates_[a];
+    directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
+      if (verdict == CutRefuted || links_.taken[b]) return;
+      if (counts_.get(a, Counts::TailDirect) == 0) links_.next[a] = b;
+      counts_.add(a, Counts::TailDirect);
+      counts_.add(b, Counts::HeadDirect);
+    });
+  }
+
+  // A tail and a head that only each other may join directly.
+  void linkDirect(uint32_t a) {
+    if (proven_[a]) return;
+    uint32_t b = links_.next[a];
+    if (b == NoLink) return;
+    if (counts_.get(a, Counts::TailDirect) == 1 && counts_.get(b, Counts::HeadDirect) == 1) {
+      links_.taken[b] = true;
+      linked_[a] = true;
+    } else {
+      links_.next[a] = NoLink;
+    }
+  }
+
+  // 3. For the tails still without a link: the heads possible across a gap, those taken
+  //    ruled out; and for each head, the tails possible across a gap.
+  void countGaps(uint32_t a) {
+    if (proven_[a] || linked_[a]) return;
+    Candidate tail = candidates_[a];
+    bool direct = counts_.get(a, Counts::TailDirect) > 0;
+    gapHeads(a, tail, [&](uint32_t b, uint32_t) {
+      if (!direct && counts_.get(a, Counts::TailGap) == 0) links_.next[a] = b;
+      counts_.add(a, Counts::TailGap);
+      counts_.add(b, Counts::HeadGap);
+    });
+  }
+
+  // A tail that nothing may follow directly and a head that no tail may come before
+  // directly, which only each other may join across a gap.
+  void linkGap(uint32_t a) {
+    if (proven_[a] || linked_[a]) return;
+    uint32_t b = links_.next[a];
+    if (b == NoLink) return;
+    if (counts_.get(a, Counts::TailDirect) != 0 || counts_.get(a, Counts::TailGap) != 1 ||
+        counts_.get(b, Counts::HeadDirect) != 0 || counts_.get(b, Counts::HeadGap) != 1) {
+      links_.next[a] = NoLink;
       return;
     }
+    links_.taken[b] = true;
+    linked_[a] = true;
+    Candidate tail = candidates_[a];
+    uint64_t ticks = 0;
+    int clusters = continuation(tail, candidates_[b], &ticks);
+    uint64_t missing = uint64_t(clusters) * clusterTicks(tail);
+    links_.gaps.push_back({a, static_cast<uint32_t>(clusters), missing});
   }
 
-  // Marks the links of the window that could have been others: a second head of the
-  // window that the tail continues directly is open (the tail could have gone there),
-  // or is taken by a tail that continues this one's head as well, forward on the disk
-  // (the two could change places: both links are marked).
-  void markWindowLinksThatCouldDiffer(uint32_t a) {
-    if (kind_[a] != LinkedInWindow) return;
-    uint32_t chosen = links_.next[a];
-    for (uint32_t b = a + 1; b < windowEnd(a); ++b) {
-      if (b == chosen || fit(a, b) != 0) continue;
-      if (!links_.taken[b]) {
-        links_.uncertain[a] = true;
-        continue;
-      }
-      uint32_t other = previous_[b];
-      if (other == NoLink || candidates_[chosen].cluster <= candidates_[other].cluster ||
-          fit(other, chosen) != 0) {
-        continue;
-      }
-      links_.uncertain[a] = true;
-      links_.uncertain[other] = true;
+  // 4. What may follow a tail left without a link: the heads still possible directly, or
+  //    across a gap where nothing may follow directly, with how many may follow it and
+  //    how many tails may come before each directly.
+  void listContinuations(uint32_t a) {
+    if (proven_[a] || linked_[a]) return;
+    Candidate tail = candidates_[a];
+    uint32_t listed = 0;
+    auto list = [&](uint32_t b) {
+      if (listed++ >= MaxContinuations) return;
+      links_.possible.push_back({a, b, static_cast<uint8_t>(counts_.get(a, Counts::TailDirect)),
+                                 static_cast<uint8_t>(counts_.get(b, Counts::HeadDirect))});
+    };
+    if (counts_.get(a, Counts::TailDirect) > 0) {
+      directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
+        if (verdict != CutRefuted && !links_.taken[b]) list(b);
+      });
+    } else if (counts_.get(a, Counts::TailGap) > 0) {
+      gapHeads(a, tail, [&](uint32_t b, uint32_t) {
+        if (!links_.taken[b]) list(b);
+      });
     }
   }
 
-  // 2. Across a gap: of the tail's window, the one open head that it continues across k
-  //    whole clusters, with at least k clusters between them on the disk, and that no
-  //    nearer tail continues. Two such heads, or another tail before it that continues
-  //    it across a gap: no link. Uncertain when some open head anywhere continues the
-  //    tail directly by its clock.
-  void linkAcrossGap(uint32_t a) {
-    if (!linkable(a)) return;
-    uint32_t chosen = NoLink;
-    int clusters = 0;
-    for (uint32_t b = a + 1; b < windowEnd(a); ++b) {
-      if (links_.taken[b]) continue;
-      int k = fit(a, b);
-      if (k <= 0 || !roomFor(a, b, k) || nearerTailFits(a, b)) continue;
-      if (chosen != NoLink) return;
-      chosen = b;
-      clusters = k;
-    }
-    if (chosen == NoLink || otherTailAcrossGap(a, chosen)) return;
-    bool another = false;
-    bool byClock = index_.best(a, lowDirect(a), highDirect(a), &another) != NoLink;
-    link(a, chosen, LinkedAcrossGap, byClock, clusters);
-  }
-
-  bool otherTailAcrossGap(uint32_t a, uint32_t b) const {
-    uint32_t from = b > DiskWindow ? b - DiskWindow : 0;
-    for (uint32_t t = from; t < b; ++t) {
-      if (t == a || !linkable(t)) continue;
-      int k = fit(t, b);
-      if (k > 0 && roomFor(t, b, k)) return true;
-    }
-    return false;
-  }
-
-  // 3. By the clock: of the heads still open anywhere, the one that continues the tail
-  //    directly (the earliest clock, the nearest cluster forward, the lowest). Uncertain
-  //    when a second one does.
-  void linkByClock(uint32_t a) {
-    if (!linkable(a)) return;
-    bool another = false;
-    uint32_t b = index_.best(a, lowDirect(a), highDirect(a), &another);
-    if (b == NoLink || fit(a, b) != 0) return;
-    link(a, b, LinkedByClock, another, 0);
-  }
-
-  uint64_t lowDirect(uint32_t a) const {
-    const Candidate& from = candidates_[a];
-    return clockAdd(from.tailLast, minPackStep(from.tailRate));
-  }
-  uint64_t highDirect(uint32_t a) const {
-    const Candidate& from = candidates_[a];
-    return clockAdd(from.tailLast, directLimit(from));
-  }
-
-  const std::vector<Candidate>& candidates_;
+  CandidateList& candidates_;
   uint32_t count_;
-  ClockIndex index_;
+  Counts counts_;
   const char* progressText_;
-  std::vector<uint32_t> previous_;  // of each head: the tail that took it
-  std::vector<LinkKind> kind_;      // of each tail: how it was linked
-  std::vector<uint8_t> directFits_;
+  std::vector<bool> proven_;  // of each tail: its link is proven
+  std::vector<bool> linked_;  // of each tail: linked as the only possible
+  std::vector<std::pair<uint32_t, uint32_t>> openHeads_;  // (cluster, candidate), for the gaps
   ClockLinks links_;
 };
 
 }  // namespace
 
-ClockLinks linkCandidates(const std::vector<Candidate>& candidates, const char* progressText) {
+ClockLinks linkCandidates(CandidateList& candidates, const char* progressText) {
   return Linker(candidates, progressText).run();
 }

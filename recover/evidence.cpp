@@ -77,6 +77,26 @@ uint32_t fillOf(uint64_t size) {
   return static_cast<uint32_t>((last + PackSize - 1) / PackSize * PackSize);
 }
 
+// A deleted record of a recording: its name as guessed, its size and what it asks of its
+// recording.
+struct DeletedRecording {
+  char name[NodeNameSize];
+  char extension[16];
+  uint64_t size = 0;
+  RecordShape shape;
+};
+
+// False when the record is of no recording (no size, another extension, too large).
+bool deletedRecording(const DeletedRecord& record, DeletedRecording* out) {
+  guessName(record, out->name, out->extension);
+  out->size = readLe64(record.bytes + 104);
+  uint64_t clusters = largeClustersOf(out->size);
+  if (out->size == 0 || clusters > UINT32_MAX || !isRecordingExtension(out->extension))
+    return false;
+  out->shape = {static_cast<uint32_t>(clusters), fillOf(out->size)};
+  return true;
+}
+
 // Name, date and part words of a record, as the tree would name the file: a root file
 // by the tree's rules for recordings (the database's informative name where it lists
 // the part), any other by its stored name.
@@ -117,25 +137,29 @@ Score scoreOf(const RecoveryRecord& record, const Facts& facts, const RecoveredI
   Score score;
   bool clusters = item.startPack == 0 && item.clusterCount + item.missingClusters == facts.clusters;
   bool fill = item.endFill == facts.fill;
+  bool duration = record.duration > 0 && item.hasClock && durationFits(record.duration, item);
+  bool contradicts = clusters && record.duration > 0 && item.hasClock && !duration;
+  if (duration) score.evidence |= EvidenceDuration;
+  if (record.inDatabase) score.evidence |= EvidenceDatabase;
   if (facts.firstCluster != 0) {
     // A live record names the chain that starts at its first cluster, of its clusters.
     bool first = item.startPack == 0 && item.firstCluster == facts.firstCluster;
-    if (!first) return score;
+    if (!first) return Score{};
     score.points += 8;
     score.evidence |= EvidenceFirstCluster;
     if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
     if (facts.stream && item.hasClock && fill)
       score.points += 4, score.evidence |= EvidenceTailFill;
+    if (duration) score.points += 2;
     score.enough = clusters;
     return score;
   }
-  bool duration = record.duration > 0 && item.hasClock && durationFits(record.duration, item);
-  bool contradicts = clusters && record.duration > 0 && item.hasClock && !duration;
+  // A deleted record names only what starts as a recording starts.
+  if (!item.startsAsRecording) return Score{};
   if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
   if (fill) score.points += 4, score.evidence |= EvidenceTailFill;
-  if (duration) score.points += 2, score.evidence |= EvidenceDuration;
-  if (record.inDatabase) score.evidence |= EvidenceDatabase;
-  score.enough = clusters && (fill || duration) && !contradicts;
+  if (duration) score.points += 2;
+  score.enough = clusters && fill && !contradicts;
   return score;
 }
 
@@ -161,20 +185,25 @@ struct Best {
 
 }  // namespace
 
+std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
+  std::vector<RecordShape> shapes;
+  for (const DeletedRecord& record : deleted) {
+    DeletedRecording recording;
+    if (deletedRecording(record, &recording)) shapes.push_back(recording.shape);
+  }
+  return shapes;
+}
+
 void nameRecoveries(const std::vector<DeletedRecord>& deleted,
                     const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
   std::vector<Facts> facts;
   list->records.clear();
   for (const DeletedRecord& record : deleted) {
-    char name[NodeNameSize];
-    char extension[16];
-    guessName(record, name, extension);
-    uint64_t size = readLe64(record.bytes + 104);
-    if (size == 0 || !isRecordingExtension(extension)) continue;
-    uint64_t clusters = largeClustersOf(size);
-    if (clusters > UINT32_MAX) continue;
-    list->records.push_back(recordOf(record, name, extension, size, databaseEntry(name, size)));
-    facts.push_back({static_cast<uint32_t>(clusters), fillOf(size)});
+    DeletedRecording recording;
+    if (!deletedRecording(record, &recording)) continue;
+    list->records.push_back(recordOf(record, recording.name, recording.extension, recording.size,
+                                     databaseEntry(recording.name, recording.size)));
+    facts.push_back({recording.shape.clusters, recording.shape.fill});
   }
   list->deletedRecords = static_cast<uint32_t>(list->records.size());
   for (const DeletedRecord& record : unlisted) {
@@ -274,6 +303,7 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
       uint64_t size = item.info.size;
       item.name = record.name;
       item.recordSize = record.info.size;
+      if (record.live) item.kind = RecoveredLive;
       item.info = record.info;
       item.info.kind = KindFile;
       item.info.firstCluster = 0;

@@ -8,19 +8,23 @@
 //   tail fill  its stream ends in its last cluster where S does           (4 points)
 //   duration   its clock's span is MME.DB's duration, within 2 s and 2 %  (2 points)
 // A span that misses MME.DB's duration on an item of the record's clusters contradicts
-// the record. Enough to name: the clusters, and the tail fill or the duration, nothing
-// contradicting. A record and an item are paired when each is the other's only best
+// the record. Enough to name: the item starts as a recording starts (recover/candidates:
+// a clock near 0, the video opening with a sequence header), the clusters and the tail
+// fill, nothing contradicting; a piece of another recording of as many clusters and the
+// same rate fits the duration as well, so the duration alone names nothing. A record and
+// an item are paired when each is the other's only best
 // (the highest score, no other of the same score), over all records and all items at
 // once; the pairs made are taken out and the rest looked at again, until no pair is
 // left. Ties never fall to the order of the directory or of the disk: two records that
 // fit two items equally well name neither, and both items list both records. An item
 // without a record lists the records that its clusters or its tail fill fit (at most
 // MaxPossibleRecords). Whole: named, clusters and tail fill fit, the duration too where
-// MME.DB gives it, no gap, no link left to chance (uncertain), no cluster unreadable,
-// and a search that went to its end.
+// MME.DB gives it, no gap, no link cut (uncertain), no cluster unreadable, and a search
+// that went to its end.
 // A live record that the tree does not show (its scan stopped before it) names the
 // chain that starts at its first cluster (8 points) when the chain has its clusters;
-// whole as above, the tail fill asked of streams only.
+// whole as above with MME.DB's duration where it gives one, the tail fill asked of
+// streams only; the item is listed as live.
 #pragma once
 
 #include <vector>
@@ -28,7 +32,12 @@
 #include "catalogue/directory_scan.h"
 #include "recover/recovery_list.h"
 
+#include "recover/record_joins.h"
+
 inline constexpr size_t MaxPossibleRecords = 4;
+
+// The shapes that the deleted records of recordings ask of their recordings.
+std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted);
 
 // Names the items of the list from the deleted records and the live ones the tree does
 // not show (list.records is filled), and sets each item's whole, size and date.

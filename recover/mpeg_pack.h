@@ -32,6 +32,32 @@ bool readPackHeader(const uint8_t* bytes, size_t size, PackHeader* header);
 // tells whether the pack holds the program's end code.
 bool readPack(const uint8_t* pack, PackHeader* header, bool* endsStream);
 
+// A PES packet's payload in a pack: its stream id, for private stream 1 its substream
+// (the payload's first byte, whose header of four bytes AC-3 carries is left out), for
+// AC-3 where the first frame that starts in the packet starts (-1: none starts), and the
+// time stamp (PTS, 90 kHz) of the first frame or picture that starts in it.
+struct PesPayload {
+  uint8_t stream = 0;
+  uint8_t substream = 0;
+  bool stamped = false;
+  uint64_t pts = 0;
+  int32_t firstFrame = -1;
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+};
+inline constexpr uint8_t PrivateStream1 = 0xBD;
+inline constexpr uint32_t MaxPesPerPack = 32;
+
+// The payloads of the audio and video packets of a whole pack (one readPack takes), in
+// their order; the count.
+uint32_t packPayloads(const uint8_t* pack, PesPayload* out);
+
+// Whether a payload is of an audio stream the recovery follows: AC-3 (private stream 1,
+// substreams 80 to 87) or MPEG audio (C0 to DF); and of video (E0 to EF).
+bool isAc3Payload(const PesPayload& payload);
+bool isMpegAudioPayload(const PesPayload& payload);
+bool isVideoPayload(const PesPayload& payload);
+
 // The time one pack takes at the mux rate, in clock ticks.
 uint64_t packTicks(uint32_t muxRate);
 

@@ -18,6 +18,7 @@
 #include "recover/evidence.h"
 #include "recover/lost_chains.h"
 #include "recover/mpeg_pack.h"
+#include "recover/record_joins.h"
 #include "recover/recovery_disk.h"
 
 namespace {
@@ -31,24 +32,40 @@ void addCluster(RecoveredItem& item, uint32_t cluster) {
   item.clusterCount += 1;
 }
 
+// The heads that may follow the tail of a candidate left without a link, as their
+// clusters.
+std::vector<uint32_t> continuationsOf(const CandidateList& candidates, const ClockLinks& links,
+                                      uint32_t tail) {
+  std::vector<uint32_t> clusters;
+  auto it = std::lower_bound(links.possible.begin(), links.possible.end(), tail,
+                             [](const Continuation& c, uint32_t value) { return c.tail < value; });
+  for (; it != links.possible.end() && it->tail == tail; ++it)
+    clusters.push_back(candidates.cluster(it->head));
+  std::sort(clusters.begin(), clusters.end());
+  return clusters;
+}
+
 // The piece that starts at candidate start: at its head (fromTail false) or at the tail
 // of a cluster its stream splits. Follows the links to a cluster whose head ends inside
-// it, or that nothing follows. visited marks the candidates it passes.
-RecoveredItem pieceFrom(const std::vector<Candidate>& candidates, const ClockLinks& links,
-                        uint32_t start, bool fromTail, std::vector<bool>& visited) {
+// it, or that nothing follows (end receives it; NoLink for the former). visited marks the
+// candidates it passes.
+RecoveredItem pieceFrom(const CandidateList& candidates, const ClockLinks& links, uint32_t start,
+                        bool fromTail, std::vector<bool>& visited, uint32_t* end) {
   RecoveredItem item;
   item.kind = RecoveredDeleted;
-  const Candidate& first = candidates[start];
+  const Candidate first = candidates[start];
   item.firstCluster = first.cluster;
   item.startPack = fromTail ? first.tailStart : 0;
+  item.startsAsRecording = !fromTail && first.startsStream;
   item.hasClock = true;
   item.firstClock = fromTail ? first.tailFirst : first.headFirst;
   addCluster(item, first.cluster);
   uint32_t current = start;
+  Candidate at = first;
   bool inTail = fromTail || first.whole();
   if (!fromTail) visited[start] = true;
+  *end = NoLink;
   while (true) {
-    const Candidate& at = candidates[current];
     item.damaged = item.damaged || at.damaged;
     if (!inTail) {
       // The stream ends inside this cluster, where its head does.
@@ -60,6 +77,10 @@ RecoveredItem pieceFrom(const std::vector<Candidate>& candidates, const ClockLin
     if (next == NoLink || (next == start && !fromTail)) {
       item.endFill = LargeClusterSize;
       item.lastClock = at.tailLast;
+      if (next == NoLink) {
+        item.continuations = continuationsOf(candidates, links, current);
+        *end = current;
+      }
       break;
     }
     if (const LinkGap* gap = gapAfter(links, current)) {
@@ -67,41 +88,46 @@ RecoveredItem pieceFrom(const std::vector<Candidate>& candidates, const ClockLin
       item.missingClusters += gap->clusters;
       item.missingTicks += gap->ticks;
     }
-    if (links.uncertain[current]) item.uncertainLinks += 1;
     current = next;
     visited[current] = true;
-    addCluster(item, candidates[current].cluster);
-    inTail = candidates[current].whole();
+    at = candidates[current];
+    addCluster(item, at.cluster);
+    inTail = at.whole();
   }
   item.streamBytes = uint64_t{item.clusterCount - 1} * LargeClusterSize -
                      uint64_t{item.startPack} * PackSize + item.endFill;
   return item;
 }
 
-// The pieces of the linked candidates, by their first cluster and pack.
-void carvePieces(const std::vector<Candidate>& candidates, const ClockLinks& links,
-                 std::vector<RecoveredItem>* items) {
+// The pieces of the linked candidates, joined where the records decide, as items by their
+// first cluster and pack.
+void carvePieces(const CandidateList& candidates, const ClockLinks& links,
+                 const std::vector<RecordShape>& records, std::vector<RecoveredItem>* items) {
   std::vector<bool> visited(candidates.size(), false);
+  std::vector<Piece> pieces;
+  auto add = [&](uint32_t start, bool fromTail, bool circle) {
+    Piece piece;
+    piece.item = pieceFrom(candidates, links, start, fromTail, visited, &piece.tail);
+    piece.head = fromTail || circle ? NoLink : start;
+    const Candidate candidate = candidates[start];
+    // A lone pack header is no recording: a piece of one cluster needs a run of packs.
+    uint32_t packs = fromTail ? candidate.tailPacks() : candidate.headPacks;
+    if (circle) piece.item.uncertainLinks += 1;
+    if (circle || piece.item.clusterCount > 1 || packs > 1) pieces.push_back(std::move(piece));
+  };
   for (uint32_t c = 0; c < candidates.size(); ++c) {
-    const Candidate& candidate = candidates[c];
-    if (!links.taken[c]) {
-      RecoveredItem item = pieceFrom(candidates, links, c, false, visited);
-      // A lone pack header is no recording: a piece of one cluster needs a run of packs.
-      if (item.clusterCount > 1 || candidate.headPacks > 1) items->push_back(std::move(item));
-    }
-    if (candidate.hasTail() && !candidate.whole()) {
-      RecoveredItem item = pieceFrom(candidates, links, c, true, visited);
-      if (item.clusterCount > 1 || candidate.tailPacks() > 1) items->push_back(std::move(item));
-    }
+    const Candidate candidate = candidates[c];
+    if (!links.taken[c]) add(c, false, false);
+    if (candidate.hasTail() && !candidate.whole()) add(c, true, false);
   }
   // Whole clusters whose links close a circle: no head starts them. Each circle once,
-  // from its first cluster on the disk, its first link counted uncertain.
+  // from its first cluster in the order of the clocks, the link back to it cut.
   for (uint32_t c = 0; c < candidates.size(); ++c) {
-    if (visited[c] || !candidates[c].whole() || !links.taken[c]) continue;
-    RecoveredItem item = pieceFrom(candidates, links, c, false, visited);
-    item.uncertainLinks += 1;
-    items->push_back(std::move(item));
+    if (!visited[c] && links.taken[c] && candidates[c].whole()) add(c, false, true);
   }
+  joinByRecords(records, links, &pieces);
+  for (Piece& piece : pieces)
+    items->push_back(std::move(piece.item));
   std::sort(items->begin(), items->end(), [](const RecoveredItem& a, const RecoveredItem& b) {
     return a.firstCluster != b.firstCluster ? a.firstCluster < b.firstCluster
                                             : a.startPack < b.startPack;
@@ -157,6 +183,7 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
     }
     if (stream) {
       item.hasClock = true;
+      item.startsAsRecording = header.scr <= MaxStartClock;
       item.firstClock = header.scr;
       item.lastClock = header.scr;
       // Where the stream ends: the head of its last cluster.
@@ -224,8 +251,8 @@ void findRecoveries(const char* progressText, RecoveryList* list) {
   // What was read is linked and listed even when the search did not end.
   ClockLinks links = linkCandidates(scan.candidates, list->finished() ? progressText : nullptr);
   if (links.aborted) list->aborted = true;
-  carvePieces(scan.candidates, links, &list->items);
-  scan.candidates = std::vector<Candidate>();
+  carvePieces(scan.candidates, links, deletedRecordShapes(records.deleted), &list->items);
+  scan.candidates = CandidateList();
   bool read = list->finished();
   lostItems(lost, progressText, read, list);
   if (!list->finished()) {
@@ -266,6 +293,10 @@ std::string recoveredName(const RecoveredItem& item) {
   return text;
 }
 
+const char* recoveredKindName(RecoveredKind kind) {
+  return kind == RecoveredLost ? "lost" : kind == RecoveredLive ? "live" : "deleted";
+}
+
 std::string clockText(uint64_t clock) {
   uint64_t seconds = clock / ClockRate;
   char text[32];
@@ -283,9 +314,9 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
   }
   std::string text;
   char line[1024];
-  snprintf(line, sizeof line, "%-*s  %-*s  %17s  %17s  %8s  %-17s  %-5s  %4s  %9s  %-7s  %s",
+  snprintf(line, sizeof line, "%-*s  %-*s  %17s  %17s  %8s  %-17s  %-5s  %4s  %9s  %-7s  %-16s  %s",
            static_cast<int>(idWidth), "ID", static_cast<int>(width), "NAME", "FOUND", "RECORD",
-           "CLUSTERS", "STREAM", "WHOLE", "GAPS", "UNCERTAIN", "KIND", "DATE");
+           "CLUSTERS", "STREAM", "WHOLE", "GAPS", "UNCERTAIN", "KIND", "DATE", "POSSIBLE NEXT");
   text += line;
   text += lineEnd;
   for (const RecoveredItem& item : list.items) {
@@ -303,11 +334,16 @@ std::string recoveryTable(const RecoveryList& list, const char* lineEnd) {
     }
     std::string record =
         item.named() ? groupedFigure(list.records[item.record].info.size) : std::string("-");
-    snprintf(line, sizeof line, "%-*s  %s  %17s  %17s  %8u  %-17s  %-5s  %4u  %9u  %-7s  %s",
+    // The pieces that may follow it, by their ids.
+    std::string next;
+    for (uint32_t cluster : item.continuations)
+      next += (next.empty() ? "" : ",") + std::to_string(cluster);
+    if (next.empty()) next = "-";
+    snprintf(line, sizeof line, "%-*s  %s  %17s  %17s  %8u  %-17s  %-5s  %4u  %9u  %-7s  %-16s  %s",
              static_cast<int>(idWidth), recoveredId(item).c_str(), name.c_str(),
              groupedFigure(item.info.size).c_str(), record.c_str(), item.clusterCount,
-             stream.c_str(), item.complete ? "yes" : "no", item.gaps, item.uncertainLinks,
-             item.kind == RecoveredLost ? "lost" : "deleted", date);
+             stream.c_str(), item.complete ? "yes" : "no", item.gaps, item.undecidedLinks(),
+             recoveredKindName(item.kind), date, next.c_str());
     text += line;
     text += lineEnd;
   }

@@ -8,7 +8,9 @@
 //   4. the links between candidates (recover/clock_chains), then the pieces: a piece
 //      starts at a head no tail took, or at the tail of a cluster its stream splits, and
 //      runs through the links to a cluster whose head ends inside it or that nothing
-//      follows; it ends where its stream ends;
+//      follows; it ends where its stream ends. Pieces that may follow one another where
+//      nothing else decided are joined where the deleted records decide
+//      (recover/record_joins); the rest list what may follow them;
 //   5. the lost chains' streams: the first pack of each, the last cluster whole;
 //   6. names and dates for all pieces at once from the evidence (recover/evidence).
 // What was found by a search that the user stopped, or that stopped because the disk
@@ -37,9 +39,13 @@ std::string recoveredId(const RecoveredItem& item);
 int findRecoveredId(const RecoveryList& list, const std::string& id);
 
 // The list of recordings, as text lines (a table: id, name, bytes, the record's, clusters,
-// the stream's first and last time, whole or not, gaps, uncertain links, deleted or lost,
-// the record's date or "undated"), each line ended by lineEnd.
+// the stream's first and last time, whole or not, gaps, undecided links, deleted, lost or
+// live, the record's date or "undated", and the ids of the pieces that may follow it),
+// each line ended by lineEnd.
 std::string recoveryTable(const RecoveryList& list, const char* lineEnd);
+
+// "deleted", "lost" or "live".
+const char* recoveredKindName(RecoveredKind kind);
 
 // A clock as h:mm:ss.
 std::string clockText(uint64_t clock);

@@ -12,6 +12,7 @@
 enum RecoveredKind {
   RecoveredDeleted,  // carved from free clusters
   RecoveredLost,     // a chain in use that no record reaches
+  RecoveredLive,     // the chain of a live record that the tree does not show
 };
 
 // Consecutive clusters of an item.
@@ -54,8 +55,12 @@ struct RecoveredItem {
   uint32_t gaps = 0;             // links across missing clusters
   uint32_t missingClusters = 0;  // clusters the gaps leave out
   uint64_t missingTicks = 0;     // and their time
-  uint32_t uncertainLinks = 0;   // links where another cluster could also have followed
-  bool damaged = false;          // a cluster of it could not be read whole
+  uint32_t uncertainLinks = 0;   // links made that the evidence did not decide (a circle cut)
+  // Where the pieces start that may follow it, nothing deciding between them (at most
+  // MaxContinuations, by their first clusters).
+  std::vector<uint32_t> continuations;
+  bool startsAsRecording = false;  // its first pack starts as a recording's first does
+  bool damaged = false;            // a cluster of it could not be read whole
   // The record that names it (an index of RecoveryList::records), or -1: anonymous;
   // and the record's name, the copy's.
   int32_t record = -1;
@@ -73,6 +78,11 @@ struct RecoveredItem {
   uint64_t packHash = 0;
 
   bool named() const { return record >= 0; }
+  // The links it was left without or that were cut: the pieces that may follow it, and
+  // a circle cut.
+  uint32_t undecidedLinks() const {
+    return uncertainLinks + static_cast<uint32_t>(continuations.size());
+  }
 };
 
 struct RecoveryList {

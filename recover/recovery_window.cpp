@@ -158,9 +158,11 @@ std::string recoveryCell(const RecoveredItem& item, int column) {
     case RecoveryColumnWhole:
       return messageText(item.complete ? 180 : 181);
     case RecoveryColumnUncertain:
-      return groupedFigure(item.uncertainLinks);
+      return groupedFigure(item.undecidedLinks());
     case RecoveryColumnStatus:
-      return messageText(item.kind == RecoveredLost ? 183 : 182);
+      return messageText(item.kind == RecoveredLost   ? 183
+                         : item.kind == RecoveredLive ? RecoveryMessageLive
+                                                      : 182);
   }
   return "";
 }
@@ -192,7 +194,7 @@ int compareRecoveries(const RecoveredItem& a, const RecoveredItem& b, int column
     case RecoveryColumnWhole:
       return order(a.complete, b.complete);
     case RecoveryColumnUncertain:
-      return order(a.uncertainLinks, b.uncertainLinks);
+      return order(a.undecidedLinks(), b.undecidedLinks());
     case RecoveryColumnStatus:
       return order(static_cast<int>(a.kind), static_cast<int>(b.kind));
   }

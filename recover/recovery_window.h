@@ -35,8 +35,8 @@ enum RecoveryColumn {
   RecoveryColumnRecordSize,  // bytes of the deleted record that named it
   RecoveryColumnDuration,    // from the stream's first clock to its last
   RecoveryColumnWhole,       // every cluster its record needs was found
-  RecoveryColumnUncertain,   // links settled between equally good clocks
-  RecoveryColumnStatus,      // deleted or lost, and whether it was copied
+  RecoveryColumnUncertain,   // links left undecided: pieces that may follow it
+  RecoveryColumnStatus,      // deleted, lost or live, and whether it was copied
   RecoveryColumnCount,
 };
 
@@ -60,6 +60,7 @@ enum RecoveryMessage {
   RecoveryMessageFatUnread = 221,     // "FAT 1 sectors unreadable:"
   RecoveryMessageFatAsFree = 222,     // what the search made of them
   RecoveryMessageDiskChanged = 223,   // the saved search is of the disk as it was before
+  RecoveryMessageLive = 262,          // "live": of a live record that the tree does not show
 };
 
 // The search's result, kept for the session: the window opened again shows it without

@@ -17,8 +17,9 @@
 namespace {
 
 constexpr char Magic[8] = {'R', 'V', 'L', 'N', 'R', 'C', 'V', 'R'};
-// 2: the disk's serial number, the directories, MME.DB and the items' packs in the key.
-constexpr uint32_t Version = 2;
+// 3: the disk's serial number, the directories, MME.DB and the items' packs in the key;
+// the items' continuations and the live kind.
+constexpr uint32_t Version = 3;
 // Bounds that no saved search of a real disk reaches: a count past them is a damaged file.
 constexpr uint64_t MaxCount = uint64_t{1} << 28;
 
@@ -177,7 +178,10 @@ std::string searchBytes(const SearchKey& key, const RecoveryList& list) {
     out.u32(item.missingClusters);
     out.u64(item.missingTicks);
     out.u32(item.uncertainLinks);
-    out.u32(item.damaged);
+    out.u64(item.continuations.size());
+    for (uint32_t cluster : item.continuations)
+      out.u32(cluster);
+    out.u32((item.damaged ? 1u : 0u) | (item.startsAsRecording ? 2u : 0u));
     out.u64(static_cast<uint64_t>(static_cast<int64_t>(item.record)));
     out.text(item.name);
     out.u64(item.recordSize);
@@ -244,7 +248,7 @@ SavedSearch readSearchBytes(const SearchKey& key, const std::string& bytes, Reco
   for (uint64_t i = 0; i < items && in.ok(); ++i) {
     RecoveredItem item;
     uint32_t kind = in.u32();
-    if (kind > RecoveredLost) return Damaged;
+    if (kind > RecoveredLive) return Damaged;
     item.kind = static_cast<RecoveredKind>(kind);
     item.firstCluster = in.u32();
     uint32_t startPack = in.u32();
@@ -269,7 +273,12 @@ SavedSearch readSearchBytes(const SearchKey& key, const std::string& bytes, Reco
     item.missingClusters = in.u32();
     item.missingTicks = in.u64();
     item.uncertainLinks = in.u32();
-    item.damaged = in.u32() != 0;
+    uint64_t continuations = in.count(8);
+    for (uint64_t k = 0; k < continuations && in.ok(); ++k)
+      item.continuations.push_back(in.u32());
+    uint32_t flags = in.u32();
+    item.damaged = (flags & 1) != 0;
+    item.startsAsRecording = (flags & 2) != 0;
     item.record = static_cast<int32_t>(static_cast<int64_t>(in.u64()));
     item.name = in.text();
     item.recordSize = in.u64();

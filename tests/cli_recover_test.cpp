@@ -20,9 +20,11 @@
 #include "copy/target_file.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
+#include "recover/run_content.h"
 #include "tests/support/command.h"
 #include "tests/support/drives.h"
 #include "tests/support/image_recovery.h"
+#include "tests/support/image_streams.h"
 
 namespace {
 
@@ -39,14 +41,19 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-// A DVD program stream of seconds of a synthetic picture and tone, made by ffmpeg.
-std::vector<uint8_t> ffmpegStream(const std::string& folder, const std::string& source,
-                                  int seconds) {
-  std::string path = folder + "/" + source + ".mpg";
+// A DVD program stream of seconds of a synthetic picture (a source of lavfi and its
+// options) and a tone of its own, made by ffmpeg: two recordings hold different sound, as
+// two broadcasts do. The audio is the target's AC-3, or what audio gives (as "-acodec mp2
+// -b:a 224k").
+std::vector<uint8_t> ffmpegStream(const std::string& folder, const std::string& source, int seconds,
+                                  int hertz = 440, const std::string& audio = "") {
+  size_t options = source.find('=');
+  std::string path = folder + "/" + source.substr(0, options) + ".mpg";
   CommandResult made = runCommand(
-      "ffmpeg -v error -y -f lavfi -i " + source +
-      "=size=720x576:rate=25 -f lavfi -i sine=frequency=440 -t " + std::to_string(seconds) +
-      " -target pal-dvd -b:v 8000k -minrate 8000k -maxrate 8000k " + path);
+      "ffmpeg -v error -y -f lavfi -i " + source + (options == std::string::npos ? "=" : ":") +
+      "size=720x576:rate=25 -f lavfi -i sine=frequency=" + std::to_string(hertz) + " -t " +
+      std::to_string(seconds) + " -target pal-dvd -b:v 8000k -minrate 8000k -maxrate 8000k " +
+      audio + " " + path);
   EXPECT_EQ(made.status, 0) << made.err;
   return readBytes(path);
 }
@@ -65,7 +72,7 @@ class CliRecoverTest : public ::testing::Test {
     gFolder = makeTestFolder("cli-recover");
     gStreams = image::packStreams();
     gStreams.contiguous = ffmpegStream(gFolder, "testsrc2", 6);
-    gStreams.fragmented = ffmpegStream(gFolder, "cellauto", 4);
+    gStreams.fragmented = ffmpegStream(gFolder, "cellauto=seed=7", 4, 660);
     image::recoveryImage(gStreams, &gLayout).save(gFolder + "/recorder.img");
   }
 
@@ -436,13 +443,13 @@ TEST(RealStreamTest, RealStreamsFromFfmpegKeepOneRunPerCluster) {
   std::vector<uint8_t> stream = ffmpegStream(folder, "testsrc2", 8);
   constexpr size_t Cluster = 524288;
   ASSERT_GT(stream.size(), 3 * Cluster);
-  std::vector<Candidate> candidates;
+  CandidateList candidates;
   auto clusters = static_cast<uint32_t>(stream.size() / Cluster);
   for (uint32_t k = 0; k < clusters; ++k) {
     Candidate made;
     ASSERT_TRUE(profileCluster(100 + 2 * k, stream.data() + k * Cluster, &made));
     EXPECT_TRUE(made.whole()) << "cluster " << k;
-    candidates.push_back(made);
+    candidates.add(made);
   }
   // Laid out every other cluster, the stream is one chain without a gap.
   ClockLinks links = linkCandidates(candidates, nullptr);
@@ -451,6 +458,92 @@ TEST(RealStreamTest, RealStreamsFromFfmpegKeepOneRunPerCluster) {
     EXPECT_EQ(links.next[k], k + 1) << "cluster " << k;
     EXPECT_EQ(gapAfter(links, k), nullptr) << "cluster " << k;
   }
+}
+
+// Two recordings of one encoder, their clocks from 0, cut at the same clock positions: at
+// each recording's own cuts the content never refutes the link, and proves it where the
+// AC-3 frame the cut splits can be checked; into the other recording's next cluster it
+// never proves one. A stream's end (ffmpeg's last audio frame, its padding) ends its last
+// cluster's run with the stream's last pack. With MPEG audio, whose frames carry no CRC,
+// nothing is proven, and nothing of a recording's own is refuted.
+TEST(RealStreamTest, TheContentOfFfmpegsStreamsTellsTwoRecordingsApart) {
+  constexpr size_t Cluster = 524288;
+  struct {
+    const char* what;
+    const char* audio;
+    bool ac3;
+  } const cases[] = {{"AC-3", "", true}, {"MPEG audio", "-acodec mp2 -b:a 224k", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string folder = makeTestFolder("content-ffmpeg");
+    std::vector<uint8_t> a = ffmpegStream(folder, "testsrc2", 6, 440, c.audio);
+    std::vector<uint8_t> b = ffmpegStream(folder, "cellauto=seed=7", 6, 660, c.audio);
+    auto profile = [](const std::vector<uint8_t>& stream, size_t k) {
+      Candidate made;
+      EXPECT_TRUE(profileCluster(static_cast<uint32_t>(k), stream.data() + k * Cluster, &made));
+      return made;
+    };
+    size_t clusters = std::min(a.size(), b.size()) / Cluster;
+    ASSERT_GE(clusters, 5u);
+    uint32_t proven = 0;
+    for (size_t k = 0; k + 1 < clusters; ++k) {
+      SCOPED_TRACE(k);
+      for (const auto* pair : {&a, &b}) {
+        const std::vector<uint8_t>& own = *pair;
+        const std::vector<uint8_t>& other = pair == &a ? b : a;
+        Candidate tail = profile(own, k);
+        CutVerdict verdict = cutVerdict(tail.tailCut, profile(own, k + 1).headCut);
+        bool checkable = tail.tailCut.audio.kind == CutAudioAc3 && tail.tailCut.audio.offset > 0;
+        EXPECT_EQ(verdict, checkable ? CutProven : CutPossible);
+        proven += verdict == CutProven;
+        EXPECT_NE(cutVerdict(tail.tailCut, profile(other, k + 1).headCut), CutProven);
+      }
+    }
+    if (c.ac3) {
+      EXPECT_GT(proven, clusters);
+    } else {
+      EXPECT_EQ(proven, 0u);
+    }
+    for (const auto* stream : {&a, &b}) {
+      size_t last = stream->size() / Cluster;
+      // The last cluster as a disk holds it: zeros after the stream's end.
+      std::vector<uint8_t> bytes(Cluster, 0);
+      std::copy(stream->begin() + last * Cluster, stream->end(), bytes.begin());
+      Candidate end;
+      ASSERT_TRUE(profileCluster(9, bytes.data(), &end));
+      EXPECT_EQ(uint64_t{end.headPacks} * PackSize, stream->size() - last * Cluster);
+    }
+  }
+}
+
+// Two real recordings written cluster by cluster in turn: each link is told by the
+// content, both come back whole, byte for byte, and writing them ends with 0.
+TEST(RealStreamTest, RecordingsWrittenClusterByClusterInTurnAreWhole) {
+  std::string folder = makeTestFolder("interleaved-ffmpeg");
+  std::vector<uint8_t> a = ffmpegStream(folder, "testsrc2", 5, 440);
+  std::vector<uint8_t> b = ffmpegStream(folder, "cellauto=seed=7", 4, 660);
+  image::DiskImage disk(image::Series::Other);
+  disk.addFolder(image::DiskImage::Root, "MEDIA");
+  image::RecorderScene scene(disk);
+  constexpr uint64_t Cluster = 524288;
+  for (size_t k = 0; k * Cluster < std::max(a.size(), b.size()); ++k) {
+    for (const auto* stream : {&a, &b}) {
+      if (k * Cluster >= stream->size()) continue;
+      size_t to = std::min<size_t>(stream->size(), (k + 1) * Cluster);
+      scene.freeCluster(
+          std::vector<uint8_t>(stream->begin() + static_cast<std::ptrdiff_t>(k * Cluster),
+                               stream->begin() + static_cast<std::ptrdiff_t>(to)));
+    }
+  }
+  scene.deletedRecord("0000AAAA", "str", a.size(), image::Stamp{2009, 5, 5, 19, 0, 0});
+  scene.deletedRecord("0000BBBB", "str", b.size(), image::Stamp{2009, 6, 6, 20, 0, 0});
+  ASSERT_EQ(disk.save(folder + "/disk.img"), 0);
+  CommandResult result =
+      runCommand(std::string(RAVELIN_BINARY) + " --config " + folder + "/ravelin.conf --disk " +
+                 folder + "/disk.img recover --to " + folder + "/out");
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_TRUE(readBytes(folder + "/out/AAAA.vro") == a) << result.out;
+  EXPECT_TRUE(readBytes(folder + "/out/BBBB.vro") == b) << result.out;
 }
 
 TEST(PackWriterTest, FfprobeReadsItsStreamsAsMpegProgramStreams) {
@@ -465,6 +558,36 @@ TEST(PackWriterTest, FfprobeReadsItsStreamsAsMpegProgramStreams) {
   CommandResult decoded = runCommand("ffmpeg -v error -i " + path + " -f null -");
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
+}
+
+// The recorder's streams of the test disks: ffprobe finds each quality's picture size and
+// audio, and ffmpeg's own CRC check of AC-3 finds no frame wrong.
+TEST(RecorderStreamTest, FfprobeReadsEveryQualityAndItsAudio) {
+  std::string folder = makeTestFolder("recorder-stream");
+  for (int quality = 0; quality < image::RecorderFormatCount; ++quality) {
+    SCOPED_TRACE(quality);
+    const image::StreamFormat& format = image::recorderFormat(quality);
+    std::string path = folder + "/q" + std::to_string(quality) + ".mpg";
+    writeBytes(path, image::recorderStream(6 * 524288ull, 1234, 9, format, quality % 2 != 0));
+    CommandResult probe = runCommand(
+        "ffprobe -v error -show_entries stream=codec_name,width,height,sample_rate "
+        "-of compact=nokey=1 " +
+        path);
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    std::string video =
+        "stream|mpeg2video|" + std::to_string(format.width) + "|" + std::to_string(format.height);
+    std::string audio =
+        format.audio == image::AudioCodec::Ac3 ? "stream|ac3|48000" : "stream|mp2|48000";
+    EXPECT_NE(probe.out.find(video), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find(audio), std::string::npos) << probe.out;
+    if (format.audio == image::AudioCodec::Ac3) {
+      // The payload is no sound, so the decoder has words for it; none of them is a CRC's.
+      CommandResult checked = runCommand("ffmpeg -v error -err_detect crccheck -i " + path +
+                                         " -map 0:a -f null - 2>&1");
+      EXPECT_EQ(checked.out.find("CRC"), std::string::npos) << checked.out;
+      EXPECT_EQ(checked.out.find("crc"), std::string::npos) << checked.out;
+    }
+  }
 }
 
 }  // namespace

@@ -175,6 +175,26 @@ TEST_F(DirectoryScanTest, DeletedRecordsAreSkippedOnlyWithoutACluster) {
   EXPECT_STREQ(nodeStore.nodes[2].name, "\u00e5KEPT.str");
 }
 
+// What the recovery takes from the last scan (the records it read) is of the disk that
+// scan read: a scan that finds no disk leaves nothing of the one before.
+TEST_F(DirectoryScanTest, AScanThatFindsNoDiskKeepsNoRecordsOfTheDiskBefore) {
+  DiskImage disk(Series::Other);
+  Record gone = fileRecord(Series::Other, "xGONE", 10);
+  gone.bytes[0] = 0x00;
+  gone.bytes[1] = 0xE5;
+  disk.addRecord(DiskImage::Root, gone);
+  disk.addFile(DiskImage::Root, "0000KEPT", "str", 1000);
+  ASSERT_EQ(scan(disk), 0);
+  ASSERT_EQ(deletedRecords().size(), 1u);
+  ASSERT_FALSE(recordFirstClusters().empty());
+  resetRecorderDisk();
+  savePlainDrive(0);
+  EXPECT_NE(scanDisk(), 0);
+  EXPECT_TRUE(deletedRecords().empty());
+  EXPECT_TRUE(recordFirstClusters().empty());
+  EXPECT_FALSE(scannedDirectory(1));
+}
+
 TEST_F(DirectoryScanTest, FaultyRecordsStopTheirDirectory) {
   struct Case {
     const char* what;

@@ -1,7 +1,8 @@
 // Recovery on disks made as a recorder makes them, every recording's clock running from
 // 0: a gap with another deleted recording behind, a short recording made over a longer
 // deleted one, two partly reused recordings in the unlucky order of the directory, forty
-// recordings of one clock side by side, a damaged root and an unreadable FAT 1 sector,
+// recordings of one clock side by side, two recordings written cluster by cluster in
+// turn, a damaged root and an unreadable FAT 1 sector with a live record it hides,
 // a clock that crosses its wrap, a disk that stops answering, and hostile tables (end
 // marks everywhere, a fan-in of chains). No file holds bytes of two recordings; a file
 // called whole is byte for byte its recording; no name or date without evidence.
@@ -22,6 +23,8 @@
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
+#include "tests/support/image_streams.h"
+#include "tests/support/mmedb_builder.h"
 
 namespace {
 
@@ -40,11 +43,15 @@ std::vector<uint8_t> clustersOfStream(const std::vector<uint8_t>& stream,
   return bytes;
 }
 
-// A stream of clusters clusters and packs packs more, the last pack cut by cut bytes.
-std::vector<uint8_t> recording(uint32_t clusters, uint32_t packs, uint64_t seed,
-                               uint32_t packSteps = 1, uint64_t firstClock = 0, uint32_t cut = 0) {
-  return image::packStream(clusters * Cluster + packs * Pack - cut, firstClock, seed,
-                           image::DvdMuxRate, packSteps);
+// A recording as a recorder writes it: clusters clusters and packs packs more, the last
+// pack cut by cut bytes, of the quality's format, its clock from the recorder's small
+// offset (a millisecond for each of the seed's last two digits) or from firstClock.
+constexpr uint64_t NearZero = UINT64_MAX;
+std::vector<uint8_t> recording(uint32_t clusters, uint32_t packs, uint64_t seed, int quality = 0,
+                               uint64_t firstClock = NearZero, uint32_t cut = 0) {
+  if (firstClock == NearZero) firstClock = seed % 100 * ClockRate / 1000;
+  return image::recorderStream(clusters * Cluster + packs * Pack - cut, firstClock, seed,
+                               image::recorderFormat(quality));
 }
 
 class RecoveryCasesTest : public CopyTest {
@@ -170,12 +177,12 @@ TEST_F(RecoveryCasesTest, AGapWithAnotherRecordingBehindMixesNothing) {
   EXPECT_TRUE(copied[recoveredId(*second)] == q);
 }
 
-// A long recording L (of half the rate) was deleted; a short one S was made in its first
+// A long recording L (of a lower rate) was deleted; a short one S was made in its first
 // clusters and deleted too. S's last cluster holds L's stale packs behind S's end: S is
 // whole and dated, and the rest of L stands alone from where its packs start, not whole.
 TEST_F(RecoveryCasesTest, AShortRecordingOverALongerOneEndsWhereItsStreamEnds) {
-  std::vector<uint8_t> longer = recording(8, 0, 3, 2);
-  std::vector<uint8_t> shorter = recording(3, 50, 4, 1, 0, 500);
+  std::vector<uint8_t> longer = recording(8, 0, 3, 1);
+  std::vector<uint8_t> shorter = recording(3, 50, 4, 0, NearZero, 500);
   std::vector<uint32_t> clusters = scene_.freeStream(longer);
   scene_.writeStream({clusters[0], clusters[1], clusters[2], clusters[3]}, shorter);
   image::Stamp longStamp{2007, 6, 1, 18, 0, 0};
@@ -288,46 +295,81 @@ TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
   }
 }
 
-// Two recordings of one clock written at once, their clusters alternating: each comes
-// back in its own clusters and named, but every link could as well have gone to the
-// other's cluster of the same clock, so neither is called whole.
-TEST_F(RecoveryCasesTest, RecordingsWrittenAtOnceAreNotCalledWhole) {
-  std::vector<uint8_t> a = recording(4, 20, 21);
-  std::vector<uint8_t> b = recording(4, 70, 22);
-  std::vector<uint32_t> aClusters;
-  std::vector<uint32_t> bClusters;
-  for (uint32_t k = 0; k < 5; ++k) {
-    aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
-    bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
-  }
-  image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
-  image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
-  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
-  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
-  search();
-  expectNoClusterTwice();
-  const RecoveredItem* first = startingAt(aClusters[0]);
-  const RecoveredItem* second = startingAt(bClusters[0]);
-  ASSERT_TRUE(first && second);
-  EXPECT_EQ(itemClusters(*first), aClusters);
-  EXPECT_EQ(itemClusters(*second), bClusters);
-  expectNamed(*first, a.size(), aStamp);
-  expectNamed(*second, b.size(), bStamp);
-  for (const RecoveredItem* item : {first, second}) {
-    EXPECT_GT(item->uncertainLinks, 0u) << recoveredName(*item);
-    EXPECT_FALSE(item->complete) << recoveredName(*item);
+// Two recordings written cluster by cluster in turn, their clusters alternating, every
+// cut at the same clock position in both. The frame of AC-3 that each cut splits checks
+// only across into the recording's own next cluster; where the cut leaves a frame whole
+// or splits it at its 5/8 point (a quarter of a DVD stream's cuts), the stamp of the
+// frame after the cut tells them apart when their clocks differ by the recorder's small
+// offset, and the rows of the slices the cut splits when their clocks are alike: both
+// come back whole, byte for byte. Streams whose content tells nothing (LPCM) are not
+// decided: the pieces are listed apart with what may follow, and none is whole.
+TEST_F(RecoveryCasesTest, RecordingsWrittenClusterByClusterInTurnComeApart) {
+  struct Case {
+    const char* what;
+    uint64_t secondClock;
+    bool content;
+  } const cases[] = {{"a millisecond apart", ClockRate / 1000, true},
+                     {"one clock", 0, true},
+                     {"nothing tells them apart", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    disk_ = image::DiskImage(image::Series::Other);
+    SetUp();
+    std::vector<uint8_t> a =
+        c.content ? recording(4, 20, 21, 0, 0) : image::packStream(4 * Cluster + 20 * Pack, 0, 21);
+    std::vector<uint8_t> b = c.content ? recording(4, 70, 22, 0, c.secondClock)
+                                       : image::packStream(4 * Cluster + 70 * Pack, 0, 22);
+    std::vector<uint32_t> aClusters;
+    std::vector<uint32_t> bClusters;
+    for (uint32_t k = 0; k < 5; ++k) {
+      aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
+      bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
+    }
+    image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
+    image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
+    scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
+    scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
+    search();
+    expectNoClusterTwice();
+    const RecoveredItem* first = startingAt(aClusters[0]);
+    const RecoveredItem* second = startingAt(bClusters[0]);
+    ASSERT_TRUE(first && second);
+    if (c.content) {
+      EXPECT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
+      EXPECT_EQ(itemClusters(*first), aClusters);
+      EXPECT_EQ(itemClusters(*second), bClusters);
+      expectNamed(*first, a.size(), aStamp);
+      expectNamed(*second, b.size(), bStamp);
+      EXPECT_TRUE(first->complete);
+      EXPECT_TRUE(second->complete);
+      std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+      EXPECT_TRUE(copied[recoveredId(*first)] == a);
+      EXPECT_TRUE(copied[recoveredId(*second)] == b);
+      continue;
+    }
+    for (const RecoveredItem& item : list_.items)
+      EXPECT_FALSE(item.complete) << recoveredName(item);
+    // Each recording's first cluster may go on in either's second.
+    EXPECT_EQ(first->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
+    EXPECT_EQ(second->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
   }
 }
 
 // A root whose first 48 bytes are zero stops the tree, and so does a FAT 1 sector that
 // cannot be read: the search goes on, and the live and the deleted recording come back
-// whole, byte for byte.
+// whole, byte for byte, the live one listed as live. Where MME.DB lists the live one, it
+// is whole with the duration MME.DB gives, and named as the tree names it.
 TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
   struct Damage {
     const char* what;
     bool zeroRoot;
     bool badFatSector;
-  } const damages[] = {{"root", true, false}, {"FAT 1 sector", false, true}, {"both", true, true}};
+    bool database;
+  } const damages[] = {{"root", true, false, false},
+                       {"FAT 1 sector", false, true, false},
+                       {"both", true, true, false},
+                       {"root, MME.DB listing the live recording", true, false, true}};
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
     TearDown();
@@ -337,9 +379,20 @@ TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
     std::vector<uint8_t> gone = recording(2, 90, 22);
     image::Stamp liveStamp{2010, 5, 5, 20, 0, 0};
     image::Stamp goneStamp{2009, 9, 9, 9, 0, 0};
-    std::vector<uint32_t> liveClusters = scene_.liveStream("0000C0DE", live, liveStamp);
+    std::string liveName = mmedb::partName(2, "0000C0DE");
+    std::vector<uint32_t> liveClusters = scene_.liveStream(liveName, live, liveStamp);
     std::vector<uint32_t> goneClusters = scene_.freeStream(gone);
     scene_.deletedRecord("0000AAAA", "str", gone.size(), goneStamp);
+    if (damage.database) {
+      mmedb::Database database;
+      mmedb::Recording concert;
+      concert.title = "Concert";
+      concert.start = {2010, 5, 5, 20, 0, 0};
+      concert.nameTime = {2010, 5, 5, 20, 0};
+      concert.parts = {{liveName, live.size(), image::streamSeconds(live)}};
+      database.recordings = {concert};
+      mmedb::addTo(disk_, database);
+    }
     if (damage.zeroRoot) std::fill_n(disk_.records(image::DiskImage::Root)[0].bytes, 48, 0);
     saveDrive(0, disk_);
     attach(1);
@@ -360,26 +413,38 @@ TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
     ASSERT_TRUE(kept && deleted);
     expectNamed(*kept, live.size(), liveStamp);
     EXPECT_TRUE(kept->complete);
+    EXPECT_EQ(kept->kind, RecoveredLive);
+    EXPECT_EQ(recoveredName(*kept),
+              damage.database ? "1005052000 Concert.vro" : liveName.substr(4) + ".vro");
+    EXPECT_EQ((kept->evidence & EvidenceDuration) != 0, damage.database);
     expectNamed(*deleted, gone.size(), goneStamp);
     EXPECT_TRUE(deleted->complete);
+    EXPECT_EQ(deleted->kind, RecoveredDeleted);
     std::map<std::string, std::vector<uint8_t>> copied = copyAll();
     EXPECT_TRUE(copied[recoveredId(*kept)] == live);
     EXPECT_TRUE(copied[recoveredId(*deleted)] == gone);
   }
 }
 
-// A recording whose clock crosses the wrap of its 33-bit base is one, whole.
+// A stream whose clock crosses the wrap of its 33-bit base is one item. Its clock starts
+// where no recording's does (a recorder's start near 0): no record names it, though its
+// record is the one it may be.
 TEST_F(RecoveryCasesTest, AClockCrossingItsWrapStaysOneRecording) {
   uint64_t start = ClockWrap - 2 * 256 * packTicks(image::DvdMuxRate) - 12345;
-  std::vector<uint8_t> stream = recording(4, 33, 30, 1, start);
+  std::vector<uint8_t> stream = recording(4, 33, 30, 0, start);
   std::vector<uint32_t> clusters = scene_.freeStream(stream);
   scene_.deletedRecord("0000AAAA", "str", stream.size(), image::Stamp{2003, 3, 3, 3, 0, 0});
   search();
   ASSERT_EQ(list_.items.size(), 1u) << recoveryTable(list_, "\n");
   const RecoveredItem& item = list_.items[0];
-  EXPECT_TRUE(item.complete);
   EXPECT_EQ(itemClusters(item), clusters);
-  EXPECT_EQ(copyAll()[recoveredId(item)], stream);
+  EXPECT_FALSE(item.named());
+  EXPECT_FALSE(item.complete);
+  ASSERT_EQ(item.possible.size(), 1u);
+  EXPECT_EQ(+list_.records[item.possible[0]].info.size, stream.size());
+  std::vector<uint8_t> copied = copyAll()[recoveredId(item)];
+  EXPECT_TRUE(copied.size() >= stream.size() &&
+              std::equal(stream.begin(), stream.end(), copied.begin()));
 }
 
 // A disk that stops answering in the middle of the search: the search ends there, says

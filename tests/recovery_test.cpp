@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "base/main_window.h"
@@ -15,6 +16,7 @@
 #include "catalogue/recording_db.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
+#include "recover/ac3_frames.h"
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
 #include "recover/evidence.h"
@@ -96,23 +98,27 @@ Candidate profiled(uint32_t cluster, const std::vector<uint8_t>& bytes) {
   return made;
 }
 
-// The candidates' chains, as their clusters, each from a head that no tail took.
+// The candidates' chains, as their clusters, each from a head that no tail took, in the
+// order of their first clusters.
 std::vector<std::vector<uint32_t>> chainsOf(const std::vector<Candidate>& candidates,
-                                            std::vector<uint32_t>* uncertain = nullptr,
                                             std::vector<uint32_t>* gaps = nullptr) {
-  ClockLinks links = linkCandidates(candidates, nullptr);
-  std::vector<std::vector<uint32_t>> result;
-  for (uint32_t head = 0; head < candidates.size(); ++head) {
+  CandidateList list;
+  for (const Candidate& candidate : candidates)
+    list.add(candidate);
+  ClockLinks links = linkCandidates(list, nullptr);
+  std::vector<std::pair<std::vector<uint32_t>, uint32_t>> chains;
+  for (uint32_t head = 0; head < list.size(); ++head) {
     if (links.taken[head]) continue;
-    result.emplace_back();
-    uint32_t count = 0;
-    uint32_t gapCount = 0;
+    chains.emplace_back();
     for (uint32_t member = head; member != NoLink; member = links.next[member]) {
-      result.back().push_back(candidates[member].cluster);
-      if (links.next[member] != NoLink && links.uncertain[member]) ++count;
-      if (gapAfter(links, member)) ++gapCount;
+      chains.back().first.push_back(list.cluster(member));
+      if (gapAfter(links, member)) ++chains.back().second;
     }
-    if (uncertain) uncertain->push_back(count);
+  }
+  std::sort(chains.begin(), chains.end());
+  std::vector<std::vector<uint32_t>> result;
+  for (const auto& [clusters, gapCount] : chains) {
+    result.push_back(clusters);
     if (gaps) gaps->push_back(gapCount);
   }
   return result;
@@ -178,138 +184,131 @@ TEST(ClusterProfileTest, RunsOfPacksSplitWhereTheStreamBreaks) {
   }
 }
 
-TEST(ClockChainTest, ClustersFollowTheDiskThenTheClock) {
+// A cluster of a recording's stream: cluster k of it, its first clock at(k) and offset
+// later, its cuts carrying what the content of recording tells (0: nothing, as LPCM):
+// the frame of AC-3 that the cut after cluster k splits checks across into cluster k + 1
+// of the same recording, and into no other's.
+Candidate clusterOfRecording(uint32_t cluster, int recording, uint64_t k, uint64_t offset = 0) {
+  Candidate made =
+      profiled(cluster, clusterOf(at(k) + offset, 256, static_cast<uint64_t>(recording)));
+  if (recording == 0) return made;
+  auto tailCrc = [&](uint64_t of) {
+    return static_cast<uint16_t>((recording * 7919 + of * 104729) | 1);
+  };
+  const uint16_t Offset = 100;
+  made.tailCut.audio = {CutAudioAc3, Offset, tailCrc(k), 0};
+  if (k > 0) made.headCut.audio = {CutAudioAc3, Offset, ac3CrcShifted(tailCrc(k - 1), Offset), 0};
+  return made;
+}
+
+TEST(ClockChainTest, ALinkIsMadeOnlyWhereTheEvidenceRulesOutEveryOther) {
+  struct Cluster {
+    uint32_t cluster;
+    int recording;  // whose content it holds (0: none that tells)
+    uint64_t k;     // its place in the recording's stream
+    uint64_t offset = 0;
+  };
   struct Case {
     const char* what;
-    std::vector<std::pair<uint32_t, uint64_t>> clusters;  // on the disk: cluster, first clock
+    std::vector<Cluster> clusters;
     std::vector<std::vector<uint32_t>> chains;
-    std::vector<uint32_t> uncertain;
     std::vector<uint32_t> gaps;
   } const cases[] = {
-      {"one recording in order", {{10, at(0)}, {11, at(1)}, {12, at(2)}}, {{10, 11, 12}}, {0}, {0}},
-      {"scattered backwards: the clock",
-       {{5, at(2)}, {9, at(1)}, {20, at(0)}},
-       {{20, 9, 5}},
-       {0},
-       {0}},
-      // Both start at clock 0 and lie interleaved: each follows the disk, and every link
-      // could as well have gone to the other recording's cluster.
-      {"two recordings of one clock interleaved",
-       {{10, at(0)}, {11, at(0)}, {12, at(1)}, {13, at(1)}, {14, at(2)}, {15, at(2)}},
+      {"one recording in order", {{10, 1, 0}, {11, 1, 1}, {12, 1, 2}}, {{10, 11, 12}}, {0}},
+      {"scattered backwards", {{5, 1, 2}, {9, 1, 1}, {20, 1, 0}}, {{20, 9, 5}}, {0}},
+      // Without content, a cluster that only one tail and one head fit by the clock.
+      {"alone on the disk, nothing to tell", {{10, 0, 0}, {11, 0, 1}}, {{10, 11}}, {0}},
+      // Two recordings of one clock, their clusters alternating: the frames split by the
+      // cuts tell them apart.
+      {"two of one clock interleaved",
+       {{10, 1, 0}, {11, 2, 0}, {12, 1, 1}, {13, 2, 1}, {14, 1, 2}, {15, 2, 2}},
        {{10, 12, 14}, {11, 13, 15}},
-       {2, 2},
        {0, 0}},
-      // P's middle cluster was taken by a newer recording; Q, of the same clock, lies
-      // behind: P goes on across the gap on the disk, Q stays whole.
-      // Q's clusters continue P's by their clocks too, but each goes on from Q's own
-      // cluster before it, which has nowhere else to go: no link is uncertain.
-      {"a gap with another recording behind",
-       {{10, at(0)}, {12, at(2)}, {13, at(3)}, {14, at(0)}, {15, at(1)}, {16, at(2)}, {17, at(3)}},
-       {{10, 12, 13}, {14, 15, 16, 17}},
-       {0, 0},
-       {1, 0}},
-      // P was written around Q, which was deleted later, as was P: P's next cluster
-      // lies behind Q's twenty, at the clock of Q's fourth. Q's fourth goes on from Q's
-      // third, which has no other continuation; P goes on by its clock behind Q.
-      {"a recording written around a longer one",
-       {{10, at(0)},  {11, at(1)},  {12, at(2)},  {13, at(0)},  {14, at(1)},
-        {15, at(2)},  {16, at(3)},  {17, at(4)},  {18, at(5)},  {19, at(6)},
-        {20, at(7)},  {21, at(8)},  {22, at(9)},  {23, at(10)}, {24, at(11)},
-        {25, at(12)}, {26, at(13)}, {27, at(14)}, {28, at(15)}, {29, at(16)},
-        {30, at(17)}, {31, at(18)}, {32, at(19)}, {33, at(3)},  {34, at(4)}},
-       {{10, 11, 12, 33, 34},
-        {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
-       {0, 0},
-       {0, 0}},
-      // The same with a recording of five clusters inside: P's next cluster lies in the
-      // window of Q's third, at the clock of Q's fourth. Either could follow either; the
-      // disk's order decides, and both links that could change places are uncertain.
-      {"a recording written around a shorter one",
-       {{10, at(0)},
-        {11, at(1)},
-        {12, at(2)},
-        {13, at(0)},
-        {14, at(1)},
-        {15, at(2)},
-        {16, at(3)},
-        {17, at(4)},
-        {18, at(3)},
-        {19, at(4)}},
-       {{10, 11, 12, 16, 17}, {13, 14, 15, 18, 19}},
-       {1, 1},
-       {0, 0}},
-      {"a clock that continues nothing",
-       {{10, at(0)}, {11, 5000 * Second}, {12, at(1)}},
-       {{10, 12}, {11}},
-       {0, 0},
-       {0, 0}},
-      {"a jump backwards breaks", {{10, at(5)}, {11, at(0)}}, {{10}, {11}}, {0, 0}, {0, 0}},
-      // Half a cluster's time after the last pack is no step of the stream, and no
-      // whole number of clusters either.
-      {"half a cluster later breaks",
-       {{10, at(0)}, {11, at(1) + 140 * PackTime}},
+      // The same with nothing that tells: every cut could go either way, and the disk's
+      // order is no evidence.
+      {"two of one clock interleaved, nothing to tell",
+       {{10, 0, 0}, {11, 0, 0}, {12, 0, 1}, {13, 0, 1}},
+       {{10}, {11}, {12}, {13}},
+       {0, 0, 0, 0}},
+      // A head that the content proves beats one that only the clock allows.
+      {"proven before possible", {{10, 1, 0}, {11, 0, 1}, {12, 1, 1}}, {{10, 12}, {11}}, {0, 0}},
+      // Two copies of one cluster: both check with the tail, neither is taken.
+      {"a cluster twice", {{10, 1, 0}, {11, 1, 1}, {12, 1, 1}}, {{10}, {11}, {12}}, {0, 0, 0}},
+      // The frame split by the cut of another recording does not check.
+      {"another recording's cluster at the next clock",
+       {{10, 1, 0}, {11, 2, 1}},
        {{10}, {11}},
-       {0, 0},
        {0, 0}},
-      // The next candidate on the disk is taken across a gap, however far it lies.
-      {"a gap to the next candidate on the disk",
-       {{10, at(0)}, {40, at(2)}, {41, at(3)}},
-       {{10, 40, 41}},
-       {0},
-       {1}},
-      // By the clock alone a gap is never bridged: here 17 clusters of another
-      // recording lie between.
-      {"a gap beyond the disk's window stays open",
-       {{10, at(0)},
-        {11, 5000 * Second + at(0)},
-        {12, 5000 * Second + at(1)},
-        {13, 5000 * Second + at(2)},
-        {14, 5000 * Second + at(3)},
-        {15, 5000 * Second + at(4)},
-        {16, 5000 * Second + at(5)},
-        {17, 5000 * Second + at(6)},
-        {18, 5000 * Second + at(7)},
-        {19, 5000 * Second + at(8)},
-        {20, 5000 * Second + at(9)},
-        {21, 5000 * Second + at(10)},
-        {22, 5000 * Second + at(11)},
-        {23, 5000 * Second + at(12)},
-        {24, 5000 * Second + at(13)},
-        {25, 5000 * Second + at(14)},
-        {26, 5000 * Second + at(15)},
-        {27, 5000 * Second + at(16)},
-        {28, at(2)}},
-       {{10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, {28}},
-       {0, 0, 0},
+      // P's second cluster went to a newer recording: the one missing lies between on the
+      // disk. Q of the same clock lies behind and stays whole.
+      {"a gap with another recording behind",
+       {{10, 1, 0}, {12, 1, 2}, {13, 1, 3}, {14, 2, 0}, {15, 2, 1}, {16, 2, 2}, {17, 2, 3}},
+       {{10, 12, 13}, {14, 15, 16, 17}},
+       {1, 0}},
+      // Another recording's cluster k clusters on fits the clock as well, but the clusters
+      // between on the disk are not the k missing: no link.
+      {"a gap into another recording's head",
+       {{10, 1, 0}, {11, 1, 1}, {30, 2, 3}},
+       {{10, 11}, {30}},
+       {0, 0}},
+      // Two heads fit across gaps, each with the clusters between on the disk: neither.
+      {"two heads across gaps",
+       {{10, 0, 0}, {12, 1, 2}, {13, 2, 3}},
+       {{10}, {12}, {13}},
        {0, 0, 0}},
-      // Across the clock's wrap at 2^33 of its base the stream goes on.
-      {"the clock's wrap",
-       {{10, ClockWrap - 256 * PackTime - 5 * PackTime},
-        {11, (ClockWrap - 5 * PackTime) % ClockWrap},
-        {12, 251 * PackTime}},
-       {{10, 11, 12}},
-       {0},
-       {0}},
+      {"a clock that continues nothing",
+       {{10, 1, 0}, {11, 1, 1, 5000 * Second}},
+       {{10}, {11}},
+       {0, 0}},
+      {"a jump backwards breaks", {{10, 0, 5}, {11, 0, 0}}, {{10}, {11}}, {0, 0}},
+      // Half a cluster's time after the last pack is no step of the stream, and no whole
+      // number of clusters either.
+      {"half a cluster later breaks",
+       {{10, 0, 0}, {11, 0, 1, 140 * PackTime}},
+       {{10}, {11}},
+       {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Candidate> candidates;
-    for (const auto& [cluster, clock] : c.clusters)
-      candidates.push_back(profiled(cluster, clusterOf(clock)));
-    std::vector<uint32_t> uncertain;
+    for (const Cluster& cluster : c.clusters)
+      candidates.push_back(
+          clusterOfRecording(cluster.cluster, cluster.recording, cluster.k, cluster.offset));
     std::vector<uint32_t> gaps;
-    EXPECT_EQ(chainsOf(candidates, &uncertain, &gaps), c.chains);
-    EXPECT_EQ(uncertain, c.uncertain);
+    EXPECT_EQ(chainsOf(candidates, &gaps), c.chains);
     EXPECT_EQ(gaps, c.gaps);
   }
+}
+
+TEST(ClockChainTest, AcrossTheClocksWrapTheStreamGoesOn) {
+  std::vector<Candidate> candidates = {
+      profiled(10, clusterOf(ClockWrap - 256 * PackTime - 5 * PackTime)),
+      profiled(11, clusterOf((ClockWrap - 5 * PackTime) % ClockWrap)),
+      profiled(12, clusterOf(251 * PackTime))};
+  EXPECT_EQ(chainsOf(candidates), (std::vector<std::vector<uint32_t>>{{10, 11, 12}}));
+}
+
+// Where nothing decides, the tail is left without a link and lists the heads that may
+// follow it, with how many may follow it and how many tails may come before each.
+TEST(ClockChainTest, WhatMayFollowAnUndecidedTailIsListed) {
+  CandidateList list;
+  for (const auto& [cluster, k] : {std::pair<uint32_t, uint64_t>{10, 0}, {11, 0}, {12, 1}, {13, 1}})
+    list.add(clusterOfRecording(cluster, 0, k));
+  ClockLinks links = linkCandidates(list, nullptr);
+  std::vector<std::tuple<uint32_t, uint32_t, int, int>> possible;
+  for (const Continuation& c : links.possible)
+    possible.emplace_back(list.cluster(c.tail), list.cluster(c.head), c.tailOptions, c.headOptions);
+  std::sort(possible.begin(), possible.end());
+  EXPECT_EQ(possible, (std::vector<std::tuple<uint32_t, uint32_t, int, int>>{
+                          {10, 12, 2, 2}, {10, 13, 2, 2}, {11, 12, 2, 2}, {11, 13, 2, 2}}));
 }
 
 TEST(ClockChainTest, FortyRecordingsOfOneClockSideBySideComeApart) {
   std::vector<Candidate> candidates;
   uint32_t cluster = 100;
-  for (int recording = 0; recording < 40; ++recording) {
-    for (int k = 0; k < 3; ++k)
-      candidates.push_back(profiled(cluster++, clusterOf(at(k), 256, recording)));
+  for (int recording = 1; recording <= 40; ++recording) {
+    for (uint64_t k = 0; k < 3; ++k)
+      candidates.push_back(clusterOfRecording(cluster++, recording, k));
   }
   std::vector<std::vector<uint32_t>> chains = chainsOf(candidates);
   ASSERT_EQ(chains.size(), 40u);

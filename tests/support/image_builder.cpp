@@ -9,6 +9,21 @@
 
 namespace image {
 
+// Where an image is written: a sparse file, or memory.
+class Writer {
+ public:
+  virtual ~Writer() = default;
+  void write(uint64_t offset, const void* data, size_t size) {
+    put(offset, data, size);
+    end_ = std::max(end_, offset + size);
+  }
+  uint64_t end() const { return end_; }
+
+ private:
+  virtual void put(uint64_t offset, const void* data, size_t size) = 0;
+  uint64_t end_ = 0;
+};
+
 namespace {
 
 constexpr uint32_t SectorSize = 512;
@@ -57,25 +72,34 @@ Record dotRecord(Series series, bool twoDots, uint32_t cluster) {
   return record;
 }
 
-class Writer {
+class FileWriter : public Writer {
  public:
-  explicit Writer(const std::string& path)
+  explicit FileWriter(const std::string& path)
       : out_(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc) {}
   bool ok() const { return static_cast<bool>(out_); }
-  void write(uint64_t offset, const void* data, size_t size) {
-    out_.seekp(static_cast<std::streamoff>(offset));
-    out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    end_ = std::max(end_, offset + size);
-  }
-  uint64_t end() const { return end_; }
   bool close() {
     out_.close();
     return !out_.fail();
   }
 
  private:
+  void put(uint64_t offset, const void* data, size_t size) override {
+    out_.seekp(static_cast<std::streamoff>(offset));
+    out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
   std::fstream out_;
-  uint64_t end_ = 0;
+};
+
+class MemoryWriter : public Writer {
+ public:
+  explicit MemoryWriter(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+ private:
+  void put(uint64_t offset, const void* data, size_t size) override {
+    if (bytes_.size() < offset + size) bytes_.resize(static_cast<size_t>(offset + size));
+    memcpy(bytes_.data() + offset, data, size);
+  }
+  std::vector<uint8_t>& bytes_;
 };
 
 }  // namespace
@@ -326,8 +350,28 @@ void DiskImage::patch(uint64_t offset, const std::vector<uint8_t>& bytes) {
 }
 
 int DiskImage::save(const std::string& path) const {
-  Writer out(path);
+  FileWriter out(path);
   if (!out.ok()) return -1;
+  uint64_t size = writeAll(out);
+  if (!out.close()) return -1;
+  std::error_code error;
+  std::filesystem::resize_file(path, size, error);
+  return error ? -1 : 0;
+}
+
+std::vector<uint8_t> DiskImage::image() const {
+  std::vector<uint8_t> bytes;
+  writeOver(bytes);
+  return bytes;
+}
+
+void DiskImage::writeOver(std::vector<uint8_t>& bytes) const {
+  MemoryWriter out(bytes);
+  auto size = static_cast<size_t>(writeAll(out));
+  if (bytes.size() < size) bytes.resize(size);
+}
+
+uint64_t DiskImage::writeAll(Writer& out) const {
   const uint64_t sector = SectorSize;
 
   // Sector 0 and the boot sectors.
@@ -432,14 +476,9 @@ int DiskImage::save(const std::string& path) const {
   for (const auto& [offset, bytes] : patches_)
     out.write(offset, bytes.data(), bytes.size());
 
-  uint64_t end = out.end();
-  if (!out.close()) return -1;
   // The image ends with the data area of FS2 unless a size was given.
-  uint64_t size =
-      imageSize_ ? imageSize_ : std::max<uint64_t>(end, (fs2DataStart() + 8ull * 8) * sector);
-  std::error_code error;
-  std::filesystem::resize_file(path, size, error);
-  return error ? -1 : 0;
+  return imageSize_ ? imageSize_
+                    : std::max<uint64_t>(out.end(), (fs2DataStart() + 8ull * 8) * sector);
 }
 
 int savePlainImage(const std::string& path, uint64_t bytes) {

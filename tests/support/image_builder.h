@@ -72,6 +72,8 @@ uint32_t firstClusterOf(const Record& record);
 
 std::u16string utf16(const std::string& utf8);
 
+class Writer;
+
 class DiskImage {
  public:
   explicit DiskImage(Series series = Series::Other, const Geometry& geometry = Geometry{});
@@ -132,8 +134,15 @@ class DiskImage {
 
   // Writes the image as a sparse file. 0 on success.
   int save(const std::string& path) const;
+  // The image's bytes, in memory; or written over bytes (grown where they are shorter),
+  // which keep what the image does not write.
+  std::vector<uint8_t> image() const;
+  void writeOver(std::vector<uint8_t>& bytes) const;
 
  private:
+  // Writes everything; the image's size.
+  uint64_t writeAll(Writer& out) const;
+
   struct Directory {
     uint32_t cluster = 0;
     std::vector<Record> records;

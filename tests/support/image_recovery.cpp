@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tests/support/image_streams.h"
 #include "tests/support/mmedb_builder.h"
 
 namespace image {
@@ -236,10 +237,10 @@ void RecorderScene::deletedRecord(const std::string& name, const std::string& ex
 
 RecoveryStreams packStreams() {
   RecoveryStreams streams;
-  streams.contiguous = packStream(4 * Cluster + 300 * Pack + 1000, 0, 101);
-  streams.fragmented = packStream(3 * Cluster + 40 * Pack, 0, 102);
-  streams.reused = packStream(6 * Cluster, 90 * Ticks, 103);
-  streams.lost = packStream(3 * Cluster, 400 * Ticks, 104);
+  streams.contiguous = recorderStream(4 * Cluster + 300 * Pack + 1000, 0, 101);
+  streams.fragmented = recorderStream(3 * Cluster + 40 * Pack, Ticks / 25, 102);
+  streams.reused = recorderStream(6 * Cluster, Ticks * 3 / 100, 103);
+  streams.lost = recorderStream(3 * Cluster, 400 * Ticks, 104);
   return streams;
 }
 

@@ -2,10 +2,11 @@
 // the demo and the benchmark: MPEG-2 program streams laid in free clusters under
 // deleted records, fragmented among a live file's clusters, partly reused by a newer
 // file, garbage in free clusters, a lone pack header, and a chain no record reaches.
-// The streams are given (real ones from ffmpeg in the tests) or made by a small pack
-// writer: packs of 2048 bytes, each a pack header and a PES packet of DVD LPCM audio whose
-// samples are the checkable pattern, their clock going on by one pack's time at the mux
-// rate.
+// The streams are given (real ones from ffmpeg in the tests), made as a recorder makes
+// them (tests/support/image_streams), or made by a small pack writer: packs of 2048
+// bytes, each a pack header and a PES packet of DVD LPCM audio whose samples are the
+// checkable pattern, their clock going on by one pack's time at the mux rate. The LPCM
+// of the pack writer carries nothing that tells two streams apart across a cut.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +41,8 @@ struct RecoveryStreams {
   std::vector<uint8_t> lost;        // in use, but no record names its chain
 };
 
-// Four streams of the pack writer. The contiguous and the fragmented one start at the
-// same clock, so that their clocks overlap.
+// Four streams as a recorder writes them. The three deleted ones start within 40 ms of 0,
+// as a recorder's recordings do, so that their clocks overlap; the lost one 400 s in.
 RecoveryStreams packStreams();
 
 // Where the recovery disk put everything, for the tests to check against.
