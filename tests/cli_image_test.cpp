@@ -229,8 +229,9 @@ TEST_F(CliImageTest, InterruptedAtManyPointsAndResumedEndsAsOneRun) {
     CommandResult result = runCommand("sh '" + script + "'");
     std::string status = result.out.substr(result.out.rfind("status=") + 7);
     if (status == "3\n") break;
-    // An interrupted run never says it is done.
-    ASSERT_EQ(status, "1\n") << result.out << result.err;
+    // An interrupted run never says it is done. Stopped before its imaging began (a slow
+    // start under a sanitizer), it ends as SIGTERM ends a program: 128 + 15.
+    ASSERT_TRUE(status == "1\n" || status == "143\n") << result.out << result.err;
     ++stops;
     // Whatever the moment, the map is true of the image.
     std::vector<uint8_t> disk = readBytes(source_);
