@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "gui/app.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/tree_dump.h"
 
@@ -211,8 +213,9 @@ TEST_F(GuiLongWorkTest, SessionThatEndsAnywayDeletesTheFileBeingWritten) {
 }
 
 // A recorder disk served through FUSE whose failed reads take seconds each, as a dying
-// disk behind a USB adapter answers (scripts/test links it as physical drive 8 and sets
-// RAVELIN_TEST_STALL_MS to how long one of its failed reads takes): the main window and
+// disk behind a USB adapter answers (scripts/test links it as physical drive 8, present
+// while stall.on is beside the test drives, and sets RAVELIN_TEST_STALL_MS to how long
+// one of its failed reads takes): the main window and
 // the progress dialog answer every message sent to them while the rescue copy's reads
 // stall, and Esc stops the work at once, the stalled read given up.
 class GuiStallTest : public GuiTest {
@@ -222,6 +225,7 @@ class GuiStallTest : public GuiTest {
     const char* stall = getenv("RAVELIN_TEST_STALL_MS");
     stallMs_ = stall ? atoi(stall) : 0;
     if (stallMs_ <= 0) GTEST_SKIP() << "no disk that stalls (FUSE)";
+    std::ofstream(presentFile()).put('1');
     gProgramThread = GetCurrentThreadId();
     gWhileUp = nullptr;
     // No recorder on drives 0 to 7: the program finds the one on drive 8.
@@ -232,6 +236,11 @@ class GuiStallTest : public GuiTest {
   void TearDown() override {
     if (timer_) KillTimer(nullptr, timer_);
     GuiTest::TearDown();
+    DeleteFileA(presentFile().c_str());
+  }
+  static std::string presentFile() {
+    std::string drive = testDrivePath(0);
+    return drive.substr(0, drive.rfind('\\') + 1) + "stall.on";
   }
 
   int stallMs_ = 0;

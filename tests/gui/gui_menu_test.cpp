@@ -37,6 +37,7 @@
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
+#include "tests/support/image_streams.h"
 #include "tests/support/mmedb_builder.h"
 #include "tests/support/tree_dump.h"
 
@@ -1331,14 +1332,15 @@ const std::vector<std::string> gForeignTitles = {"Кино", "Лето", "Ται
 image::DiskImage foreignRecoveries(std::vector<std::vector<uint8_t>>* streams) {
   constexpr uint64_t Cluster = 524288;
   constexpr uint64_t Pack = 2048;
-  constexpr uint64_t Hour = 3600ull * 27000000;
+  // Each clock starts near 0, as a recording's does, and a little apart from the others.
+  constexpr uint64_t ClockStep = 27000000 / 40;
   image::DiskImage disk(image::Series::Other);
   disk.addFolder(image::DiskImage::Root, "MEDIA");
   image::RecorderScene scene(disk);
   mmedb::Database database;
   for (size_t i = 0; i < gForeignTitles.size(); ++i) {
-    std::vector<uint8_t> stream =
-        image::packStream((2 + i) * Cluster + (30 + 40 * i) * Pack + 1000, i * Hour, 300 + i);
+    std::vector<uint8_t> stream = image::recorderStream(
+        (2 + i) * Cluster + (30 + 40 * i) * Pack + 1000, i * ClockStep, 300 + i);
     scene.freeStream(stream);
     mmedb::Recording recording;
     recording.title = gForeignTitles[i];

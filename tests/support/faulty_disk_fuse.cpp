@@ -2,10 +2,12 @@
 // with reads that fail with EIO wherever they touch one of the given byte ranges, as a
 // disk with bad sectors answers through the kernel, and reads that take MS milliseconds
 // wherever they touch a slow range. With --log every read is written to FILE as a line
-// "OFFSET SIZE" in the order the reads came. For the end-to-end tests of rescue copies
-// and images (Linux only).
+// "OFFSET SIZE" in the order the reads came. With --present-while FILE, disk.img is
+// there only while FILE exists, as a disk that is plugged in and out (the test that
+// needs the disk makes FILE, and no other test finds it). For the end-to-end tests of
+// rescue copies and images (Linux only) and the Windows program's stalled reads.
 //   faulty_disk IMAGE MOUNTPOINT [--eio FIRST-LAST]... [--slow FIRST-LAST:MS]...
-//               [--log FILE] [FUSE OPTION]...
+//               [--log FILE] [--present-while FILE] [FUSE OPTION]...
 // It stays in the background once the mount is in place; fusermount3 -u MOUNTPOINT
 // ends it. Reads bypass the page cache (direct I/O), so every read reaches it with the
 // offset and size the reader asked for.
@@ -42,6 +44,11 @@ uint64_t gSize = 0;
 std::vector<Range> gFailing;
 std::vector<SlowRange> gSlow;
 FILE* gLog = nullptr;
+const char* gPresentWhile = nullptr;
+
+bool diskPresent() {
+  return !gPresentWhile || access(gPresentWhile, F_OK) == 0;
+}
 
 int getattr(const char* path, struct stat* st, fuse_file_info*) {
   memset(st, 0, sizeof *st);
@@ -50,7 +57,7 @@ int getattr(const char* path, struct stat* st, fuse_file_info*) {
     st->st_nlink = 2;
     return 0;
   }
-  if (strcmp(path, DiskPath) != 0) return -ENOENT;
+  if (strcmp(path, DiskPath) != 0 || !diskPresent()) return -ENOENT;
   st->st_mode = S_IFREG | 0444;
   st->st_nlink = 1;
   st->st_size = static_cast<off_t>(gSize);
@@ -62,12 +69,12 @@ int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
   if (strcmp(path, "/") != 0) return -ENOENT;
   fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
   fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-  fill(buffer, DiskPath + 1, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+  if (diskPresent()) fill(buffer, DiskPath + 1, nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
   return 0;
 }
 
 int open(const char* path, fuse_file_info* info) {
-  if (strcmp(path, DiskPath) != 0) return -ENOENT;
+  if (strcmp(path, DiskPath) != 0 || !diskPresent()) return -ENOENT;
   if ((info->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
   info->direct_io = 1;
   return 0;
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr,
             "usage: faulty_disk IMAGE MOUNTPOINT [--eio FIRST-LAST]... [--slow FIRST-LAST:MS]... "
-            "[--log FILE] [FUSE OPTION]...\n");
+            "[--log FILE] [--present-while FILE] [FUSE OPTION]...\n");
     return 2;
   }
   gImage = ::open(argv[1], O_RDONLY | O_CLOEXEC);
@@ -139,10 +146,15 @@ int main(int argc, char** argv) {
         perror(argv[i]);
         return 1;
       }
+    } else if (strcmp(argv[i], "--present-while") == 0 && i + 1 < argc) {
+      gPresentWhile = argv[++i];
     } else {
       fuseArguments.push_back(argv[i]);
     }
   }
+  // The kernel asks again at every lookup, so that the disk comes and goes at once.
+  std::string noCache = "-oentry_timeout=0,negative_timeout=0,attr_timeout=0";
+  if (gPresentWhile) fuseArguments.push_back(noCache.data());
   fuse_operations operations = {};
   operations.getattr = getattr;
   operations.readdir = readdir;
