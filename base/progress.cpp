@@ -13,30 +13,20 @@ namespace {
 // Times and speed are refreshed when more than this many milliseconds have passed.
 constexpr uint32_t RefreshInterval = 1000;
 
+// The arithmetic of one bar; what it shows is its line of the state.
 struct Bar {
-  int id = 0;
-  int percentControl = 0;
-  int elapsedControl = 0;
-  int remainingControl = 0;
+  ProgressLine* line = nullptr;
   bool carriesTitle = false;
   bool active = false;
   bool finished = false;
-  int left = 0;
-  int right = 0;
-  uint32_t total = 0;
-  uint32_t done = 0;
-  double exact = 0;
-  int drawn = 0;
-  double pixelsPerCluster = 0;
-  double permillePerPixel = 0;
   int permilleShown = 0;
 };
 
 struct Progress {
   bool open = false;
-  bool isDouble = false;
   bool abort = false;
   bool askingAbort = false;  // the Abort question is open
+  ProgressState state;
   Bar file;
   Bar job;
   uint32_t fileStart = 0;
@@ -69,41 +59,31 @@ void hideDialog() {
   if (gWork) gWork->end();
 }
 
-void setText(int control, const char* text) {
-  if (gView) gView->setText(control, text);
+void showState() {
+  if (gView && gProgress.open) gView->show(gProgress.state);
 }
 
-void setUpBar(Bar& bar, int id, uint32_t total) {
-  bar.id = id;
+// A bar of total steps starts empty; a bar without steps stays empty.
+void setUpBar(Bar& bar, uint32_t total) {
   bar.active = true;
   bar.finished = false;
-  bar.left = 0;
-  bar.right = 0;
-  if (gView) gView->barExtent(id, &bar.left, &bar.right);
-  bar.exact = bar.left;
-  bar.drawn = bar.left;
   bar.permilleShown = 0;
-  bar.done = 0;
-  bar.total = total;
-  double width = bar.right - bar.left + 1;
-  // A bar without clusters, or without width, stays empty.
-  bar.pixelsPerCluster = total && width > 0 ? width / total : 0;
-  bar.permillePerPixel = width > 0 ? 1000.0 / width : 0;
+  bar.line->done = 0;
+  bar.line->total = total;
+  bar.line->begun += 1;
 }
 
-void advanceBar(Bar& bar, uint32_t clusters) {
-  bar.exact += clusters * bar.pixelsPerCluster;
-  if (bar.exact - bar.drawn > 1) {
-    bar.drawn = static_cast<int>(bar.exact);
-    if (bar.drawn > bar.right) bar.drawn = bar.right;
-    if (gView) gView->fillBar(bar.id, bar.drawn);
-  }
-  double permille = bar.exact * bar.permillePerPixel;
+// The percent follows the bar when it has grown by more than a per mille.
+void advanceBar(Bar& bar, uint32_t steps) {
+  ProgressLine& line = *bar.line;
+  line.done += steps;
+  if (line.total == 0) return;
+  double permille = line.done * 1000.0 / line.total;
   if (permille - bar.permilleShown > 1) {
     bar.permilleShown = static_cast<int>(permille);
     char percent[32];
     snprintf(percent, sizeof percent, "%.1lf", bar.permilleShown / 10.0);
-    setText(bar.percentControl, percent);
+    line.percent = percent;
     if (bar.carriesTitle && mainWindowMinimized()) {
       char title[64];
       snprintf(title, sizeof title, "%s%% Ravelin", percent);
@@ -112,10 +92,10 @@ void advanceBar(Bar& bar, uint32_t clusters) {
   }
 }
 
-void showDuration(int control, double seconds) {
+std::string durationText(double seconds) {
   char text[32];
   formatDuration(seconds, text, sizeof text);
-  setText(control, text);
+  return text;
 }
 
 // Refreshes the times of a bar, and the speed line when asked, at most once a second.
@@ -124,16 +104,17 @@ void updateTimes(const Bar& bar, uint32_t start, uint32_t* lastUpdate, bool with
   if (now - *lastUpdate <= RefreshInterval) return;
   *lastUpdate = now;
   double elapsed = (now - start) * 0.001;
-  showDuration(bar.elapsedControl, elapsed);
-  if (bar.done > 0) showDuration(bar.remainingControl, (bar.total - bar.done) * elapsed / bar.done);
+  ProgressLine& line = *bar.line;
+  line.elapsed = durationText(elapsed);
+  if (line.done > 0) line.remaining = durationText((line.total - line.done) * elapsed / line.done);
   if (!withSpeed) return;
   Progress& p = gProgress;
   double average = elapsed > 0 ? p.bytesSinceStart / elapsed / 1048576.0 : 0;
   if (now != p.speedSample) {
     double current = p.bytesSinceSample / ((now - p.speedSample) * 0.001) / 1048576.0;
-    char line[96];
-    snprintf(line, sizeof line, "%.1lf Mb/s (%.1lf Mb/s)", current, average);
-    setText(ProgressSpeed, line);
+    char speed[96];
+    snprintf(speed, sizeof speed, "%.1lf Mb/s (%.1lf Mb/s)", current, average);
+    p.state.speed = speed;
   }
   p.speedSample = sys.tickCount();
   p.bytesSinceSample = 0;
@@ -142,26 +123,33 @@ void updateTimes(const Bar& bar, uint32_t start, uint32_t* lastUpdate, bool with
 // Releases a bar's drawing state; a bar whose work came out whole shows it complete.
 void finishBar(Bar& bar) {
   if (!bar.active) return;
-  if (bar.finished) setText(bar.percentControl, "100.0");
   bar.active = false;
+  if (!bar.finished) return;
+  bar.line->percent = "100.0";
+  showState();
 }
 
-int openDialog(bool isDouble) {
+// A new dialog shows nothing of the one before.
+void resetState(ProgressKind kind) {
+  Progress& p = gProgress;
+  p.state = ProgressState{};
+  p.state.kind = kind;
+  p.file = Bar{};
+  p.job = Bar{};
+  p.file.line = &p.state.file;
+  p.job.line = &p.state.job;
+}
+
+int openDialog(ProgressKind kind) {
   Progress& p = gProgress;
   setMainControlsEnabled(false);
-  p.isDouble = isDouble;
+  resetState(kind);
   // A later step of a command that was aborted does not run.
   if (gCommandDepth == 0 || !gShown) p.abort = false;
-  p.open = !gView || gView->open(isDouble) == 0;
+  const ProgressLabels labels = {messageText(62), messageText(63), messageText(64)};
+  p.open = !gView || gView->open(kind, labels) == 0;
   if (!p.open) return -1;
   showDialog();
-  setText(ProgressAbortButton, messageText(62));
-  setText(ProgressFileRemainingLabel, messageText(63));
-  setText(ProgressFileElapsedLabel, messageText(64));
-  if (isDouble) {
-    setText(ProgressJobRemainingLabel, messageText(63));
-    setText(ProgressJobElapsedLabel, messageText(64));
-  }
   return 0;
 }
 
@@ -178,17 +166,6 @@ void closeDialog(const Bar& titleBar) {
 bool aborted() {
   if (gView) gView->pumpMessages();
   return gProgress.abort;
-}
-
-void initBarRoles() {
-  Progress& p = gProgress;
-  p.file.percentControl = ProgressFilePercent;
-  p.file.elapsedControl = ProgressFileElapsed;
-  p.file.remainingControl = ProgressFileRemaining;
-  p.job.percentControl = ProgressJobPercent;
-  p.job.elapsedControl = ProgressJobElapsed;
-  p.job.remainingControl = ProgressJobRemaining;
-  p.job.carriesTitle = true;
 }
 
 }  // namespace
@@ -218,12 +195,13 @@ int pumpProgress() {
 void tickProgress() {
   Progress& p = gProgress;
   if (!p.open) return;
-  if (p.isDouble) {
+  if (p.state.kind == ProgressDouble) {
     if (p.file.active) updateTimes(p.file, p.fileStart, &p.fileUpdate, false);
     updateTimes(p.job, p.jobStart, &p.jobUpdate, true);
   } else {
     updateTimes(p.file, p.fileStart, &p.fileUpdate, true);
   }
+  showState();
 }
 
 void beginProgressCommand() {
@@ -238,44 +216,38 @@ void endProgressCommand() {
 
 int openImageProgress() {
   Progress& p = gProgress;
-  setMainControlsEnabled(false);
-  p.isDouble = false;
   p.abort = false;
-  p.open = !gView || !gView->openImage || gView->openImage() == 0;
-  if (!p.open) {
+  if (openDialog(ProgressImage) != 0) {
     setMainControlsEnabled(true);
     return -1;
   }
-  showDialog();
-  setText(ProgressAbortButton, messageText(62));
   p.imageTotal = 0;
-  p.job = Bar{};
-  p.job.percentControl = ProgressFilePercent;
+  p.job.line = &p.state.file;
   p.job.carriesTitle = true;
   return 0;
 }
 
-void setImageProgressText(int control, const char* text) {
-  if (gProgress.open) setText(control, text);
-}
-
-void showImageBar(uint64_t done, uint64_t total) {
+void showImageProgress(const ProgressState& lines, uint64_t done, uint64_t total) {
   Progress& p = gProgress;
   if (!p.open) return;
+  ProgressState& state = p.state;
+  state.area = lines.area;
+  state.phase = lines.phase;
+  state.rescued = lines.rescued;
+  state.bad = lines.bad;
+  state.rate = lines.rate;
+  state.file.remaining = lines.file.remaining;
   // The bar counts in thousandths of the total.
   constexpr uint32_t Steps = 1000;
   if (total != p.imageTotal || !p.job.active) {
     p.imageTotal = total;
-    if (gView) gView->clearBar(BarImage);
-    setUpBar(p.job, BarImage, Steps);
-    setText(p.job.percentControl, "0.0");
+    setUpBar(p.job, Steps);
+    state.file.percent = "0.0";
   }
   auto step = static_cast<uint32_t>(total ? std::min(done, total) * Steps / total : 0);
-  if (step > p.job.done) {
-    advanceBar(p.job, step - p.job.done);
-    p.job.done = step;
-  }
+  if (step > state.file.done) advanceBar(p.job, step - state.file.done);
   p.job.finished = total > 0 && done >= total;
+  showState();
 }
 
 int pumpImageProgress() {
@@ -286,12 +258,12 @@ int pumpImageProgress() {
 void closeImageProgress() {
   Progress& p = gProgress;
   if (!p.open) return;
-  Bar bar = p.job;
+  bool finished = p.job.finished;
   p.job.active = false;
   hideDialog();
   p.open = false;
   setMainControlsEnabled(true);
-  if (mainWindowMinimized()) setMainTitle(bar.finished ? "100% Ravelin" : mainTitle());
+  if (mainWindowMinimized()) setMainTitle(finished ? "100% Ravelin" : mainTitle());
 }
 
 void formatDuration(double seconds, char* out, unsigned size) {
@@ -338,15 +310,15 @@ void progressAbortConfirmed() {
 }
 
 void openSingleProgress(uint32_t clusters, const char* text) {
-  initBarRoles();
   Progress& p = gProgress;
-  if (openDialog(false) != 0) return;
-  setText(ProgressFileText, text);
-  setUpBar(p.file, BarSingle, clusters);
+  if (openDialog(ProgressSingle) != 0) return;
+  p.state.file.text = text;
+  setUpBar(p.file, clusters);
   p.file.carriesTitle = true;
   uint32_t now = sys.tickCount();
   p.fileStart = p.fileUpdate = p.speedSample = now;
   p.bytesSinceSample = p.bytesSinceStart = 0;
+  showState();
 }
 
 int singleClusterWritten(uint32_t bytes) {
@@ -356,11 +328,11 @@ int singleClusterWritten(uint32_t bytes) {
     closeSingleProgress();
     return -1;
   }
-  p.file.done += 1;
   p.bytesSinceSample += bytes;
   p.bytesSinceStart += bytes;
-  updateTimes(p.file, p.fileStart, &p.fileUpdate, true);
   advanceBar(p.file, 1);
+  updateTimes(p.file, p.fileStart, &p.fileUpdate, true);
+  showState();
   return 0;
 }
 
@@ -373,27 +345,26 @@ void closeSingleProgress() {
 }
 
 void openDoubleProgress(uint32_t clusters, const char* title) {
-  initBarRoles();
   Progress& p = gProgress;
-  p.file.carriesTitle = false;
-  p.file.active = false;
-  if (openDialog(true) != 0) return;
-  setText(ProgressJobTitle, title);
-  setUpBar(p.job, BarJob, clusters);
+  if (openDialog(ProgressDouble) != 0) return;
+  p.state.job.text = title;
+  setUpBar(p.job, clusters);
+  p.job.carriesTitle = true;
   uint32_t now = sys.tickCount();
   p.jobStart = p.jobUpdate = now;
   p.bytesSinceSample = p.bytesSinceStart = 0;
+  showState();
 }
 
 void startFileInDouble(uint32_t clusters, const char* text) {
   Progress& p = gProgress;
   if (!p.open) return;
-  setText(ProgressFileText, text);
-  if (gView) gView->clearBar(BarFile);
-  setUpBar(p.file, BarFile, clusters);
+  p.state.file.text = text;
+  setUpBar(p.file, clusters);
   uint32_t now = sys.tickCount();
   p.fileStart = p.fileUpdate = p.speedSample = now;
   p.bytesSinceSample = 0;
+  showState();
 }
 
 int doubleClusterWritten(uint32_t bytes) {
@@ -403,14 +374,13 @@ int doubleClusterWritten(uint32_t bytes) {
     finishFileInDouble();
     return -1;
   }
-  p.file.done += 1;
-  updateTimes(p.file, p.fileStart, &p.fileUpdate, false);
   advanceBar(p.file, 1);
-  p.job.done += 1;
+  updateTimes(p.file, p.fileStart, &p.fileUpdate, false);
   p.bytesSinceSample += bytes;
   p.bytesSinceStart += bytes;
-  updateTimes(p.job, p.jobStart, &p.jobUpdate, true);
   advanceBar(p.job, 1);
+  updateTimes(p.job, p.jobStart, &p.jobUpdate, true);
+  showState();
   return 0;
 }
 
@@ -424,8 +394,8 @@ void skipFileProgress(uint64_t size) {
   Progress& p = gProgress;
   if (!p.open) return;
   auto clusters = static_cast<uint32_t>(size / 524288 + (size % 524288 != 0));
-  p.job.done += clusters;
   advanceBar(p.job, clusters);
+  showState();
 }
 
 void closeDoubleProgress() {

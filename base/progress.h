@@ -5,41 +5,60 @@
 
 #include <cstdint>
 
-enum ProgressControlId {
-  ProgressAbortButton = 2,
-  ProgressFileText = 201,
-  ProgressSpeed = 202,
-  ProgressFileRemaining = 203,
-  ProgressFilePercent = 204,
-  ProgressFileElapsed = 205,
-  ProgressFileRemainingLabel = 206,
-  ProgressFileElapsedLabel = 207,
-  ProgressJobTitle = 211,
-  ProgressJobRemaining = 213,
-  ProgressJobPercent = 214,
-  ProgressJobElapsed = 215,
-  ProgressJobRemainingLabel = 216,
-  ProgressJobElapsedLabel = 217,
+#include <string>
+
+enum ProgressKind { ProgressSingle, ProgressDouble, ProgressImage };
+
+// One bar of a dialog and the texts beside it. Texts that are empty have not been shown
+// yet: the dialog keeps what it shows before the first refresh.
+struct ProgressLine {
+  std::string text;  // the file's line; of the whole copy, its title
+  // The bar counts clusters (the image's bar thousandths of the area); done may pass
+  // total when skipped files are counted at once. A new bar starts empty again: begun
+  // counts the bars started on this line.
+  uint32_t done = 0;
+  uint32_t total = 0;
+  uint32_t begun = 0;
+  std::string percent;    // "%.1lf", refreshed when it grows by more than a per mille
+  std::string elapsed;    // "%02ld:%02ld:%02ld", refreshed at most once a second
+  std::string remaining;  // as elapsed
+  // The part of the bar done, 0 to 1.
+  double fraction() const { return total == 0 ? 0 : done >= total ? 1 : double(done) / total; }
 };
 
-enum ProgressBarId { BarSingle = 300, BarFile = 301, BarJob = 302, BarImage = 303 };
+// What a progress dialog shows. The single dialog and the image's show the file line
+// alone; the double dialog the file and the whole copy (job).
+struct ProgressState {
+  ProgressKind kind = ProgressSingle;
+  ProgressLine file;
+  ProgressLine job;
+  // "%.1lf Mb/s (%.1lf Mb/s)": since the last refresh, and since the start.
+  std::string speed;
+  // The image's lines: the area and its number, the phase and its pass, bytes rescued
+  // of the area's size, bad areas and bytes, the read rate and the time since the last
+  // good read. Its remaining time is the file line's.
+  std::string area, phase, rescued, bad, rate;
+};
 
+// The fixed texts of a dialog, given when it opens.
+struct ProgressLabels {
+  const char* abort;
+  const char* remaining;  // "Remaining time:"
+  const char* elapsed;    // "Total time:"
+};
+
+// What the work tells its front end: the dialog opened, every change of what it shows,
+// its closing. Drawing is the view's: how far the bar is filled, and when it is painted.
 struct ProgressView {
-  // Creates the single or the double dialog. 0, or -1 when it cannot be shown.
-  int (*open)(bool isDouble);
+  // Opens the dialog of the kind. 0, or -1 when it cannot be shown; the image's dialog
+  // is not shown when this is nullptr, the work runs all the same.
+  int (*open)(ProgressKind kind, const ProgressLabels& labels);
   void (*close)();
-  void (*setText)(int control, const char* text);
-  // The bar's client rectangle: its left and right edge in pixels.
-  void (*barExtent)(int bar, int* left, int* right);
-  // Fills the bar dark blue from its left edge to right.
-  void (*fillBar)(int bar, int right);
-  // Paints the whole bar white.
-  void (*clearBar)(int bar);
+  // The state after a change: a step of the work, a refresh of times and speed, a new
+  // file.
+  void (*show)(const ProgressState& state);
   // Dispatches pending window messages; an Abort pressed meanwhile arrives here.
   void (*pumpMessages)();
-  // Creates the image's dialog (the disk imaged: lines of text and the bar BarImage).
-  // 0, or -1 when it cannot be shown; nullptr: it is not shown, the work runs all the same.
-  int (*openImage)() = nullptr;
 };
 
 // The view in use; nullptr shows nothing.
@@ -112,12 +131,13 @@ bool progressOpen();
 bool progressAborted();
 
 // The image's dialog while the disk is imaged: the main window disabled and the PC kept
-// awake as during a copy, Abort and Esc as in the copy's dialogs. Its texts are set by
-// control; its bar shows done of total (a new total starts it empty again), with its
-// percent in ProgressFilePercent. 0, or -1 when it cannot be shown.
+// awake as during a copy, Abort and Esc as in the copy's dialogs. Its lines are shown as
+// given; its bar shows done of total (a new total starts it empty again), with its
+// percent. 0, or -1 when it cannot be shown.
 int openImageProgress();
-void setImageProgressText(int control, const char* text);
-void showImageBar(uint64_t done, uint64_t total);
+// The lines given (area, phase, rescued, bad, rate; the file line's remaining time) with
+// the bar at done of total.
+void showImageProgress(const ProgressState& lines, uint64_t done, uint64_t total);
 // Dispatches pending messages: 0, or -1 when the user has confirmed an Abort.
 int pumpImageProgress();
 void closeImageProgress();
