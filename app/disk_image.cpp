@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/image_messages.h"
 #include "base/main_window.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"

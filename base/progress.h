@@ -1,79 +1,11 @@
-// Progress of a copy or of a long search: the single dialog (one bar) and the double
-// dialog (the current file and the whole copy), their counters, times and speed, and
-// the user's Abort. Drawing is the progress view's business; the arithmetic is here.
+// What long work calls while it runs (a copy, a search, a read that waits): a progress
+// dialog opened, its steps and its closing, messages pumped between them, and whether
+// the user has aborted. The dialogs that carry the calls out are the program's
+// (app/progress_dialogs), installed with setProgressDialogs; without them the work runs
+// and is never aborted.
 #pragma once
 
 #include <cstdint>
-
-#include <string>
-
-enum ProgressKind { ProgressSingle, ProgressDouble, ProgressImage };
-
-// One bar of a dialog and the texts beside it. Texts that are empty have not been shown
-// yet: the dialog keeps what it shows before the first refresh.
-struct ProgressLine {
-  std::string text;  // the file's line; of the whole copy, its title
-  // The bar counts clusters (the image's bar thousandths of the area); done may pass
-  // total when skipped files are counted at once. A new bar starts empty again: begun
-  // counts the bars started on this line.
-  uint32_t done = 0;
-  uint32_t total = 0;
-  uint32_t begun = 0;
-  std::string percent;    // "%.1lf", refreshed when it grows by more than a per mille
-  std::string elapsed;    // "%02ld:%02ld:%02ld", refreshed at most once a second
-  std::string remaining;  // as elapsed
-  // The part of the bar done, 0 to 1.
-  double fraction() const { return total == 0 ? 0 : done >= total ? 1 : double(done) / total; }
-};
-
-// What a progress dialog shows. The single dialog and the image's show the file line
-// alone; the double dialog the file and the whole copy (job).
-struct ProgressState {
-  ProgressKind kind = ProgressSingle;
-  ProgressLine file;
-  ProgressLine job;
-  // "%.1lf Mb/s (%.1lf Mb/s)": since the last refresh, and since the start.
-  std::string speed;
-  // The image's lines: the area and its number, the phase and its pass, bytes rescued
-  // of the area's size, bad areas and bytes, the read rate and the time since the last
-  // good read. Its remaining time is the file line's.
-  std::string area, phase, rescued, bad, rate;
-};
-
-// The fixed texts of a dialog, given when it opens.
-struct ProgressLabels {
-  const char* abort;
-  const char* remaining;  // "Remaining time:"
-  const char* elapsed;    // "Total time:"
-};
-
-// What the work tells its front end: the dialog opened, every change of what it shows,
-// its closing. Drawing is the view's: how far the bar is filled, and when it is painted.
-struct ProgressView {
-  // Opens the dialog of the kind. 0, or -1 when it cannot be shown; the image's dialog
-  // is not shown when this is nullptr, the work runs all the same.
-  int (*open)(ProgressKind kind, const ProgressLabels& labels);
-  void (*close)();
-  // The state after a change: a step of the work, a refresh of times and speed, a new
-  // file.
-  void (*show)(const ProgressState& state);
-  // Dispatches pending window messages; an Abort pressed meanwhile arrives here.
-  void (*pumpMessages)();
-};
-
-// The view in use; nullptr shows nothing.
-void setProgressView(const ProgressView* view);
-
-// What the system is told while long work runs (a copy, a search: from the opening of a
-// progress dialog to its last closing): begin keeps the PC awake and blocks the end of
-// the session with the reason given; end lets both go again.
-struct WorkView {
-  void (*begin)(const char* reason);
-  void (*end)();
-};
-void setWorkView(const WorkView* view);
-// Whether long work runs now: a progress dialog is up.
-bool workRunning();
 
 // The hooks a copy installs around the extraction of each file.
 struct CopyProgress {
@@ -121,29 +53,30 @@ void tickProgress();
 void beginProgressCommand();
 void endProgressCommand();
 
-// The Abort button: asks whether to stop and sets the abort flag on Yes. A press while
-// the question is open, or after Yes, asks nothing.
-void progressAbortPressed();
-// An abort that needs no question (the console's interrupt).
-void progressAbortConfirmed();
 bool progressOpen();
 // The user has confirmed an Abort of the work under the open dialog.
 bool progressAborted();
 
-// The image's dialog while the disk is imaged: the main window disabled and the PC kept
-// awake as during a copy, Abort and Esc as in the copy's dialogs. Its lines are shown as
-// given; its bar shows done of total (a new total starts it empty again), with its
-// percent. 0, or -1 when it cannot be shown.
-int openImageProgress();
-// The lines given (area, phase, rescued, bad, rate; the file line's remaining time) with
-// the bar at done of total.
-void showImageProgress(const ProgressState& lines, uint64_t done, uint64_t total);
-// Dispatches pending messages: 0, or -1 when the user has confirmed an Abort.
-int pumpImageProgress();
-void closeImageProgress();
-
-// Enables or disables the main window's controls around a copy.
-void setMainControlsEnabled(bool on);
-
-// "%02ld:%02ld:%02ld" of the whole seconds.
-void formatDuration(double seconds, char* out, unsigned size);
+// The dialogs behind the calls above, one entry a call.
+struct ProgressDialogs {
+  void (*openSingle)(uint32_t clusters, const char* text);
+  int (*singleClusterWritten)(uint32_t bytes);
+  void (*closeSingle)();
+  void (*openDouble)(uint32_t clusters, const char* title);
+  void (*startFileInDouble)(uint32_t clusters, const char* text);
+  int (*doubleClusterWritten)(uint32_t bytes);
+  void (*finishFileInDouble)();
+  void (*closeDouble)();
+  void (*skipFile)(uint64_t size);
+  void (*markFileFinished)();
+  void (*markCopyFinished)();
+  void (*addToJobStart)(uint32_t milliseconds);
+  int (*pump)();
+  void (*tick)();
+  void (*beginCommand)();
+  void (*endCommand)();
+  bool (*open)();
+  bool (*aborted)();
+};
+// The dialogs in use; nullptr: none.
+void setProgressDialogs(const ProgressDialogs* dialogs);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/dialog_texts.h"
-#include "base/progress.h"
+#include "app/progress_dialogs.h"
 #include "gui/app.h"
 #include "gui/views.h"
 
@@ -63,6 +63,29 @@ BarFill* barOf(int id) {
     if (bar.id == id) return &bar;
   }
   return nullptr;
+}
+
+void paintFill(HWND control, int right) {
+  RECT client;
+  GetClientRect(control, &client);
+  HDC dc = GetDC(control);
+  HPEN pen = CreatePen(PS_SOLID, 1, BarColour);
+  HBRUSH brush = CreateSolidBrush(BarColour);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, client.left, client.top, right, client.bottom);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  ReleaseDC(control, dc);
+}
+
+LRESULT CALLBACK barProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  BarFill* bar = barOf(GetDlgCtrlID(control));
+  LRESULT result = CallWindowProcW(bar->staticProcedure, control, message, wParam, lParam);
+  if (message == WM_PAINT && bar->right >= 0) paintFill(control, bar->right);
+  return result;
 }
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "app/startup.h"
 #include "base/boxes.h"
 #include "base/main_window.h"

@@ -22,6 +22,7 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/progress_controls.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 
@@ -34,8 +35,8 @@ bool gProgressWasDouble = false;
 LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    if (GetDlgItem(window, BarSingle) || GetDlgItem(window, BarJob)) {
-      gProgressWasDouble = GetDlgItem(window, BarJob) != nullptr;
+    if (isCopyProgress(window)) {
+      gProgressWasDouble = isDoubleProgress(window);
       for (int id : {201, 202, 203, 204, 205, 211, 213, 214, 215}) {
         char text[256] = {};
         snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(window, id)).c_str());
@@ -58,7 +59,7 @@ int watchedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
 }
 
 BOOL CALLBACK findProgress(HWND window, LPARAM out) {
-  if (!GetDlgItem(window, BarSingle) && !GetDlgItem(window, BarJob)) return TRUE;
+  if (!isCopyProgress(window)) return TRUE;
   *reinterpret_cast<HWND*>(out) = window;
   return FALSE;
 }
@@ -272,7 +273,7 @@ TEST_F(GuiCopyTest, AbortLeavesNoPartialFile) {
   // the copy stopped: reading ahead would read the whole file before the Abort is seen.
   setReadAheadDepth(1);
   gActAtRead = 3;
-  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  gAction = [] { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); };
   answerBox(IDYES);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
@@ -288,9 +289,11 @@ TEST_F(GuiCopyTest, AbortPressedAgainDuringItsQuestionAsksOnce) {
   select("Wedding.avi");
   answerSave(in("Wedding.avi"));
   gActAtRead = 2;
-  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  gAction = [] { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); };
   int others = 0;
-  answerBoxAfter([](HWND) { postCommand(progressDialog(), ProgressAbortButton); }, IDYES, &others);
+  answerBoxAfter(
+      [](HWND) { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); },
+      IDYES, &others);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
   EXPECT_EQ(others, 0);
@@ -303,7 +306,7 @@ TEST_F(GuiCopyTest, AbortAnsweredNoGoesOn) {
   select("Wedding.avi");
   answerSave(in("Wedding.avi"));
   gActAtRead = 2;
-  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  gAction = [] { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); };
   answerBox(IDNO);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
-#include "base/progress.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 
