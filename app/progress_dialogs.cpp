@@ -182,7 +182,8 @@ int pumpProgress() {
 
 void tickProgress() {
   Progress& p = gProgress;
-  if (!p.open) return;
+  // The image's lines and times are the imager's own.
+  if (!p.open || p.state.kind == ProgressImage) return;
   if (p.state.kind == ProgressDouble) {
     if (p.file.active) updateTimes(p.file, p.fileStart, &p.fileUpdate, false);
     updateTimes(p.job, p.jobStart, &p.jobUpdate, true);
@@ -353,8 +354,7 @@ int openImageProgress() {
     return -1;
   }
   p.imageTotal = 0;
-  p.job.line = &p.state.file;
-  p.job.carriesTitle = true;
+  p.file.carriesTitle = true;
   return 0;
 }
 
@@ -370,14 +370,14 @@ void showImageProgress(const ProgressState& lines, uint64_t done, uint64_t total
   state.file.remaining = lines.file.remaining;
   // The bar counts in thousandths of the total.
   constexpr uint32_t Steps = 1000;
-  if (total != p.imageTotal || !p.job.active) {
+  if (total != p.imageTotal || !p.file.active) {
     p.imageTotal = total;
-    setUpBar(p.job, Steps);
+    setUpBar(p.file, Steps);
     state.file.percent = "0.0";
   }
   auto step = static_cast<uint32_t>(total ? std::min(done, total) * Steps / total : 0);
-  if (step > state.file.done) advanceBar(p.job, step - state.file.done);
-  p.job.finished = total > 0 && done >= total;
+  if (step > state.file.done) advanceBar(p.file, step - state.file.done);
+  p.file.finished = total > 0 && done >= total;
   showState();
 }
 
@@ -389,8 +389,8 @@ int pumpImageProgress() {
 void closeImageProgress() {
   Progress& p = gProgress;
   if (!p.open) return;
-  bool finished = p.job.finished;
-  p.job.active = false;
+  bool finished = p.file.finished;
+  p.file.active = false;
   hideDialog();
   p.open = false;
   setMainControlsEnabled(true);

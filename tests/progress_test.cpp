@@ -269,6 +269,45 @@ TEST_F(ProgressTest, FolderOfEmptyFilesOpensAndClosesWithoutFilling) {
   EXPECT_TRUE(fake::boxes.empty());
 }
 
+// The image's dialog shows the lines it is given and its bar of the area; a new area
+// starts the bar empty again, and a wait for a stalled read leaves the imager's times.
+TEST_F(ProgressTest, ImageDialogShowsItsLinesAndTheAreasBar) {
+  fake::mainWindow.minimized = true;
+  ASSERT_EQ(openImageProgress(), 0);
+  EXPECT_EQ(fake::progress.kind, ProgressImage);
+  for (int id : MainControls)
+    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  ProgressState lines;
+  lines.area = "Area 1 of 4";
+  lines.rate = "rate";
+  lines.file.remaining = "00:01:40";
+  showImageProgress(lines, 50, 200);
+  EXPECT_EQ(shown().area, "Area 1 of 4");
+  EXPECT_EQ(shown().rate, "rate");
+  EXPECT_EQ(shown().file.percent, "25.0");
+  EXPECT_EQ(shown().file.fraction(), 0.25);
+  EXPECT_EQ(fake::mainWindow.title, "25.0% Ravelin");
+  uint32_t firstBar = shown().file.begun;
+
+  fake::ticks += 5000;
+  tickProgress();
+  EXPECT_EQ(shown().file.remaining, "00:01:40");
+  EXPECT_TRUE(shown().file.elapsed.empty());
+  EXPECT_TRUE(shown().speed.empty());
+
+  lines.area = "Area 2 of 4";
+  showImageProgress(lines, 0, 1000);
+  EXPECT_NE(shown().file.begun, firstBar);
+  EXPECT_EQ(shown().file.percent, "0.0");
+  EXPECT_EQ(shown().file.fraction(), 0);
+  showImageProgress(lines, 1000, 1000);
+  EXPECT_EQ(shown().file.percent, "100.0");
+  closeImageProgress();
+  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
+  EXPECT_TRUE(mainMayClose);
+}
+
 // A command of several long steps (a search in phases) shows one dialog from its first
 // step to its end: the dialog is not closed between the steps, the main window's
 // controls are not given back, and an Abort in one step stops the later ones.
