@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "base/main_window.h"
 #include "base/messages.h"
@@ -28,15 +30,34 @@
 
 namespace {
 
-// The texts of the progress dialog when it closes.
+// The texts of the progress dialog when it closes, and whether each of its bars is
+// filled from its left edge to its right one.
 std::map<int, std::string> gProgressAtClose;
 bool gProgressWasDouble = false;
+std::vector<bool> gBarsFullAtClose;
+
+bool barFull(HWND bar) {
+  RECT client = {};
+  GetClientRect(bar, &client);
+  HDC dc = GetDC(bar);
+  int middle = (client.top + client.bottom) / 2;
+  bool full = GetPixel(dc, client.left, middle) == RGB(0, 0, 128) &&
+              GetPixel(dc, client.right - 1, middle) == RGB(0, 0, 128);
+  ReleaseDC(bar, dc);
+  return full;
+}
 
 LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
     HWND window = reinterpret_cast<HWND>(wParam);
     if (isCopyProgress(window)) {
       gProgressWasDouble = isDoubleProgress(window);
+      int dialogTemplate = gProgressWasDouble ? TemplateDoubleProgress : TemplateSingleProgress;
+      gBarsFullAtClose.clear();
+      for (size_t n = 0; n < 2; ++n) {
+        int bar = progressBar(dialogTemplate, n);
+        if (bar >= 0) gBarsFullAtClose.push_back(barFull(GetDlgItem(window, bar)));
+      }
       for (int id : {201, 202, 203, 204, 205, 211, 213, 214, 215}) {
         char text[256] = {};
         snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(window, id)).c_str());
@@ -141,6 +162,7 @@ TEST_F(GuiCopyTest, SingleFileThroughTheSaveDialog) {
   EXPECT_FALSE(gProgressWasDouble);
   EXPECT_EQ(gProgressAtClose[204], "100.0");
   EXPECT_EQ(gProgressAtClose[201], messageText(24));
+  EXPECT_EQ(gBarsFullAtClose, std::vector<bool>{true});
   EXPECT_EQ(progressDialog(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
   EXPECT_TRUE(mainMayClose);
@@ -227,6 +249,7 @@ TEST_F(GuiCopyTest, FolderThroughTheBrowseDialogWithAnExistingFile) {
   EXPECT_EQ(gProgressAtClose[214], "100.0");
   EXPECT_EQ(gProgressAtClose[211], std::string(messageText(91)) + ":  Music");
   EXPECT_EQ(gProgressAtClose[201], std::string(messageText(24)) + ":   1  ( 1 )");
+  EXPECT_EQ(gBarsFullAtClose, (std::vector<bool>{true, true}));
 }
 
 // COM, which the browse dialog needs, is started once with the program and ended with
