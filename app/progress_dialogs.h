@@ -51,8 +51,9 @@ struct ProgressLabels {
 // What the work tells its front end: the dialog opened, every change of what it shows,
 // its closing. Drawing is the view's: how far the bar is filled, and when it is painted.
 struct ProgressView {
-  // Opens the dialog of the kind. 0, or -1 when it cannot be shown; the image's dialog
-  // is not shown when this is nullptr, the work runs all the same.
+  // Opens the dialog of the kind. 0, or -1 when it cannot be shown (the work runs
+  // without it). A front end that shows the image's progress in its own way opens
+  // nothing for ProgressImage and returns 0.
   int (*open)(ProgressKind kind, const ProgressLabels& labels);
   void (*close)();
   // The state after a change: a step of the work, a refresh of times and speed, a new
@@ -82,6 +83,7 @@ bool workRunning();
 void progressAbortPressed();
 // An abort that needs no question (the console's interrupt).
 void progressAbortConfirmed();
+
 // The image's dialog while the disk is imaged: the main window disabled and the PC kept
 // awake as during a copy, Abort and Esc as in the copy's dialogs. Its lines are shown as
 // given; its bar shows done of total (a new total starts it empty again), with its

@@ -85,7 +85,7 @@ TEST_F(CopyCommandsTest, FolderCopyRecreatesTheTreeWithoutEmptyFolders) {
   EXPECT_EQ(copyJob.filesDone, 3u);
   EXPECT_EQ(copyJob.progressClusters, 6u + 8u);
   EXPECT_EQ(copySummary.filesCopied, 3u);
-  EXPECT_TRUE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progress.kind, ProgressDouble);
   EXPECT_EQ(fake::progress.opened, 1);
   EXPECT_EQ(fake::progress.closed, 1);
   EXPECT_EQ(fake::progress.shown().job.text, "Copying of a folder:  MEDIA");
@@ -278,7 +278,7 @@ TEST_F(CopyCommandsTest, TwoSingleCopiesOfferTheFolderOfTheFirst) {
   EXPECT_EQ(fake::targets.saveRequests[0].folder, "");
   EXPECT_EQ(fake::targets.saveRequests[0].name, "Wedding.avi");
   EXPECT_EQ(std::string(lastSingleTarget), chosen);
-  EXPECT_FALSE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progress.kind, ProgressSingle);
 
   tree().select(wedding);
   ASSERT_EQ(copyCommand(), -1);  // cancelled

@@ -68,7 +68,7 @@ TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   fake::ticks = 5000;
   openSingleProgress(10, "Copying of a file");
   EXPECT_EQ(fake::progress.opened, 1);
-  EXPECT_FALSE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progress.kind, ProgressSingle);
   EXPECT_EQ(shown().file.text, "Copying of a file");
   EXPECT_EQ(fake::progress.abortLabel, "Abort");
   EXPECT_EQ(fake::progress.remainingLabel, "Remaining time:");
@@ -180,7 +180,7 @@ TEST_F(ProgressTest, AbortPressedDuringItsQuestionAsksNoSecondOne) {
 TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   fake::mainWindow.minimized = true;
   openDoubleProgress(8, "Copying of a folder:  MEDIA");
-  EXPECT_TRUE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progress.kind, ProgressDouble);
   EXPECT_EQ(shown().job.text, "Copying of a folder:  MEDIA");
   EXPECT_EQ(fake::progress.remainingLabel, "Remaining time:");
   EXPECT_EQ(fake::progress.elapsedLabel, "Total time:");

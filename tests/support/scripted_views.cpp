@@ -27,7 +27,6 @@ int showBox(BoxKind kind, const char* caption, const char* text) {
 int openProgress(ProgressKind kind, const ProgressLabels& labels) {
   ++progress.opened;
   progress.kind = kind;
-  progress.isDouble = kind == ProgressDouble;
   progress.abortLabel = labels.abort;
   progress.remainingLabel = labels.remaining;
   progress.elapsedLabel = labels.elapsed;

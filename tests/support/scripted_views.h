@@ -32,7 +32,6 @@ extern std::deque<int> answers;
 struct ProgressLog {
   int opened = 0;
   int closed = 0;
-  bool isDouble = false;
   ProgressKind kind = ProgressSingle;
   std::string abortLabel, remainingLabel, elapsedLabel;
   // Every state shown whose texts differ from the one before; the last one shown.
