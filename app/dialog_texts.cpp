@@ -7,7 +7,6 @@
 #include "app/options.h"
 #include "app/sample_play.h"
 #include "base/disk_image_messages.h"
-#include "base/progress.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "recover/recovery_window.h"
@@ -81,8 +80,8 @@ const DialogText gRescueReport[] = {{DialogCaption, 169},
                                     {RescueReportSave, 215},
                                     {RescueReportClose, 185}};
 
-const DialogText gImageProgress[] = {
-    {DialogCaption, MsgImageCaption}, {ProgressFileRemainingLabel, 63}, {ProgressAbortButton, 62}};
+// The image's progress dialog: its remaining time's label and its Abort button.
+const DialogText gImageProgress[] = {{DialogCaption, MsgImageCaption}, {206, 63}, {2, 62}};
 
 const DialogText gImageReport[] = {{DialogCaption, MsgImageCaption},
                                    {ImageReportLabel, MsgImageReportLabel},

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/image_messages.h"
 #include "base/main_window.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "base/text.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
@@ -122,15 +122,16 @@ int startWorkingThrough(const std::string& path) {
 
 void showImagingState(const ImageProgressState& state) {
   ImageProgressLines lines = imageProgressLines(state);
-  setImageProgressText(ImageProgressArea, lines.area.c_str());
-  setImageProgressText(ImageProgressPhase, lines.phase.c_str());
-  setImageProgressText(ImageProgressRescued, lines.rescued.c_str());
-  setImageProgressText(ImageProgressBad, lines.bad.c_str());
-  setImageProgressText(ImageProgressRate, lines.rate.c_str());
+  ProgressState shown;
+  shown.area = lines.area;
+  shown.phase = lines.phase;
+  shown.rescued = lines.rescued;
+  shown.bad = lines.bad;
+  shown.rate = lines.rate;
   char remaining[32] = "--:--:--";
   if (state.remaining >= 0) formatDuration(static_cast<double>(state.remaining), remaining, 32);
-  setImageProgressText(ProgressFileRemaining, remaining);
-  showImageBar(state.areaRescued, state.areaBytes);
+  shown.file.remaining = remaining;
+  showImageProgress(shown, state.areaRescued, state.areaBytes);
   if (gView && gView->refreshMap) gView->refreshMap();
 }
 

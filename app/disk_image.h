@@ -12,16 +12,6 @@
 #include "image/image_cells.h"
 #include "image/imager.h"
 
-// The controls of the image's progress dialog (TemplateImageProgress); its Abort button,
-// percent and remaining time are the copy's dialogs' (base/progress.h).
-enum ImageProgressControl {
-  ImageProgressArea = 221,     // the area and its number
-  ImageProgressPhase = 222,    // the phase and its pass
-  ImageProgressRescued = 223,  // bytes rescued of the area's size
-  ImageProgressBad = 224,      // bad areas and bytes
-  ImageProgressRate = 225,     // the read rate and the time since the last good read
-};
-
 // The controls of the image's report (TemplateImageReport).
 enum ImageReportControl {
   ImageReportClose = 2,

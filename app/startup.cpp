@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
 #include "app/engine_reset.h"
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
 #include "copy/target_file.h"

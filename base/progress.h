@@ -1,60 +1,11 @@
-// Progress of a copy or of a long search: the single dialog (one bar) and the double
-// dialog (the current file and the whole copy), their counters, times and speed, and
-// the user's Abort. Drawing is the progress view's business; the arithmetic is here.
+// What long work calls while it runs (a copy, a search, a read that waits): a progress
+// dialog opened, its steps and its closing, messages pumped between them, and whether
+// the user has aborted. The dialogs that carry the calls out are the program's
+// (app/progress_dialogs), installed with setProgressDialogs; without them the work runs
+// and is never aborted.
 #pragma once
 
 #include <cstdint>
-
-enum ProgressControlId {
-  ProgressAbortButton = 2,
-  ProgressFileText = 201,
-  ProgressSpeed = 202,
-  ProgressFileRemaining = 203,
-  ProgressFilePercent = 204,
-  ProgressFileElapsed = 205,
-  ProgressFileRemainingLabel = 206,
-  ProgressFileElapsedLabel = 207,
-  ProgressJobTitle = 211,
-  ProgressJobRemaining = 213,
-  ProgressJobPercent = 214,
-  ProgressJobElapsed = 215,
-  ProgressJobRemainingLabel = 216,
-  ProgressJobElapsedLabel = 217,
-};
-
-enum ProgressBarId { BarSingle = 300, BarFile = 301, BarJob = 302, BarImage = 303 };
-
-struct ProgressView {
-  // Creates the single or the double dialog. 0, or -1 when it cannot be shown.
-  int (*open)(bool isDouble);
-  void (*close)();
-  void (*setText)(int control, const char* text);
-  // The bar's client rectangle: its left and right edge in pixels.
-  void (*barExtent)(int bar, int* left, int* right);
-  // Fills the bar dark blue from its left edge to right.
-  void (*fillBar)(int bar, int right);
-  // Paints the whole bar white.
-  void (*clearBar)(int bar);
-  // Dispatches pending window messages; an Abort pressed meanwhile arrives here.
-  void (*pumpMessages)();
-  // Creates the image's dialog (the disk imaged: lines of text and the bar BarImage).
-  // 0, or -1 when it cannot be shown; nullptr: it is not shown, the work runs all the same.
-  int (*openImage)() = nullptr;
-};
-
-// The view in use; nullptr shows nothing.
-void setProgressView(const ProgressView* view);
-
-// What the system is told while long work runs (a copy, a search: from the opening of a
-// progress dialog to its last closing): begin keeps the PC awake and blocks the end of
-// the session with the reason given; end lets both go again.
-struct WorkView {
-  void (*begin)(const char* reason);
-  void (*end)();
-};
-void setWorkView(const WorkView* view);
-// Whether long work runs now: a progress dialog is up.
-bool workRunning();
 
 // The hooks a copy installs around the extraction of each file.
 struct CopyProgress {
@@ -102,28 +53,30 @@ void tickProgress();
 void beginProgressCommand();
 void endProgressCommand();
 
-// The Abort button: asks whether to stop and sets the abort flag on Yes. A press while
-// the question is open, or after Yes, asks nothing.
-void progressAbortPressed();
-// An abort that needs no question (the console's interrupt).
-void progressAbortConfirmed();
 bool progressOpen();
 // The user has confirmed an Abort of the work under the open dialog.
 bool progressAborted();
 
-// The image's dialog while the disk is imaged: the main window disabled and the PC kept
-// awake as during a copy, Abort and Esc as in the copy's dialogs. Its texts are set by
-// control; its bar shows done of total (a new total starts it empty again), with its
-// percent in ProgressFilePercent. 0, or -1 when it cannot be shown.
-int openImageProgress();
-void setImageProgressText(int control, const char* text);
-void showImageBar(uint64_t done, uint64_t total);
-// Dispatches pending messages: 0, or -1 when the user has confirmed an Abort.
-int pumpImageProgress();
-void closeImageProgress();
-
-// Enables or disables the main window's controls around a copy.
-void setMainControlsEnabled(bool on);
-
-// "%02ld:%02ld:%02ld" of the whole seconds.
-void formatDuration(double seconds, char* out, unsigned size);
+// The dialogs behind the calls above, one entry a call.
+struct ProgressDialogs {
+  void (*openSingle)(uint32_t clusters, const char* text);
+  int (*singleClusterWritten)(uint32_t bytes);
+  void (*closeSingle)();
+  void (*openDouble)(uint32_t clusters, const char* title);
+  void (*startFileInDouble)(uint32_t clusters, const char* text);
+  int (*doubleClusterWritten)(uint32_t bytes);
+  void (*finishFileInDouble)();
+  void (*closeDouble)();
+  void (*skipFile)(uint64_t size);
+  void (*markFileFinished)();
+  void (*markCopyFinished)();
+  void (*addToJobStart)(uint32_t milliseconds);
+  int (*pump)();
+  void (*tick)();
+  void (*beginCommand)();
+  void (*endCommand)();
+  bool (*open)();
+  bool (*aborted)();
+};
+// The dialogs in use; nullptr: none.
+void setProgressDialogs(const ProgressDialogs* dialogs);

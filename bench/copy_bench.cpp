@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/progress.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
   printf("image            %s (%.1f s to write)\n", imagePath.c_str(), secondsSince(built));
 
   initSystem();
+  // The progress dialogs count every cluster as in the program; nothing is drawn.
+  setProgressView(nullptr);
   selectCatalogue(CatalogueEnglish);
   setBoxesView(&gBoxes);
   posixSetDrives({imagePath});

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "catalogue/directory_scan.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
@@ -243,6 +243,8 @@ int main(int argc, char** argv) {
   }
 
   initSystem();
+  // The progress dialogs count every step as in the program; nothing is drawn.
+  setProgressView(nullptr);
   posixSetDrives({path});
   initLocaleDefault();
   if (scanDisk() != 0) {

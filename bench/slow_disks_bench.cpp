@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "app/progress_dialogs.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "catalogue/node_store.h"
 #include "copy/extract.h"
 #include "copy/target_file.h"
@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   initSystem();
+  // The progress dialogs count every step as in the program; nothing is drawn.
+  setProgressView(nullptr);
   initLocaleDefault();
   posixSetDrives({imagePath});
   gOpenDrive = sys.openDrive;

@@ -5,12 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
-#include "base/progress.h"
 #include "catalogue/directory_scan.h"
 #include "platform/system.h"
 
@@ -45,71 +44,67 @@ int consoleBox(BoxKind kind, const char* caption, const char* text) {
   return reply[0] == 'y' || reply[0] == 'Y' ? AnswerYes : AnswerNo;
 }
 
-// The progress line shows the latest texts of the dialog's controls.
+// The progress line: what the dialog would show, on one line of the terminal.
 struct ConsoleProgress {
   bool open = false;
-  bool isDouble = false;
-  std::map<int, std::string> texts;
+  ProgressState state;
   uint32_t lastDraw = 0;
 };
 ConsoleProgress gProgress;
 
-void drawProgress(bool force) {
+// A text not shown yet stands as the dialog shows it before its first refresh.
+std::string shownOr(const std::string& text, const char* before) {
+  return text.empty() ? before : text;
+}
+
+std::string lineText(const ProgressLine& line) {
+  return line.text + "  " + shownOr(line.percent, "0.0") + "%  " +
+         shownOr(line.elapsed, "00:00:00") + " / " + shownOr(line.remaining, "00:00:00");
+}
+
+void drawProgress() {
   if (!gProgress.open || !stderrIsTerminal()) return;
-  uint32_t now = sys.tickCount();
-  if (!force && now - gProgress.lastDraw < 200) return;
-  gProgress.lastDraw = now;
-  auto text = [](int id) {
-    auto found = gProgress.texts.find(id);
-    return found == gProgress.texts.end() ? std::string() : found->second;
-  };
-  std::string line;
-  if (gProgress.isDouble) {
-    line = text(ProgressJobTitle) + "  " + text(ProgressJobPercent) + "%  " +
-           text(ProgressJobElapsed) + " / " + text(ProgressJobRemaining) + "  | " +
-           text(ProgressFileText) + "  " + text(ProgressFilePercent) + "%  " +
-           text(ProgressFileElapsed) + " / " + text(ProgressFileRemaining);
-  } else {
-    line = text(ProgressFileText) + "  " + text(ProgressFilePercent) + "%  " +
-           text(ProgressFileElapsed) + " / " + text(ProgressFileRemaining);
-  }
-  std::string speed = text(ProgressSpeed);
-  if (!speed.empty()) line += "  " + speed;
+  const ProgressState& state = gProgress.state;
+  std::string line = lineText(state.file);
+  if (state.kind == ProgressDouble) line = lineText(state.job) + "  | " + line;
+  if (!state.speed.empty()) line += "  " + state.speed;
   fprintf(stderr, "\r\033[K%s", line.c_str());
   fflush(stderr);
 }
 
-int openProgress(bool isDouble) {
+// The image's progress is the image command's own line.
+int openProgress(ProgressKind kind, const ProgressLabels&) {
   gProgress = ConsoleProgress{};
-  gProgress.open = true;
-  gProgress.isDouble = isDouble;
-  gProgress.texts[ProgressFilePercent] = "0.0";
-  gProgress.texts[ProgressJobPercent] = "0.0";
-  gProgress.texts[ProgressFileElapsed] = gProgress.texts[ProgressFileRemaining] = "00:00:00";
-  gProgress.texts[ProgressJobElapsed] = gProgress.texts[ProgressJobRemaining] = "00:00:00";
+  gProgress.open = kind != ProgressImage;
+  gProgress.state.kind = kind;
   return 0;
 }
 
 void closeProgress() {
   if (gProgress.open && stderrIsTerminal()) {
-    drawProgress(true);
+    drawProgress();
     fprintf(stderr, "\n");
   }
   gProgress.open = false;
 }
 
-void setProgressText(int control, const char* text) {
-  gProgress.texts[control] = text;
-  drawProgress(control == ProgressFilePercent || control == ProgressJobPercent ? false : true);
+// The line is drawn again at once when a text other than a percent changes, and at most
+// five times a second for the percents alone.
+void showProgress(const ProgressState& state) {
+  const ProgressState& before = gProgress.state;
+  auto same = [](const ProgressLine& a, const ProgressLine& b) {
+    return a.text == b.text && a.elapsed == b.elapsed && a.remaining == b.remaining;
+  };
+  bool now =
+      !same(state.file, before.file) || !same(state.job, before.job) || state.speed != before.speed;
+  bool percents =
+      state.file.percent != before.file.percent || state.job.percent != before.job.percent;
+  gProgress.state = state;
+  uint32_t tick = sys.tickCount();
+  if (!now && (!percents || tick - gProgress.lastDraw < 200)) return;
+  gProgress.lastDraw = tick;
+  drawProgress();
 }
-
-void barExtent(int, int* left, int* right) {
-  *left = 0;
-  *right = 999;
-}
-
-void fillBar(int, int) {}
-void clearBar(int) {}
 
 void pumpMessages() {
   if (gInterrupted) progressAbortConfirmed();
@@ -139,8 +134,7 @@ void closePleaseWait() {}
 const PleaseWaitView gPleaseWait = {showPleaseWait, closePleaseWait};
 
 const BoxesView gBoxes = {consoleBox};
-const ProgressView gProgressView = {openProgress, closeProgress, setProgressText, barExtent,
-                                    fillBar,      clearBar,      pumpMessages};
+const ProgressView gProgressView = {openProgress, closeProgress, showProgress, pumpMessages};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/engine_reset.h"
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/trace.h"
@@ -32,6 +33,8 @@ void resetFuzzRun() {
   setTraceView(nullptr);
   setTreeControl(nullptr);
   setPleaseWaitView(nullptr);
+  // The progress dialogs count every step as in the program; nothing is drawn.
+  setProgressView(nullptr);
   tree().deleteItem(NoItem);
   resetEngine();
   memset(&settings, 0, sizeof settings);

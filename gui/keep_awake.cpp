@@ -1,7 +1,7 @@
 // While long work runs (a copy, a search): the PC is kept from sleeping, and the end of
 // the session is blocked with the engine's reason, which Windows shows the user who
 // shuts down. The main window answers the session's own questions (main_window.cpp).
-#include "base/progress.h"
+#include "app/progress_dialogs.h"
 #include "gui/app.h"
 #include "gui/views.h"
 

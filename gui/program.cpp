@@ -7,10 +7,10 @@
 #include <initializer_list>
 
 #include "app/disk_image.h"
+#include "app/progress_dialogs.h"
 #include "app/startup.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
-#include "base/progress.h"
 #include "base/trace.h"
 #include "catalogue/tree_control.h"
 #include "gui/app.h"

@@ -3,29 +3,60 @@
 // blue, the message pump between clusters, and the Abort button, which Esc presses too. While a
 // dialog is up the main window is disabled, as under a modal dialog, and given back as it was
 // before the dialog goes.
+#include <algorithm>
+#include <string>
+
 #include "app/dialog_texts.h"
-#include "base/progress.h"
+#include "app/progress_dialogs.h"
 #include "gui/app.h"
 #include "gui/views.h"
 
 namespace {
+
+// The controls of the three templates.
+enum ProgressControlId {
+  ProgressAbortButton = 2,
+  ProgressFileText = 201,
+  ProgressSpeed = 202,
+  ProgressFileRemaining = 203,
+  ProgressFilePercent = 204,
+  ProgressFileElapsed = 205,
+  ProgressFileRemainingLabel = 206,
+  ProgressFileElapsedLabel = 207,
+  ProgressJobTitle = 211,
+  ProgressJobRemaining = 213,
+  ProgressJobPercent = 214,
+  ProgressJobElapsed = 215,
+  ProgressJobRemainingLabel = 216,
+  ProgressJobElapsedLabel = 217,
+  ImageProgressArea = 221,
+  ImageProgressPhase = 222,
+  ImageProgressRescued = 223,
+  ImageProgressBad = 224,
+  ImageProgressRate = 225,
+};
+
+enum ProgressBarId { BarSingle = 300, BarFile = 301, BarJob = 302, BarImage = 303 };
 
 constexpr COLORREF BarColour = RGB(0, 0, 128);
 
 HWND gDialog = nullptr;
 int gDialogTemplate = 0;
 bool gMainWasEnabled = true;  // before the dialog disabled it
+ProgressState gShown;         // what the dialog's texts show
 
 // How far each bar is filled, so that a repaint draws it again.
 struct BarFill {
   int id;
   int right;  // -1: empty
   WNDPROC staticProcedure;
+  uint32_t begun;  // the line's bar drawn
+  int drawn;       // the right edge last painted, from the left edge when empty
 };
-BarFill gBars[] = {{BarSingle, -1, nullptr},
-                   {BarFile, -1, nullptr},
-                   {BarJob, -1, nullptr},
-                   {BarImage, -1, nullptr}};
+BarFill gBars[] = {{BarSingle, -1, nullptr, 0, 0},
+                   {BarFile, -1, nullptr, 0, 0},
+                   {BarJob, -1, nullptr, 0, 0},
+                   {BarImage, -1, nullptr, 0, 0}};
 
 BarFill* barOf(int id) {
   for (BarFill& bar : gBars) {
@@ -117,42 +148,95 @@ int openTemplate(int dialogTemplate) {
   return 0;
 }
 
-int open(bool isDouble) {
-  return openTemplate(isDouble ? TemplateDoubleProgress : TemplateSingleProgress);
-}
-
-int openImage() {
-  return openTemplate(TemplateImageProgress);
+int open(ProgressKind kind, const ProgressLabels& labels) {
+  int dialogTemplate = kind == ProgressImage    ? TemplateImageProgress
+                       : kind == ProgressDouble ? TemplateDoubleProgress
+                                                : TemplateSingleProgress;
+  if (openTemplate(dialogTemplate) != 0) return -1;
+  gShown = ProgressState{};
+  for (BarFill& bar : gBars)
+    bar.begun = 0;
+  if (kind == ProgressImage) return 0;
+  setItemText(gDialog, ProgressAbortButton, labels.abort);
+  setItemText(gDialog, ProgressFileRemainingLabel, labels.remaining);
+  setItemText(gDialog, ProgressFileElapsedLabel, labels.elapsed);
+  if (kind == ProgressDouble) {
+    setItemText(gDialog, ProgressJobRemainingLabel, labels.remaining);
+    setItemText(gDialog, ProgressJobElapsedLabel, labels.elapsed);
+  }
+  return 0;
 }
 
 void close() {
   destroyDialog();
 }
 
-void setText(int control, const char* text) {
-  if (gDialog) setItemText(gDialog, control, text);
+// A text is set when it has changed; an empty one is not shown yet.
+void showText(int control, const std::string& text, const std::string& before) {
+  if (gDialog && !text.empty() && text != before) setItemText(gDialog, control, text.c_str());
 }
 
-void barExtent(int id, int* left, int* right) {
+// The bar is filled dark blue from its left edge as far as the line is done, painted
+// only when it has grown by more than a pixel; a new bar of the line starts it white.
+void showBar(int id, const ProgressLine& line) {
+  BarFill* bar = barOf(id);
+  HWND control = gDialog ? GetDlgItem(gDialog, id) : nullptr;
+  if (!bar || !control) return;
   RECT client = {};
-  if (gDialog) GetClientRect(GetDlgItem(gDialog, id), &client);
-  *left = client.left;
-  *right = client.right;
+  GetClientRect(control, &client);
+  if (line.begun != bar->begun) {
+    bar->begun = line.begun;
+    bar->drawn = client.left;
+    if (bar->right >= 0) {
+      bar->right = -1;
+      InvalidateRect(control, nullptr, TRUE);
+      UpdateWindow(control);
+    }
+  }
+  if (line.total == 0) return;
+  double width = client.right - client.left + 1;
+  if (width <= 0) return;
+  double exact = client.left + line.done * width / line.total;
+  if (exact - bar->drawn <= 1) return;
+  bar->drawn = static_cast<int>(std::min<double>(exact, client.right));
+  bar->right = bar->drawn;
+  paintFill(control, bar->right);
 }
 
-void fillBar(int id, int right) {
-  BarFill* bar = barOf(id);
-  if (!gDialog || !bar) return;
-  bar->right = right;
-  paintFill(GetDlgItem(gDialog, id), right);
+void showLine(const ProgressLine& line, const ProgressLine& before, int text, int percent,
+              int elapsed, int remaining) {
+  if (text) showText(text, line.text, before.text);
+  showText(percent, line.percent, before.percent);
+  if (elapsed) showText(elapsed, line.elapsed, before.elapsed);
+  showText(remaining, line.remaining, before.remaining);
 }
 
-void clearBar(int id) {
-  BarFill* bar = barOf(id);
-  if (!gDialog || !bar) return;
-  bar->right = -1;
-  InvalidateRect(GetDlgItem(gDialog, id), nullptr, TRUE);
-  UpdateWindow(GetDlgItem(gDialog, id));
+void show(const ProgressState& state) {
+  if (!gDialog) return;
+  const ProgressState& before = gShown;
+  switch (state.kind) {
+    case ProgressSingle:
+    case ProgressDouble:
+      showLine(state.file, before.file, ProgressFileText, ProgressFilePercent, ProgressFileElapsed,
+               ProgressFileRemaining);
+      showText(ProgressSpeed, state.speed, before.speed);
+      showBar(state.kind == ProgressSingle ? BarSingle : BarFile, state.file);
+      if (state.kind == ProgressSingle) break;
+      showLine(state.job, before.job, ProgressJobTitle, ProgressJobPercent, ProgressJobElapsed,
+               ProgressJobRemaining);
+      showBar(BarJob, state.job);
+      break;
+    case ProgressImage:
+      showText(ImageProgressArea, state.area, before.area);
+      showText(ImageProgressPhase, state.phase, before.phase);
+      showText(ImageProgressRescued, state.rescued, before.rescued);
+      showText(ImageProgressBad, state.bad, before.bad);
+      showText(ImageProgressRate, state.rate, before.rate);
+      showLine(state.file, before.file, 0, ProgressFilePercent, 0, ProgressFileRemaining);
+      showBar(BarImage, state.file);
+      break;
+  }
+  gShown = state;
 }
 
 void pumpMessages() {
@@ -179,8 +263,7 @@ void pumpMessages() {
     EnableWindow(app.mainWindow, FALSE);
 }
 
-const ProgressView gView = {open,    close,    setText,      barExtent,
-                            fillBar, clearBar, pumpMessages, openImage};
+const ProgressView gView = {open, close, show, pumpMessages};
 
 }  // namespace
 

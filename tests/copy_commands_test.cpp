@@ -85,13 +85,13 @@ TEST_F(CopyCommandsTest, FolderCopyRecreatesTheTreeWithoutEmptyFolders) {
   EXPECT_EQ(copyJob.filesDone, 3u);
   EXPECT_EQ(copyJob.progressClusters, 6u + 8u);
   EXPECT_EQ(copySummary.filesCopied, 3u);
-  EXPECT_TRUE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progress.kind, ProgressDouble);
   EXPECT_EQ(fake::progress.opened, 1);
   EXPECT_EQ(fake::progress.closed, 1);
-  EXPECT_EQ(fake::progressText(ProgressJobTitle), "Copying of a folder:  MEDIA");
-  EXPECT_EQ(fake::progressText(ProgressJobPercent), "100.0");
+  EXPECT_EQ(fake::progress.shown().job.text, "Copying of a folder:  MEDIA");
+  EXPECT_EQ(fake::progress.shown().job.percent, "100.0");
   // The empty file starts no bar: the last file text is the one of Wedding.avi.
-  EXPECT_EQ(fake::progressText(ProgressFileText), "Copying of a file:   2  ( 3 )");
+  EXPECT_EQ(fake::progress.shown().file.text, "Copying of a file:   2  ( 3 )");
 }
 
 TEST_F(CopyCommandsTest, ProgressTextNamesTheFileNumberAndTheCount) {
@@ -108,8 +108,8 @@ TEST_F(CopyCommandsTest, ProgressTextNamesTheFileNumberAndTheCount) {
   fake::targets.folders.push_back(target_);
   ASSERT_EQ(copyCommand(), 0);
   bool seen = false;
-  for (const auto& [control, text] : fake::progress.texts)
-    seen = seen || (control == ProgressFileText && text == "Copying of a file:   3  ( 17 )");
+  for (const ProgressState& state : fake::progress.states)
+    seen = seen || state.file.text == "Copying of a file:   3  ( 17 )";
   EXPECT_TRUE(seen);
 }
 
@@ -278,7 +278,7 @@ TEST_F(CopyCommandsTest, TwoSingleCopiesOfferTheFolderOfTheFirst) {
   EXPECT_EQ(fake::targets.saveRequests[0].folder, "");
   EXPECT_EQ(fake::targets.saveRequests[0].name, "Wedding.avi");
   EXPECT_EQ(std::string(lastSingleTarget), chosen);
-  EXPECT_FALSE(fake::progress.isDouble);
+  EXPECT_EQ(fake::progress.kind, ProgressSingle);
 
   tree().select(wedding);
   ASSERT_EQ(copyCommand(), -1);  // cancelled
@@ -305,7 +305,7 @@ TEST_F(CopyCommandsTest, ChosenFilesAreCopiedEvenWithAFolderSelected) {
   EXPECT_EQ(selection.chosenCount, 0u);
   EXPECT_EQ(node(song).chosenMark, 0);
   EXPECT_EQ(itemText(song), "  Song.mp3");
-  EXPECT_EQ(fake::progressText(ProgressJobTitle), "Copying of the chosen files");
+  EXPECT_EQ(fake::progress.shown().job.text, "Copying of the chosen files");
   EXPECT_EQ(fake::mainWindow.texts[ControlChosenCount], "");
   EXPECT_FALSE(fake::mainWindow.enabled[ControlClear]);
 }

@@ -200,9 +200,8 @@ TEST_F(DiskImageTest, TheImageMadeHoldsTheDiskAndTheUserChoosesWhetherToWorkThro
     EXPECT_GT(gMapRefreshes, 0);
     EXPECT_TRUE(boxShown(MsgWorkThroughImage));
     bool lastArea = false;
-    for (const auto& text : fake::progress.texts)
-      if (text.first == ImageProgressArea && text.second == "Area 4 of 4: The rest of the disk")
-        lastArea = true;
+    for (const ProgressState& state : fake::progress.states)
+      if (state.area == "Area 4 of 4: The rest of the disk") lastArea = true;
     EXPECT_TRUE(lastArea);
     EXPECT_TRUE(mainMayClose);
     EXPECT_EQ(throughActive(), workThrough);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/progress.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"

@@ -121,7 +121,8 @@ TEST_F(ExistingFilesTest, ReplacingAFolderFailsWithMessage56) {
   tree().select(files_[0]);
   EXPECT_EQ(copyCommand(), -1);
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Error at removal of a file\n" + path});
-  EXPECT_TRUE(fake::progress.fills.empty());
+  for (const auto& [file, job] : fake::progress.fills)
+    EXPECT_EQ(file + job, 0);
 }
 
 TEST_F(ExistingFilesTest, OverwriteAndSkipAskForEveryFile) {
@@ -274,7 +275,7 @@ TEST_F(ExistingFilesTest, TimeInTheDialogIsLeftOutOfTheCopysTime) {
   fake::progress.ticksPerPump = 600;
   EXPECT_EQ(copyFolderNow(), 0);
   // 36 clusters at 0.6 s each; the two minutes of the dialog do not count.
-  EXPECT_EQ(fake::progressText(ProgressJobElapsed), "00:00:21");
+  EXPECT_EQ(fake::progress.shown().job.elapsed, "00:00:21");
 }
 
 }  // namespace

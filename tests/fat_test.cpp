@@ -162,7 +162,7 @@ TEST_F(FatTest, HintBelowTheEndOfFat1GoesStraightToTheSearch) {
   EXPECT_EQ(recorderDisk.fat2Found, disk.fat2Start());
   EXPECT_EQ(fake::progress.opened, 1);
   EXPECT_EQ(fake::progress.closed, 1);
-  EXPECT_EQ(fake::progressText(ProgressFileText), "Reading of the service information");
+  EXPECT_EQ(fake::progress.shown().file.text, "Reading of the service information");
   EXPECT_EQ(fake::progress.pumps, 8);  // the sectors up to and including the match
   EXPECT_TRUE(fake::boxes.empty());
 }

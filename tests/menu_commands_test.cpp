@@ -320,7 +320,7 @@ TEST_F(RecoverCommandTest, FoundRecordingsGoToTheRecoveryWindow) {
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
   // Four recordings and a stray cluster of packs.
   EXPECT_EQ(gRecoveriesShown, std::vector<size_t>{5});
-  EXPECT_EQ(fake::progressText(ProgressFileText), messageText(186));
+  EXPECT_EQ(fake::progress.shown().file.text, messageText(186));
   EXPECT_TRUE(fake::boxes.empty());
 }
 

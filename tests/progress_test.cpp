@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "app/startup.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
@@ -28,32 +29,50 @@ const int MainControls[] = {ControlTree,  ControlCopy,     ControlOptions,   Con
 
 class ProgressTest : public CopyTest {
  protected:
-  // Texts set for a control, in order.
-  static std::vector<std::string> textsOf(int control) {
-    std::vector<std::string> texts;
-    for (const auto& [id, text] : fake::progress.texts) {
-      if (id == control) texts.push_back(text);
-    }
-    return texts;
+  // The values a text of the dialogs took in turn.
+  static std::vector<std::string> valuesOf(std::string (*text)(const ProgressState&)) {
+    return fake::progress.valuesOf(text);
   }
-  static std::vector<int> fillsOf(int bar) {
-    std::vector<int> fills;
-    for (const auto& [id, right] : fake::progress.fills) {
-      if (id == bar) fills.push_back(right);
+  // How far the file's or the job's bar was filled, in turn: each part done once, from
+  // the first step on.
+  static std::vector<double> fillsOf(double std::pair<double, double>::*bar) {
+    std::vector<double> fills;
+    for (const auto& shown : fake::progress.fills) {
+      double fraction = shown.*bar;
+      if (fraction > 0 && (fills.empty() || fills.back() != fraction)) fills.push_back(fraction);
     }
     return fills;
   }
+  static std::vector<double> fileFills() { return fillsOf(&std::pair<double, double>::first); }
+  static std::vector<double> jobFills() { return fillsOf(&std::pair<double, double>::second); }
+  static ProgressState shown() { return fake::progress.shown(); }
 };
+
+std::string filePercent(const ProgressState& s) {
+  return s.file.percent;
+}
+std::string fileElapsed(const ProgressState& s) {
+  return s.file.elapsed;
+}
+std::string fileRemaining(const ProgressState& s) {
+  return s.file.remaining;
+}
+std::string jobPercent(const ProgressState& s) {
+  return s.job.percent;
+}
+std::string speed(const ProgressState& s) {
+  return s.speed;
+}
 
 TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   fake::ticks = 5000;
   openSingleProgress(10, "Copying of a file");
   EXPECT_EQ(fake::progress.opened, 1);
-  EXPECT_FALSE(fake::progress.isDouble);
-  EXPECT_EQ(fake::progressText(ProgressFileText), "Copying of a file");
-  EXPECT_EQ(fake::progressText(ProgressAbortButton), "Abort");
-  EXPECT_EQ(fake::progressText(ProgressFileRemainingLabel), "Remaining time:");
-  EXPECT_EQ(fake::progressText(ProgressFileElapsedLabel), "Total time:");
+  EXPECT_EQ(fake::progress.kind, ProgressSingle);
+  EXPECT_EQ(shown().file.text, "Copying of a file");
+  EXPECT_EQ(fake::progress.abortLabel, "Abort");
+  EXPECT_EQ(fake::progress.remainingLabel, "Remaining time:");
+  EXPECT_EQ(fake::progress.elapsedLabel, "Total time:");
   for (int id : MainControls)
     EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
   EXPECT_FALSE(mainMayClose);
@@ -62,21 +81,21 @@ TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   for (int i = 0; i < 4; ++i)
     ASSERT_EQ(singleClusterWritten(Cluster), 0);
   // 1.2 s for 2 MiB: the first refresh.
-  EXPECT_EQ(textsOf(ProgressFileElapsed), std::vector<std::string>{"00:00:01"});
-  EXPECT_EQ(fake::progressText(ProgressFileRemaining), "00:00:01");
-  EXPECT_EQ(fake::progressText(ProgressSpeed), "1.7 Mb/s (1.7 Mb/s)");
-  // Bar of 600 pixels: 60 per cluster, 10 per mille per cluster.
-  EXPECT_EQ(fillsOf(BarSingle), (std::vector<int>{60, 120, 180, 240}));
-  EXPECT_EQ(textsOf(ProgressFilePercent),
-            (std::vector<std::string>{"10.0", "20.0", "30.0", "40.0"}));
+  EXPECT_EQ(valuesOf(fileElapsed), std::vector<std::string>{"00:00:01"});
+  EXPECT_EQ(shown().file.remaining, "00:00:01");
+  EXPECT_EQ(shown().speed, "1.7 Mb/s (1.7 Mb/s)");
+  // A tenth of the bar, and 10 per mille, a cluster.
+  EXPECT_EQ(fileFills(), (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+  EXPECT_EQ(valuesOf(filePercent), (std::vector<std::string>{"10.0", "20.0", "30.0", "40.0"}));
 
   fake::progress.ticksPerPump = 100;  // faster now
   for (int i = 0; i < 6; ++i)
     ASSERT_EQ(singleClusterWritten(Cluster), 0);
   // 600 ms more: not due, the times stay those of the first refresh.
-  EXPECT_EQ(textsOf(ProgressFileElapsed).size(), 1u);
+  EXPECT_EQ(valuesOf(fileElapsed).size(), 1u);
+  EXPECT_EQ(valuesOf(speed).size(), 1u);
   closeSingleProgress();
-  EXPECT_EQ(fake::progressText(ProgressFilePercent), "100.0");
+  EXPECT_EQ(shown().file.percent, "100.0");
   EXPECT_EQ(fake::progress.closed, 1);
   for (int id : MainControls)
     EXPECT_EQ(fake::mainWindow.enabled[id], id != ControlClear) << id;
@@ -88,13 +107,13 @@ TEST_F(ProgressTest, CurrentSpeedCoversTheTimeSinceTheLastRefresh) {
   fake::progress.ticksPerPump = 250;  // 2 MiB/s
   for (int i = 0; i < 5; ++i)
     singleClusterWritten(Cluster);
-  EXPECT_EQ(fake::progressText(ProgressSpeed), "2.0 Mb/s (2.0 Mb/s)");
+  EXPECT_EQ(shown().speed, "2.0 Mb/s (2.0 Mb/s)");
   fake::progress.ticksPerPump = 1001;  // about 0.5 MiB/s
   singleClusterWritten(Cluster);
-  EXPECT_EQ(fake::progressText(ProgressSpeed), "0.5 Mb/s (1.3 Mb/s)");
-  EXPECT_EQ(fake::progressText(ProgressFileElapsed), "00:00:02");
+  EXPECT_EQ(shown().speed, "0.5 Mb/s (1.3 Mb/s)");
+  EXPECT_EQ(shown().file.elapsed, "00:00:02");
   // 94 clusters left at 2.251 s for 6.
-  EXPECT_EQ(fake::progressText(ProgressFileRemaining), "00:00:35");
+  EXPECT_EQ(shown().file.remaining, "00:00:35");
   closeSingleProgress();
 }
 
@@ -104,9 +123,9 @@ TEST_F(ProgressTest, CopyWithinASecondShowsNoTimesAndNoSpeed) {
   for (int i = 0; i < 3; ++i)
     singleClusterWritten(Cluster);
   closeSingleProgress();
-  EXPECT_TRUE(textsOf(ProgressFileElapsed).empty());
-  EXPECT_TRUE(textsOf(ProgressFileRemaining).empty());
-  EXPECT_TRUE(textsOf(ProgressSpeed).empty());
+  EXPECT_TRUE(valuesOf(fileElapsed).empty());
+  EXPECT_TRUE(valuesOf(fileRemaining).empty());
+  EXPECT_TRUE(valuesOf(speed).empty());
 }
 
 TEST_F(ProgressTest, DurationsHaveAtLeastTwoDigitsOfHours) {
@@ -161,10 +180,10 @@ TEST_F(ProgressTest, AbortPressedDuringItsQuestionAsksNoSecondOne) {
 TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   fake::mainWindow.minimized = true;
   openDoubleProgress(8, "Copying of a folder:  MEDIA");
-  EXPECT_TRUE(fake::progress.isDouble);
-  EXPECT_EQ(fake::progressText(ProgressJobTitle), "Copying of a folder:  MEDIA");
-  EXPECT_EQ(fake::progressText(ProgressJobRemainingLabel), "Remaining time:");
-  EXPECT_EQ(fake::progressText(ProgressJobElapsedLabel), "Total time:");
+  EXPECT_EQ(fake::progress.kind, ProgressDouble);
+  EXPECT_EQ(shown().job.text, "Copying of a folder:  MEDIA");
+  EXPECT_EQ(fake::progress.remainingLabel, "Remaining time:");
+  EXPECT_EQ(fake::progress.elapsedLabel, "Total time:");
   fake::progress.ticksPerPump = 600;
   startFileInDouble(2, "Copying of a file:   1  ( 3 )");
   EXPECT_EQ(doubleClusterWritten(Cluster), 0);
@@ -172,20 +191,20 @@ TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   EXPECT_EQ(doubleClusterWritten(Cluster), 0);
   markFileFinished();
   finishFileInDouble();
-  EXPECT_EQ(fillsOf(BarFile), (std::vector<int>{300, 599}));
-  EXPECT_EQ(fake::progressText(ProgressFilePercent), "100.0");
+  EXPECT_EQ(fileFills(), (std::vector<double>{0.5, 1}));
+  EXPECT_EQ(shown().file.percent, "100.0");
   // At 1.2 s both bars refresh; only the whole copy has a speed.
-  EXPECT_EQ(fake::progressText(ProgressFileElapsed), "00:00:01");
-  EXPECT_EQ(fake::progressText(ProgressJobElapsed), "00:00:01");
-  EXPECT_EQ(fake::progressText(ProgressJobRemaining), "00:00:03");
-  EXPECT_EQ(textsOf(ProgressSpeed).size(), 1u);
+  EXPECT_EQ(shown().file.elapsed, "00:00:01");
+  EXPECT_EQ(shown().job.elapsed, "00:00:01");
+  EXPECT_EQ(shown().job.remaining, "00:00:03");
+  EXPECT_EQ(valuesOf(speed).size(), 1u);
 
   skipFileProgress(3 * uint64_t{Cluster} + 1);  // four clusters at once
-  EXPECT_EQ(fillsOf(BarJob).back(), 450);
-  EXPECT_EQ(fake::progressText(ProgressJobPercent), "75.0");
+  EXPECT_EQ(jobFills().back(), 0.75);
+  EXPECT_EQ(shown().job.percent, "75.0");
   EXPECT_EQ(fake::mainWindow.title, "75.0% Ravelin");
   finishFileInDouble();  // a second end of the same file changes nothing
-  EXPECT_EQ(fillsOf(BarFile).size(), 2u);
+  EXPECT_EQ(fileFills().size(), 2u);
 
   startFileInDouble(2, "Copying of a file:   3  ( 3 )");
   doubleClusterWritten(Cluster);
@@ -195,7 +214,7 @@ TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   selection.chosenCount = 2;
   markCopyFinished();
   closeDoubleProgress();
-  EXPECT_EQ(fake::progressText(ProgressJobPercent), "100.0");
+  EXPECT_EQ(shown().job.percent, "100.0");
   EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
   EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
   EXPECT_EQ(fake::progress.closed, 1);
@@ -226,9 +245,8 @@ TEST_F(ProgressTest, CopyThatStopsShortNeverShowsAHundredPercent) {
     fake::mainWindow.title.clear();
     tree().select(c.item);
     EXPECT_EQ(copyCommand(), -1);
-    EXPECT_TRUE(textsOf(ProgressFilePercent).empty() ||
-                textsOf(ProgressFilePercent).back() != "100.0");
-    for (const std::string& text : textsOf(ProgressJobPercent))
+    EXPECT_TRUE(valuesOf(filePercent).empty() || valuesOf(filePercent).back() != "100.0");
+    for (const std::string& text : valuesOf(jobPercent))
       EXPECT_NE(text, "100.0");
     EXPECT_EQ(fake::mainWindow.title, MainWindowTitle);
   }
@@ -245,9 +263,49 @@ TEST_F(ProgressTest, FolderOfEmptyFilesOpensAndClosesWithoutFilling) {
   EXPECT_EQ(copyCommand(), 0);
   EXPECT_EQ(fake::progress.opened, 1);
   EXPECT_EQ(fake::progress.closed, 1);
-  EXPECT_TRUE(fake::progress.fills.empty());
+  EXPECT_TRUE(fileFills().empty());
+  EXPECT_TRUE(jobFills().empty());
   EXPECT_TRUE(exists(join(join(target, "MEDIA"), "Two.txt")));
   EXPECT_TRUE(fake::boxes.empty());
+}
+
+// The image's dialog shows the lines it is given and its bar of the area; a new area
+// starts the bar empty again, and a wait for a stalled read leaves the imager's times.
+TEST_F(ProgressTest, ImageDialogShowsItsLinesAndTheAreasBar) {
+  fake::mainWindow.minimized = true;
+  ASSERT_EQ(openImageProgress(), 0);
+  EXPECT_EQ(fake::progress.kind, ProgressImage);
+  for (int id : MainControls)
+    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  ProgressState lines;
+  lines.area = "Area 1 of 4";
+  lines.rate = "rate";
+  lines.file.remaining = "00:01:40";
+  showImageProgress(lines, 50, 200);
+  EXPECT_EQ(shown().area, "Area 1 of 4");
+  EXPECT_EQ(shown().rate, "rate");
+  EXPECT_EQ(shown().file.percent, "25.0");
+  EXPECT_EQ(shown().file.fraction(), 0.25);
+  EXPECT_EQ(fake::mainWindow.title, "25.0% Ravelin");
+  uint32_t firstBar = shown().file.begun;
+
+  fake::ticks += 5000;
+  tickProgress();
+  EXPECT_EQ(shown().file.remaining, "00:01:40");
+  EXPECT_TRUE(shown().file.elapsed.empty());
+  EXPECT_TRUE(shown().speed.empty());
+
+  lines.area = "Area 2 of 4";
+  showImageProgress(lines, 0, 1000);
+  EXPECT_NE(shown().file.begun, firstBar);
+  EXPECT_EQ(shown().file.percent, "0.0");
+  EXPECT_EQ(shown().file.fraction(), 0);
+  showImageProgress(lines, 1000, 1000);
+  EXPECT_EQ(shown().file.percent, "100.0");
+  closeImageProgress();
+  EXPECT_EQ(fake::progress.closed, 1);
+  EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
+  EXPECT_TRUE(mainMayClose);
 }
 
 // A command of several long steps (a search in phases) shows one dialog from its first

@@ -470,7 +470,7 @@ TEST_F(RecoveryTest, ScanShowsItsProgressAndCanBeStopped) {
   }
   EXPECT_GE(fake::progress.opened, 1);
   EXPECT_EQ(fake::progress.opened, fake::progress.closed);
-  EXPECT_EQ(fake::progressText(ProgressFileText), "Searching");
+  EXPECT_EQ(fake::progress.shown().file.text, "Searching");
 }
 
 // The index files of recordings are hidden in the tree but their chains are reached by

@@ -382,7 +382,7 @@ TEST_F(RecoveryWindowTest, OnlyTickedRecordingsAreCopied) {
   fake::targets.folders.push_back(target);
   size_t film = index("0803152015 Film night.vro");
   ASSERT_EQ(copyTickedRecordings({film}), 0);
-  EXPECT_EQ(fake::progressText(ProgressJobTitle), messageText(187));
+  EXPECT_EQ(fake::progress.shown().job.text, messageText(187));
   EXPECT_TRUE(exists(join(target, "0803152015 Film night.vro")));
   EXPECT_FALSE(exists(join(target, "CCCC00000000000000.vro")));
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "base/main_window.h"
 #include "base/messages.h"
@@ -22,20 +24,40 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/progress_controls.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 
 namespace {
 
-// The texts of the progress dialog when it closes.
+// The texts of the progress dialog when it closes, and whether each of its bars is
+// filled from its left edge to its right one.
 std::map<int, std::string> gProgressAtClose;
 bool gProgressWasDouble = false;
+std::vector<bool> gBarsFullAtClose;
+
+bool barFull(HWND bar) {
+  RECT client = {};
+  GetClientRect(bar, &client);
+  HDC dc = GetDC(bar);
+  int middle = (client.top + client.bottom) / 2;
+  bool full = GetPixel(dc, client.left, middle) == RGB(0, 0, 128) &&
+              GetPixel(dc, client.right - 1, middle) == RGB(0, 0, 128);
+  ReleaseDC(bar, dc);
+  return full;
+}
 
 LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    if (GetDlgItem(window, BarSingle) || GetDlgItem(window, BarJob)) {
-      gProgressWasDouble = GetDlgItem(window, BarJob) != nullptr;
+    if (isCopyProgress(window)) {
+      gProgressWasDouble = isDoubleProgress(window);
+      int dialogTemplate = gProgressWasDouble ? TemplateDoubleProgress : TemplateSingleProgress;
+      gBarsFullAtClose.clear();
+      for (size_t n = 0; n < 2; ++n) {
+        int bar = progressBar(dialogTemplate, n);
+        if (bar >= 0) gBarsFullAtClose.push_back(barFull(GetDlgItem(window, bar)));
+      }
       for (int id : {201, 202, 203, 204, 205, 211, 213, 214, 215}) {
         char text[256] = {};
         snprintf(text, sizeof text, "%s", GuiTest::text(GetDlgItem(window, id)).c_str());
@@ -58,7 +80,7 @@ int watchedRead(OsHandle file, void* buffer, uint32_t size, uint32_t* done) {
 }
 
 BOOL CALLBACK findProgress(HWND window, LPARAM out) {
-  if (!GetDlgItem(window, BarSingle) && !GetDlgItem(window, BarJob)) return TRUE;
+  if (!isCopyProgress(window)) return TRUE;
   *reinterpret_cast<HWND*>(out) = window;
   return FALSE;
 }
@@ -140,6 +162,7 @@ TEST_F(GuiCopyTest, SingleFileThroughTheSaveDialog) {
   EXPECT_FALSE(gProgressWasDouble);
   EXPECT_EQ(gProgressAtClose[204], "100.0");
   EXPECT_EQ(gProgressAtClose[201], messageText(24));
+  EXPECT_EQ(gBarsFullAtClose, std::vector<bool>{true});
   EXPECT_EQ(progressDialog(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
   EXPECT_TRUE(mainMayClose);
@@ -226,6 +249,7 @@ TEST_F(GuiCopyTest, FolderThroughTheBrowseDialogWithAnExistingFile) {
   EXPECT_EQ(gProgressAtClose[214], "100.0");
   EXPECT_EQ(gProgressAtClose[211], std::string(messageText(91)) + ":  Music");
   EXPECT_EQ(gProgressAtClose[201], std::string(messageText(24)) + ":   1  ( 1 )");
+  EXPECT_EQ(gBarsFullAtClose, (std::vector<bool>{true, true}));
 }
 
 // COM, which the browse dialog needs, is started once with the program and ended with
@@ -272,7 +296,7 @@ TEST_F(GuiCopyTest, AbortLeavesNoPartialFile) {
   // the copy stopped: reading ahead would read the whole file before the Abort is seen.
   setReadAheadDepth(1);
   gActAtRead = 3;
-  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  gAction = [] { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); };
   answerBox(IDYES);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
@@ -288,9 +312,11 @@ TEST_F(GuiCopyTest, AbortPressedAgainDuringItsQuestionAsksOnce) {
   select("Wedding.avi");
   answerSave(in("Wedding.avi"));
   gActAtRead = 2;
-  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  gAction = [] { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); };
   int others = 0;
-  answerBoxAfter([](HWND) { postCommand(progressDialog(), ProgressAbortButton); }, IDYES, &others);
+  answerBoxAfter(
+      [](HWND) { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); },
+      IDYES, &others);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
   EXPECT_EQ(others, 0);
@@ -303,7 +329,7 @@ TEST_F(GuiCopyTest, AbortAnsweredNoGoesOn) {
   select("Wedding.avi");
   answerSave(in("Wedding.avi"));
   gActAtRead = 2;
-  gAction = [] { postCommand(progressDialog(), ProgressAbortButton); };
+  gAction = [] { postCommand(progressDialog(), progressDefaultButton(TemplateSingleProgress)); };
   answerBox(IDNO);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());

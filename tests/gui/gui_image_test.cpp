@@ -23,6 +23,7 @@
 #include "disk/mapped_drive.h"
 #include "gui/program.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/progress_controls.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 
@@ -42,9 +43,9 @@ std::string gAreaSeen;
 LRESULT CALLBACK watchWindows(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    if (GetDlgItem(window, BarImage)) {
+    if (isImageProgress(window)) {
       gProgressSeen = true;
-      gAreaSeen = GuiTest::text(GetDlgItem(window, ImageProgressArea));
+      gAreaSeen = GuiTest::text(GetDlgItem(window, progressFirstLine(TemplateImageProgress)));
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -28,6 +28,7 @@
 #include "gui/app.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/progress_controls.h"
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/tree_dump.h"
@@ -35,7 +36,7 @@
 namespace {
 
 BOOL CALLBACK findProgress(HWND window, LPARAM out) {
-  if (!GetDlgItem(window, BarSingle) && !GetDlgItem(window, BarJob)) return TRUE;
+  if (!isCopyProgress(window)) return TRUE;
   *reinterpret_cast<HWND*>(out) = window;
   return FALSE;
 }

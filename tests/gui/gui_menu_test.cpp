@@ -34,6 +34,7 @@
 #include "settings/settings.h"
 #include "settings/window_layout.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/progress_controls.h"
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
@@ -168,7 +169,7 @@ HHOOK gWindowHook = nullptr;
 LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_DESTROYWND) {
     auto window = reinterpret_cast<HWND>(wParam);
-    if (GetDlgItem(window, BarSingle) || GetDlgItem(window, BarJob)) {
+    if (isCopyProgress(window)) {
       HWND owner = GetWindow(window, GW_OWNER);
       gProgressEnds.push_back({owner, owner && IsWindowEnabled(owner)});
     }

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/engine_reset.h"
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "base/shell_open.h"
 #include "base/trace.h"
 #include "base/trace_list.h"

@@ -24,25 +24,37 @@ int showBox(BoxKind kind, const char* caption, const char* text) {
   return answer;
 }
 
-int openProgress(bool isDouble) {
+int openProgress(ProgressKind kind, const ProgressLabels& labels) {
   ++progress.opened;
-  progress.isDouble = isDouble;
+  progress.kind = kind;
+  progress.abortLabel = labels.abort;
+  progress.remainingLabel = labels.remaining;
+  progress.elapsedLabel = labels.elapsed;
   return 0;
 }
 void closeProgress() {
   ++progress.closed;
 }
-void setText(int control, const char* text) {
-  progress.texts.emplace_back(control, text);
+bool sameTexts(const ProgressLine& a, const ProgressLine& b) {
+  return a.text == b.text && a.percent == b.percent && a.elapsed == b.elapsed &&
+         a.remaining == b.remaining && a.begun == b.begun;
 }
-void barExtent(int, int* left, int* right) {
-  *left = 0;
-  *right = 599;
+// A state whose texts are those of the one before takes its place: long work keeps
+// the log small.
+void showProgress(const ProgressState& state) {
+  progress.fills.emplace_back(state.file.fraction(), state.job.fraction());
+  if (!progress.states.empty()) {
+    ProgressState& last = progress.states.back();
+    if (last.kind == state.kind && sameTexts(last.file, state.file) &&
+        sameTexts(last.job, state.job) && last.speed == state.speed && last.area == state.area &&
+        last.phase == state.phase && last.rescued == state.rescued && last.bad == state.bad &&
+        last.rate == state.rate) {
+      last = state;
+      return;
+    }
+  }
+  progress.states.push_back(state);
 }
-void fillBar(int bar, int right) {
-  progress.fills.emplace_back(bar, right);
-}
-void clearBar(int) {}
 void pump() {
   ticks += progress.ticksPerPump;
   int pumpIndex = progress.pumps++;
@@ -122,8 +134,7 @@ int existingFile(const char* path, const ExistingDetails& details) {
 }
 
 const BoxesView gBoxes = {showBox};
-const ProgressView gProgress = {openProgress, closeProgress, setText, barExtent,
-                                fillBar,      clearBar,      pump};
+const ProgressView gProgress = {openProgress, closeProgress, showProgress, pump};
 const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized,
                                     setTitle,      repaint,        setWaitCursor};
 const TargetDialogsView gTargets = {saveFile, browseFolder, notEnoughSpace};
@@ -158,11 +169,13 @@ const ExistingFilesView* existingFilesView() {
   return &gExisting;
 }
 
-std::string progressText(int control) {
-  for (auto it = progress.texts.rbegin(); it != progress.texts.rend(); ++it) {
-    if (it->first == control) return it->second;
+std::vector<std::string> ProgressLog::valuesOf(std::string (*text)(const ProgressState&)) const {
+  std::vector<std::string> values;
+  for (const ProgressState& state : states) {
+    std::string value = text(state);
+    if (!value.empty() && (values.empty() || values.back() != value)) values.push_back(value);
   }
-  return std::string();
+  return values;
 }
 
 void clear() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
-#include "base/progress.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 
@@ -27,19 +27,27 @@ struct Box {
 extern std::vector<Box> boxes;
 extern std::deque<int> answers;
 
-// Progress dialogs: texts by control, bar fills, and what to do when the engine pumps
-// messages (a test may press Abort there).
+// Progress dialogs: the kind and labels of the last one opened, what they showed, and
+// what to do when the engine pumps messages (a test may press Abort there).
 struct ProgressLog {
   int opened = 0;
   int closed = 0;
-  bool isDouble = false;
-  std::vector<std::pair<int, std::string>> texts;
-  std::vector<std::pair<int, int>> fills;
+  ProgressKind kind = ProgressSingle;
+  std::string abortLabel, remainingLabel, elapsedLabel;
+  // Every state shown whose texts differ from the one before; the last one shown.
+  std::vector<ProgressState> states;
+  // How far the file's and the job's bars were filled at every state shown, 0 to 1.
+  std::vector<std::pair<double, double>> fills;
   int pumps = 0;
   int abortAtPump = -1;                // the pump at which Abort is pressed and confirmed
   int pressAbortAtPump = -1;           // the pump at which Abort is pressed (the question follows)
   unsigned ticksPerPump = 0;           // the test clock moves on by this at every pump
   void (*atPump)(int pump) = nullptr;  // runs at every pump, with its index
+  // The state shown last (an empty one before any).
+  ProgressState shown() const { return states.empty() ? ProgressState{} : states.back(); }
+  // The values a text of the state took in turn, each once until it changed; the empty
+  // text (not shown yet) left out.
+  std::vector<std::string> valuesOf(std::string (*text)(const ProgressState&)) const;
 };
 extern ProgressLog progress;
 
@@ -102,9 +110,6 @@ struct ExistingDialogsLog {
 };
 extern ExistingDialogsLog existing;
 const ExistingFilesView* existingFilesView();
-
-// The text last set for a control of the progress dialog.
-std::string progressText(int control);
 
 void clear();
 
