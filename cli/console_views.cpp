@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "base/progress.h"
 #include "catalogue/directory_scan.h"
 #include "platform/system.h"

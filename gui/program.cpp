@@ -9,7 +9,7 @@
 #include "app/disk_image.h"
 #include "app/startup.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/progress.h"
 #include "base/trace.h"
 #include "catalogue/tree_control.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/disk_image.h"
+#include "app/main_window.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/image_messages.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/directory_scan.h"

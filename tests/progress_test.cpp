@@ -9,7 +9,7 @@
 
 #include "app/startup.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/selection.h"
@@ -23,8 +23,6 @@
 namespace {
 
 constexpr uint32_t Cluster = 524288;
-const int MainControls[] = {ControlTree,  ControlCopy,     ControlOptions,   ControlQuit,
-                            ControlClear, ControlCapacity, ControlWriteText, ControlAbout};
 
 class ProgressTest : public CopyTest {
  protected:
@@ -54,8 +52,8 @@ TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   EXPECT_EQ(fake::progressText(ProgressAbortButton), "Abort");
   EXPECT_EQ(fake::progressText(ProgressFileRemainingLabel), "Remaining time:");
   EXPECT_EQ(fake::progressText(ProgressFileElapsedLabel), "Total time:");
-  for (int id : MainControls)
-    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  EXPECT_FALSE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   EXPECT_FALSE(mainMayClose);
 
   fake::progress.ticksPerPump = 300;
@@ -78,8 +76,9 @@ TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   closeSingleProgress();
   EXPECT_EQ(fake::progressText(ProgressFilePercent), "100.0");
   EXPECT_EQ(fake::progress.closed, 1);
-  for (int id : MainControls)
-    EXPECT_EQ(fake::mainWindow.enabled[id], id != ControlClear) << id;
+  // Every command back; Clear only with a file chosen.
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   EXPECT_TRUE(mainMayClose);
 }
 
@@ -132,7 +131,7 @@ TEST_F(ProgressTest, AbortAsksOnceAndStopsAtTheNextCluster) {
   EXPECT_EQ(fake::boxes[1].text, "You are assured, what wish to interrupt process?");
   EXPECT_EQ(singleClusterWritten(Cluster), -1);
   EXPECT_EQ(fake::progress.closed, 1);
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
 }
 
 // Abort pressed again while its question is open asks nothing more: the one question
@@ -197,7 +196,7 @@ TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   closeDoubleProgress();
   EXPECT_EQ(fake::progressText(ProgressJobPercent), "100.0");
   EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_TRUE(fake::mainWindow.clearEnabled);
   EXPECT_EQ(fake::progress.closed, 1);
 }
 
@@ -261,8 +260,8 @@ TEST_F(ProgressTest, CommandOfSeveralStepsKeepsOneDialogUp) {
   EXPECT_EQ(fake::progress.closed, 0);
   EXPECT_TRUE(workRunning());
   EXPECT_FALSE(mainMayClose);
-  for (int id : MainControls)
-    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  EXPECT_FALSE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   fake::progress.abortAtPump = fake::progress.pumps;
   openSingleProgress(3, "second");
   EXPECT_EQ(singleClusterWritten(Cluster), -1);
@@ -274,7 +273,7 @@ TEST_F(ProgressTest, CommandOfSeveralStepsKeepsOneDialogUp) {
   EXPECT_EQ(fake::progress.closed, 1);
   EXPECT_FALSE(workRunning());
   EXPECT_TRUE(mainMayClose);
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
   // The system was told of the work once, with its reason.
   EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(195)});
   EXPECT_EQ(fake::work.ended, 1);

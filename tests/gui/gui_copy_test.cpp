@@ -12,7 +12,7 @@
 #include <fstream>
 #include <map>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/node_store.h"
@@ -20,6 +20,7 @@
 #include "copy/extract.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "gui/main_window.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"

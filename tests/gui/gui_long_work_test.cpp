@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/node_store.h"
@@ -25,6 +24,7 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
+#include "gui/main_window.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/failing_reads.h"

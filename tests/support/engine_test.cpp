@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/engine_reset.h"
+#include "app/main_window.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/shell_open.h"
