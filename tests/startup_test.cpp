@@ -3,6 +3,7 @@
 // shutdown that may run twice.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
