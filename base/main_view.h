@@ -1,7 +1,7 @@
 // The main window as the engine tells it what changed: the chosen files, the notice of a
 // group choice, the disk's capacity, which commands may run, the buttons' captions and
 // the title. The front end installs the view and shows each state in its own controls;
-// the texts are made here and above, never by the view.
+// every text it shows is made by the engine (here and in the layers above).
 #pragma once
 
 #include <cstdint>
