@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/progress_dialogs.h"
+#include "app/main_window.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/image_messages.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -76,13 +76,10 @@ int scanAgain() {
   tree().deleteItem(NoItem);
   emptyNodeStore();
   resetSelection();
-  setMainControlText(ControlCapacity, "");
-  setMainControlText(ControlChosenCount, "");
-  setMainControlText(ControlChosenSize, "");
-  enableMainControl(ControlClear, false);
-  noDisk = scanDisk() != 0;
-  for (int id : {ControlTree, ControlCopy, ControlWriteText})
-    enableMainControl(id, !noDisk);
+  showCapacity("");
+  showSelection(0, 0);
+  enableClear(false);
+  setDiskShown(scanDisk() == 0);
   return noDisk ? -1 : 0;
 }
 

@@ -1,7 +1,7 @@
 #include "app/engine_reset.h"
 
 #include "app/sample_play.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"

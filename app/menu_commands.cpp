@@ -3,10 +3,10 @@
 #include <iterator>
 
 #include "app/disk_image.h"
+#include "app/main_window.h"
 #include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/shell_open.h"

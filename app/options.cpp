@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/main_window.h"
+#include "app/main_window.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/recording_db.h"
@@ -167,11 +167,7 @@ OptionsRefresh decideOptionsRefresh(const OptionsCopy& before, const OptionsCopy
 }
 
 void refreshMainTexts() {
-  setMainControlText(ControlCopy, messageText(4));
-  setMainControlText(ControlOptions, messageText(5));
-  setMainControlText(ControlQuit, messageText(6));
-  setMainControlText(ControlClear, messageText(123));
-  setMainControlText(ControlWriteText, messageText(146));
+  refreshCaptions();
   updateCapacityLine();
 }
 

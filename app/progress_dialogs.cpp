@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "platform/system.h"
@@ -413,11 +413,8 @@ void setMainControlsEnabled(bool on) {
   // A command's steps keep the controls disabled between them.
   if (on && gCommandDepth > 0) return;
   mainMayClose = on;
-  const int controls[] = {ControlTree,  ControlCopy,     ControlOptions,   ControlQuit,
-                          ControlClear, ControlCapacity, ControlWriteText, ControlAbout};
-  for (int id : controls)
-    enableMainControl(id, on);
-  if (!anyFileChosen()) enableMainControl(ControlClear, false);
+  enableCommands(CommandsAll, on);
+  enableClear(on && anyFileChosen());
 }
 
 void progressAbortPressed() {

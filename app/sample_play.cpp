@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/shell_open.h"

@@ -2,8 +2,8 @@
 
 #include "app/engine_reset.h"
 #include "app/progress_dialogs.h"
+#include "app/main_window.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
@@ -56,13 +56,7 @@ int startProgram() {
   if (rightsFailure(gView->checkRights()) != 0) return -1;
   if (gView->createServiceWindows() != 0) return -1;
   traceLine(MainWindowTitle);
-  noDisk = false;
-  if (scanDisk() != 0) {
-    noDisk = true;
-    enableMainControl(ControlTree, false);
-    enableMainControl(ControlCopy, false);
-    enableMainControl(ControlWriteText, false);
-  }
+  setDiskShown(scanDisk() == 0);
   if (gView->focusTree) gView->focusTree();
   return 0;
 }

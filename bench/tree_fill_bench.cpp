@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "bench/bench_disk.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"

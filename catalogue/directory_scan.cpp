@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/text.h"
@@ -300,9 +300,8 @@ int rebuildTree() {
   tree().deleteItem(NoItem);
   int result = scanDirectories();
   if (result == 0 && titlesWanted()) showTitles();
-  setMainControlText(ControlChosenCount, "");
-  setMainControlText(ControlChosenSize, "");
-  enableMainControl(ControlClear, false);
+  showSelection(0, 0);
+  enableClear(false);
   showWaitCursor(false);
   return result;
 }
@@ -379,5 +378,5 @@ void updateCapacityLine() {
   if (recorderDisk.fs1ClusterCount == NoDiskClusterCount) return;
   char line[512];
   capacityLine(line, sizeof line);
-  setMainControlText(ControlCapacity, line);
+  showCapacity(line);
 }

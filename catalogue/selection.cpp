@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/saturated.h"
 #include "base/text.h"
@@ -107,7 +107,7 @@ int applyTitleMark(TreeItem titleItem, CatalogueNode& title) {
 }
 
 void updateClearButton() {
-  enableMainControl(ControlClear, selection.chosenCount != 0);
+  enableClear(selection.chosenCount != 0);
 }
 
 // The core of every marking: toggles one file or title folder.
@@ -201,31 +201,31 @@ void resetSelection() {
   updateGroupNotice();
 }
 
-void updateChosenStatus() {
-  if (selection.chosenCount == 0) {
-    setMainControlText(ControlChosenCount, "");
-    setMainControlText(ControlChosenSize, "");
-    return;
-  }
-  char count[256];
-  formatText(count, sizeof count, "%s %u", messageText(121), selection.chosenCount);
-  setMainControlText(ControlChosenCount, count);
+ChosenLines chosenLines(uint32_t count, uint64_t bytes) {
+  ChosenLines lines;
+  if (count == 0) return lines;
+  char text[256];
+  formatText(text, sizeof text, "%s %u", messageText(121), count);
+  lines.count = text;
   char digits[64];
-  snprintf(digits, sizeof digits, "%10.2lf",
-           static_cast<double>(selection.chosenBytes) / 1048576.0);
-  char size[256];
-  formatText(size, sizeof size, "( %s Mb )", groupThousandsFraction(digits, 11, 2));
-  setMainControlText(ControlChosenSize, size);
+  snprintf(digits, sizeof digits, "%10.2lf", static_cast<double>(bytes) / 1048576.0);
+  formatText(text, sizeof text, "( %s Mb )", groupThousandsFraction(digits, 11, 2));
+  lines.size = text;
+  return lines;
+}
+
+void updateChosenStatus() {
+  showSelection(selection.chosenCount, selection.chosenBytes);
 }
 
 void updateGroupNotice() {
   if (!selection.groupPending) {
-    setMainControlText(ControlGroupNotice, "");
+    showGroupNotice("");
     return;
   }
   char notice[512];
   formatText(notice, sizeof notice, "  %s  ", messageText(148));
-  setMainControlText(ControlGroupNotice, notice);
+  showGroupNotice(notice);
 }
 
 bool chooseByDoubleClick(bool shift) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "catalogue/tree_control.h"
 
@@ -36,6 +37,14 @@ void clearChosen();
 // Takes a node off the list after the copy has handled it. 0, or -1.
 int unchooseCopied(int node);
 
-// The count and size lines, and the notice of a pending group choice.
+// The main window's lines for the chosen files ("Chosen files: 2", "(  1.18 Mb )"),
+// both empty when none is chosen.
+struct ChosenLines {
+  std::string count;
+  std::string size;
+};
+ChosenLines chosenLines(uint32_t count, uint64_t bytes);
+
+// The chosen files and the notice of a pending group choice, told to the main window.
 void updateChosenStatus();
 void updateGroupNotice();

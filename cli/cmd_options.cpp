@@ -4,8 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/main_window.h"
 #include "app/options.h"
-#include "base/main_window.h"
 #include "cli/command_registry.h"
 #include "settings/languages.h"
 #include "settings/settings.h"

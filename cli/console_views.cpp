@@ -9,7 +9,8 @@
 
 #include "app/progress_dialogs.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
+#include "base/progress.h"
 #include "catalogue/directory_scan.h"
 #include "platform/system.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/saturated.h"

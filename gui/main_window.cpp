@@ -10,12 +10,12 @@
 #include "app/about.h"
 #include "app/catalogue_export.h"
 #include "app/disk_image.h"
+#include "app/main_window.h"
 #include "app/menu_commands.h"
 #include "app/options.h"
 #include "app/progress_dialogs.h"
 #include "app/startup.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "catalogue/selection.h"
@@ -43,13 +43,52 @@ HWND control(int id) {
   return GetDlgItem(app.mainWindow, id);
 }
 
-// The main window as the engine sees it.
 void enableControl(int id, bool on) {
   EnableWindow(control(id), on ? TRUE : FALSE);
 }
 
 void setControlText(int id, const char* text) {
   setItemText(app.mainWindow, id, text);
+}
+
+// The main window as the engine tells it what changed.
+void selectionChanged(uint32_t count, uint64_t bytes) {
+  ChosenLines lines = chosenLines(count, bytes);
+  setControlText(ControlChosenCount, lines.count.c_str());
+  setControlText(ControlChosenSize, lines.size.c_str());
+}
+
+void groupNoticeChanged(const char* notice) {
+  setControlText(ControlGroupNotice, notice);
+}
+
+void capacityChanged(const char* line) {
+  setControlText(ControlCapacity, line);
+}
+
+void clearEnabled(bool on) {
+  enableControl(ControlClear, on);
+}
+
+void commandsEnabled(MainCommands which, bool on) {
+  static constexpr int All[] = {ControlTree,     ControlCopy,      ControlOptions, ControlQuit,
+                                ControlCapacity, ControlWriteText, ControlAbout};
+  static constexpr int OfDisk[] = {ControlTree, ControlCopy, ControlWriteText};
+  if (which == CommandsAll) {
+    for (int id : All)
+      enableControl(id, on);
+  } else {
+    for (int id : OfDisk)
+      enableControl(id, on);
+  }
+}
+
+void captionsChanged(const MainCaptions& captions) {
+  setControlText(ControlCopy, captions.copy);
+  setControlText(ControlOptions, captions.options);
+  setControlText(ControlQuit, captions.quit);
+  setControlText(ControlClear, captions.clear);
+  setControlText(ControlWriteText, captions.writeText);
 }
 
 bool isMinimized() {
@@ -71,8 +110,9 @@ void setWaitCursor(bool wait) {
   setTraceBusy(wait);
 }
 
-const MainWindowView gView = {enableControl, setControlText, isMinimized,
-                              setTitle,      repaint,        setWaitCursor};
+const MainWindowView gView = {selectionChanged, groupNoticeChanged, capacityChanged, clearEnabled,
+                              commandsEnabled,  captionsChanged,    isMinimized,     setTitle,
+                              repaint,          setWaitCursor};
 
 HWND addControl(HWND window, int id, const wchar_t* className, const char* text, DWORD style,
                 DWORD exStyle) {
@@ -189,11 +229,12 @@ int create(HWND window) {
                          WS_EX_CLIENTEDGE);
   addControl(window, ControlChosenCount, L"static", "", 0, 0);
   addControl(window, ControlChosenSize, L"static", "", 0, 0);
-  addControl(window, ControlCopy, L"button", messageText(4), WS_TABSTOP, 0);
-  addControl(window, ControlClear, L"button", messageText(123), WS_DISABLED, 0);
-  addControl(window, ControlWriteText, L"button", messageText(146), 0, 0);
-  addControl(window, ControlOptions, L"button", messageText(5), WS_TABSTOP, 0);
-  addControl(window, ControlQuit, L"button", messageText(6), WS_TABSTOP, 0);
+  MainCaptions captions = mainCaptions();
+  addControl(window, ControlCopy, L"button", captions.copy, WS_TABSTOP, 0);
+  addControl(window, ControlClear, L"button", captions.clear, WS_DISABLED, 0);
+  addControl(window, ControlWriteText, L"button", captions.writeText, 0, 0);
+  addControl(window, ControlOptions, L"button", captions.options, WS_TABSTOP, 0);
+  addControl(window, ControlQuit, L"button", captions.quit, WS_TABSTOP, 0);
   addControl(window, ControlAbout, L"button", aboutButtonCaption(), 0, WS_EX_STATICEDGE);
   UINT dpi = windowDpi(window);
   if (makeFonts(window, dpi) != 0) {

@@ -3,10 +3,10 @@
 // closes the window for the rest of the run; closing the window saves them too.
 #include <string>
 
-#include "base/main_window.h"
 #include "base/trace.h"
 #include "base/trace_file.h"
 #include "gui/app.h"
+#include "gui/main_window.h"
 #include "gui/views.h"
 
 namespace {

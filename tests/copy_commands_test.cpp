@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
@@ -182,7 +182,7 @@ TEST_F(CopyCommandsTest, FolderCopyStopsAtTheFirstFailingFileAndKeepsTheOnesBefo
   EXPECT_FALSE(exists(join(media, "C.vro")));
   EXPECT_TRUE(fake::shown("The attribute of the end of clusters is unexpectedly found."));
   EXPECT_EQ(fake::progress.closed, 1);
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
 }
 
 // A file takes a name first: a folder of that name is written beside it under the next
@@ -306,8 +306,8 @@ TEST_F(CopyCommandsTest, ChosenFilesAreCopiedEvenWithAFolderSelected) {
   EXPECT_EQ(node(song).chosenMark, 0);
   EXPECT_EQ(itemText(song), "  Song.mp3");
   EXPECT_EQ(fake::progress.shown().job.text, "Copying of the chosen files");
-  EXPECT_EQ(fake::mainWindow.texts[ControlChosenCount], "");
-  EXPECT_FALSE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_EQ(fake::mainWindow.countLine, "");
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
 }
 
 class TitleCopyTest : public CopyCommandsTest {
@@ -399,8 +399,8 @@ TEST_F(TitleCopyTest, AbortHalfwayLeavesTheRestChosen) {
   EXPECT_EQ(node(partItems_[1]).chosenMark, 1);
   EXPECT_EQ(node(partItems_[2]).chosenMark, 1);
   EXPECT_EQ(selection.chosenCount, 2u);
-  EXPECT_EQ(fake::mainWindow.texts[ControlChosenCount], "Chosen files: 2");
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_EQ(fake::mainWindow.countLine, "Chosen files: 2");
+  EXPECT_TRUE(fake::mainWindow.clearEnabled);
 
   // The next copy takes only the rest.
   fake::progress.abortAtPump = -1;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/memory_tree.h"
@@ -523,25 +523,15 @@ TEST_F(DirectoryScanTest, WaitCursorSpansTheScanAndTheRebuild) {
   setMainWindowView(nullptr);
 }
 
-std::string gCapacity;
-
 TEST_F(DirectoryScanTest, CapacityLineAfterTheScan) {
-  static const MainWindowView view = {[](int, bool) {},
-                                      [](int id, const char* text) {
-                                        if (id == ControlCapacity) gCapacity = text;
-                                      },
-                                      [] { return false; },
-                                      [](const char*) {},
-                                      [] {},
-                                      nullptr};
-  setMainWindowView(&view);
+  setMainWindowView(fake::mainWindowView());
   DiskImage disk(Series::Other);  // 512 clusters
   int media = disk.addFolder(DiskImage::Root, "MEDIA");
   disk.addFile(media, "Big", "bin", 100 * 524288, {}, 0, image::Content::Sparse);
   ASSERT_EQ(scan(disk), 0);
   setMainWindowView(nullptr);
   // 511 clusters of 512 KiB; 101 used (MEDIA and the file).
-  EXPECT_EQ(gCapacity,
+  EXPECT_EQ(fake::mainWindow.capacity,
             "Capacity:   0.25 Gb     Used space:   0.05 Gb (19.8%)     Free space:   0.20 Gb "
             "(80.2%)");
 }

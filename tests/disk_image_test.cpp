@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/disk_image.h"
+#include "app/main_window.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/image_messages.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/directory_scan.h"
@@ -160,10 +161,20 @@ TEST_F(DiskImageTest, AFileWithoutARecorderDiskLeavesNoTree) {
   std::string plain = folder() + "/plain.img";
   ASSERT_EQ(image::savePlainImage(plain, 8u << 20), 0);
   fake::boxes.clear();
+  setMainWindowView(fake::mainWindowView());
+  fake::mainWindow.capacity = "Capacity: of the disk before";
+  fake::mainWindow.countLine = "Chosen files: 1";
+  fake::mainWindow.clearEnabled = true;
   EXPECT_EQ(openDiskImage(plain.c_str()), -1);
+  setMainWindowView(nullptr);
   EXPECT_TRUE(noDisk);
   EXPECT_EQ(tree().root(), NoItem);
   EXPECT_TRUE(boxShown(20));
+  // Nothing of the disk before is shown, and what needs a disk is taken away.
+  EXPECT_EQ(fake::mainWindow.capacity, "");
+  EXPECT_EQ(fake::mainWindow.countLine, "");
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
+  EXPECT_EQ(fake::mainWindow.commands, (std::map<MainCommands, bool>{{CommandsOfDisk, false}}));
   // Cancelling the dialog opens nothing.
   EXPECT_EQ(openImageCommand(), -1);
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/catalogue_export.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/tree_control.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/menu_commands.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/selection.h"

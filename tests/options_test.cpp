@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/options.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "platform/system.h"
 #include "settings/languages.h"
@@ -36,20 +36,6 @@ bool englishLocale() {
   return false;
 }
 
-// The main window: the texts its controls were given, in order.
-std::vector<std::pair<int, std::string>> gTexts;
-void enableControl(int, bool) {}
-void setControlText(int id, const char* text) {
-  gTexts.emplace_back(id, text);
-}
-bool isMinimized() {
-  return false;
-}
-void setTitle(const char*) {}
-void repaint() {}
-const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized,
-                                    setTitle,      repaint,        nullptr};
-
 // The dialog: what the user does in it, then the button that ends it.
 void (*gDialogScript)() = nullptr;
 int gDialogButton = OptionsCancelButton;
@@ -68,8 +54,7 @@ class OptionsTest : public EngineTest {
     sys.languageFolder = testLanguageFolder;
     sys.localeIsRussian = englishLocale;
     initLocaleDefault();
-    gTexts.clear();
-    setMainWindowView(&gMainWindow);
+    setMainWindowView(fake::mainWindowView());
     setOptionsDialogView(&gDialog);
     gDialogScript = nullptr;
     noDisk = false;
@@ -271,11 +256,10 @@ TEST_F(OptionsTest, SavingANewLanguageSetsTheFiveCaptions) {
   gDialogScript = [] { ASSERT_EQ(optionsSave(2, "deutsch.lng"), 0); };
   gDialogButton = OptionsSaveButton;
   optionsCommand();
-  std::vector<std::pair<int, std::string>> expected = {
-      {ControlCopy, "Kopieren"}, {ControlOptions, "Einstellungen"}, {ControlQuit, "Quit"},
-      {ControlClear, "Clear"},   {ControlWriteText, "Write txt"},
-  };
-  EXPECT_EQ(gTexts, expected);
+  // Copy, Options, Quit, Clear and the catalogue's text.
+  std::vector<std::vector<std::string>> expected = {
+      {"Kopieren", "Einstellungen", "Quit", "Clear", "Write txt"}};
+  EXPECT_EQ(fake::mainWindow.captions, expected);
   EXPECT_EQ(settings.language, 2);
   EXPECT_STREQ(languageFile, "deutsch.lng");
   EXPECT_EQ(std::filesystem::file_size(configPath()), 64u + sizeof "deutsch.lng");
@@ -291,9 +275,8 @@ TEST_F(OptionsTest, SavingOtherOptionsKeepsTheCaptions) {
   OptionsCopy before = copyOptions();
   optionsCommand();
   // The rebuild empties the chosen-file lines; the five captions stay.
-  for (const auto& [id, text] : gTexts) {
-    EXPECT_TRUE(id == ControlChosenCount || id == ControlChosenSize) << id << " " << text;
-  }
+  EXPECT_TRUE(fake::mainWindow.captions.empty());
+  EXPECT_TRUE(fake::mainWindow.capacity.empty());
   EXPECT_EQ(settings.sizeUnit, 2);
   EXPECT_EQ(std::filesystem::file_size(configPath()), 64u);
   // The same change decides a rebuild of the tree, but not without a disk.
@@ -317,7 +300,8 @@ TEST_F(OptionsTest, CancelPutsEveryOptionBack) {
   optionsCommand();
   EXPECT_EQ(memcmp(&settings, &before.settings, sizeof settings), 0);
   EXPECT_STREQ(languageFile, "");
-  EXPECT_TRUE(gTexts.empty());
+  EXPECT_TRUE(fake::mainWindow.captions.empty());
+  EXPECT_TRUE(fake::mainWindow.capacity.empty());
   EXPECT_FALSE(std::filesystem::exists(configPath()));
 }
 
@@ -342,8 +326,8 @@ TEST_F(OptionsTest, LanguageFileThatFailsOnSaveFallsBackAndStillCloses) {
   EXPECT_EQ(currentCatalogue(), CatalogueEnglish);
   EXPECT_EQ(settings.language, 1);
   // Russian before, English now: the captions follow.
-  ASSERT_EQ(gTexts.size(), 5u);
-  EXPECT_EQ(gTexts[1], (std::pair<int, std::string>{ControlOptions, "Options"}));
+  ASSERT_EQ(fake::mainWindow.captions.size(), 1u);
+  EXPECT_EQ(fake::mainWindow.captions[0][1], "Options");
 }
 
 }  // namespace

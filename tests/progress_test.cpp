@@ -10,7 +10,7 @@
 #include "app/progress_dialogs.h"
 #include "app/startup.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/selection.h"
@@ -24,8 +24,6 @@
 namespace {
 
 constexpr uint32_t Cluster = 524288;
-const int MainControls[] = {ControlTree,  ControlCopy,     ControlOptions,   ControlQuit,
-                            ControlClear, ControlCapacity, ControlWriteText, ControlAbout};
 
 class ProgressTest : public CopyTest {
  protected:
@@ -73,8 +71,8 @@ TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   EXPECT_EQ(fake::progress.abortLabel, "Abort");
   EXPECT_EQ(fake::progress.remainingLabel, "Remaining time:");
   EXPECT_EQ(fake::progress.elapsedLabel, "Total time:");
-  for (int id : MainControls)
-    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  EXPECT_FALSE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   EXPECT_FALSE(mainMayClose);
 
   fake::progress.ticksPerPump = 300;
@@ -97,8 +95,9 @@ TEST_F(ProgressTest, SingleDialogShowsPercentTimesAndSpeed) {
   closeSingleProgress();
   EXPECT_EQ(shown().file.percent, "100.0");
   EXPECT_EQ(fake::progress.closed, 1);
-  for (int id : MainControls)
-    EXPECT_EQ(fake::mainWindow.enabled[id], id != ControlClear) << id;
+  // Every command back; Clear only with a file chosen.
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   EXPECT_TRUE(mainMayClose);
 }
 
@@ -151,7 +150,7 @@ TEST_F(ProgressTest, AbortAsksOnceAndStopsAtTheNextCluster) {
   EXPECT_EQ(fake::boxes[1].text, "You are assured, what wish to interrupt process?");
   EXPECT_EQ(singleClusterWritten(Cluster), -1);
   EXPECT_EQ(fake::progress.closed, 1);
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
 }
 
 // Abort pressed again while its question is open asks nothing more: the one question
@@ -216,7 +215,7 @@ TEST_F(ProgressTest, DoubleDialogFollowsTheFileAndTheWholeCopy) {
   closeDoubleProgress();
   EXPECT_EQ(shown().job.percent, "100.0");
   EXPECT_EQ(fake::mainWindow.title, "100% Ravelin");
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_TRUE(fake::mainWindow.clearEnabled);
   EXPECT_EQ(fake::progress.closed, 1);
 }
 
@@ -275,8 +274,8 @@ TEST_F(ProgressTest, ImageDialogShowsItsLinesAndTheAreasBar) {
   fake::mainWindow.minimized = true;
   ASSERT_EQ(openImageProgress(), 0);
   EXPECT_EQ(fake::progress.kind, ProgressImage);
-  for (int id : MainControls)
-    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  EXPECT_FALSE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   ProgressState lines;
   lines.area = "Area 1 of 4";
   lines.rate = "rate";
@@ -319,8 +318,8 @@ TEST_F(ProgressTest, CommandOfSeveralStepsKeepsOneDialogUp) {
   EXPECT_EQ(fake::progress.closed, 0);
   EXPECT_TRUE(workRunning());
   EXPECT_FALSE(mainMayClose);
-  for (int id : MainControls)
-    EXPECT_FALSE(fake::mainWindow.enabled[id]) << id;
+  EXPECT_FALSE(fake::mainWindow.commands.at(CommandsAll));
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
   fake::progress.abortAtPump = fake::progress.pumps;
   openSingleProgress(3, "second");
   EXPECT_EQ(singleClusterWritten(Cluster), -1);
@@ -332,7 +331,7 @@ TEST_F(ProgressTest, CommandOfSeveralStepsKeepsOneDialogUp) {
   EXPECT_EQ(fake::progress.closed, 1);
   EXPECT_FALSE(workRunning());
   EXPECT_TRUE(mainMayClose);
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlCopy]);
+  EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
   // The system was told of the work once, with its reason.
   EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(195)});
   EXPECT_EQ(fake::work.ended, 1);

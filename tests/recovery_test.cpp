@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "base/main_window.h"
 #include "base/progress.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/recording_db.h"

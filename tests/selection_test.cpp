@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/main_window.h"
 #include "catalogue/memory_tree.h"
 #include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
@@ -48,7 +47,6 @@ class SelectionTest : public CopyTest {
     return node(item).chosenMark == 0 && itemText(item)[0] == ' ' &&
            (itemState(item) & TreeStateBold) == 0;
   }
-  static std::string status(int control) { return fake::mainWindow.texts[control]; }
 
   TreeItem media_, a_, b_, folder_, c_, d_, title_, p1_, p2_, other_, x_;
 };
@@ -58,7 +56,7 @@ TEST_F(SelectionTest, DoubleClickOnAFolderChangesNothing) {
   EXPECT_EQ(itemText(folder_), "Folder");
   EXPECT_EQ(node(folder_).chosenMark, 0);
   EXPECT_EQ(selection.chosenCount, 0u);
-  EXPECT_TRUE(fake::mainWindow.texts.empty() || status(ControlChosenCount).empty());
+  EXPECT_TRUE(fake::mainWindow.countLine.empty());
 }
 
 TEST_F(SelectionTest, DoubleClickChoosesAndUnchoosesAFile) {
@@ -67,17 +65,19 @@ TEST_F(SelectionTest, DoubleClickChoosesAndUnchoosesAFile) {
   EXPECT_EQ(itemText(a_), "+ A.vro");
   EXPECT_EQ(selection.chosenCount, 1u);
   EXPECT_EQ(selection.chosenBytes, 1234567);
-  EXPECT_EQ(status(ControlChosenCount), "Chosen files: 1");
-  EXPECT_EQ(status(ControlChosenSize), "(        1.18 Mb )");
-  EXPECT_TRUE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_EQ(fake::mainWindow.countLine, "Chosen files: 1");
+  EXPECT_EQ(fake::mainWindow.sizeLine, "(        1.18 Mb )");
+  EXPECT_EQ(fake::mainWindow.chosenFiles, 1u);
+  EXPECT_EQ(fake::mainWindow.chosenBytes, 1234567u);
+  EXPECT_TRUE(fake::mainWindow.clearEnabled);
 
   EXPECT_TRUE(click(a_));
   EXPECT_TRUE(unchosen(a_));
   EXPECT_EQ(selection.chosenCount, 0u);
   EXPECT_EQ(selection.chosenBytes, 0u);
-  EXPECT_EQ(status(ControlChosenCount), "");
-  EXPECT_EQ(status(ControlChosenSize), "");
-  EXPECT_FALSE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_EQ(fake::mainWindow.countLine, "");
+  EXPECT_EQ(fake::mainWindow.sizeLine, "");
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
 }
 
 TEST_F(SelectionTest, TitleFolderChoosesItsPartsAndCountsOnlyTheNewOnes) {
@@ -110,10 +110,10 @@ TEST_P(ShiftRangeTest, TogglesEverythingBetweenTheMarksButFolders) {
   TreeItem to = c.upward ? a_ : title_;
   EXPECT_TRUE(click(from, true));
   EXPECT_TRUE(selection.groupPending);
-  EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
+  EXPECT_EQ(fake::mainWindow.groupNotice, "  The beginning is noted  ");
   EXPECT_TRUE(click(to, true));
   EXPECT_FALSE(selection.groupPending);
-  EXPECT_EQ(status(ControlGroupNotice), "");
+  EXPECT_EQ(fake::mainWindow.groupNotice, "");
   EXPECT_TRUE(chosen(a_) && chosen(c_) && chosen(d_) && chosen(title_));
   EXPECT_TRUE(chosen(p1_) && chosen(p2_));
   EXPECT_EQ(c.bChosenBefore ? unchosen(b_) : chosen(b_), true);
@@ -135,7 +135,7 @@ TEST_F(SelectionTest, SecondMarkInAnotherFolderOrOnTheFirstIsRefused) {
   EXPECT_EQ(fake::boxes[0].text, SameFolder);
   EXPECT_EQ(fake::boxes[1].text, NotTheFirst);
   EXPECT_TRUE(selection.groupPending);
-  EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
+  EXPECT_EQ(fake::mainWindow.groupNotice, "  The beginning is noted  ");
   EXPECT_TRUE(unchosen(x_));
   EXPECT_TRUE(chosen(b_));
   EXPECT_EQ(selection.chosenCount, 1u);
@@ -144,7 +144,7 @@ TEST_F(SelectionTest, SecondMarkInAnotherFolderOrOnTheFirstIsRefused) {
   EXPECT_TRUE(click(c_));
   EXPECT_TRUE(chosen(c_));
   EXPECT_FALSE(selection.groupPending);
-  EXPECT_EQ(status(ControlGroupNotice), "");
+  EXPECT_EQ(fake::mainWindow.groupNotice, "");
 }
 
 TEST_F(SelectionTest, ClearUnmarksEverythingAndKeepsAPendingBeginning) {
@@ -160,9 +160,9 @@ TEST_F(SelectionTest, ClearUnmarksEverythingAndKeepsAPendingBeginning) {
   EXPECT_EQ(selection.chosenBytes, 0u);
   EXPECT_EQ(node(title_).chosenParts, 0);
   EXPECT_TRUE(selection.groupPending);
-  EXPECT_EQ(status(ControlGroupNotice), "  The beginning is noted  ");
-  EXPECT_EQ(status(ControlChosenCount), "");
-  EXPECT_FALSE(fake::mainWindow.enabled[ControlClear]);
+  EXPECT_EQ(fake::mainWindow.groupNotice, "  The beginning is noted  ");
+  EXPECT_EQ(fake::mainWindow.countLine, "");
+  EXPECT_FALSE(fake::mainWindow.clearEnabled);
 }
 
 TEST_F(SelectionTest, SizesNearTheLargestSumStopThereAndCountBackExactly) {
@@ -173,7 +173,8 @@ TEST_F(SelectionTest, SizesNearTheLargestSumStopThereAndCountBackExactly) {
   click(b_);
   click(c_);
   EXPECT_EQ(selection.chosenBytes, UINT64_MAX);
-  EXPECT_EQ(status(ControlChosenSize).find('-'), std::string::npos);
+  EXPECT_EQ(fake::mainWindow.chosenBytes, UINT64_MAX);
+  EXPECT_EQ(fake::mainWindow.sizeLine.find('-'), std::string::npos);
   click(b_);
   EXPECT_EQ(selection.chosenBytes, huge + 1234567);
   click(c_);
@@ -200,7 +201,7 @@ TEST_F(SelectionTest, UnchooseCopiedTakesTheFileOffTheList) {
   EXPECT_TRUE(unchosen(a_));
   EXPECT_EQ(selection.chosenCount, 1u);
   EXPECT_EQ(selection.chosenBytes, 1000);
-  EXPECT_EQ(status(ControlChosenCount), "Chosen files: 1");
+  EXPECT_EQ(fake::mainWindow.countLine, "Chosen files: 1");
   EXPECT_EQ(unchooseCopied(static_cast<int>(nodeStore.count)), -1);
   EXPECT_TRUE(fake::boxes.empty());
 }
@@ -229,7 +230,33 @@ TEST_F(SelectionTest, ResetDropsEverything) {
   resetSelection();
   EXPECT_EQ(selection.chosenCount, 0u);
   EXPECT_FALSE(selection.groupPending);
-  EXPECT_EQ(status(ControlGroupNotice), "");
+  EXPECT_EQ(fake::mainWindow.groupNotice, "");
 }
+
+struct LinesCase {
+  uint32_t count;
+  uint64_t bytes;
+  const char* countLine;
+  const char* sizeLine;
+};
+
+class ChosenLinesTest : public EngineTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(ChosenLinesTest, CountAndSizeAsTheMainWindowShowsThem) {
+  const LinesCase& c = GetParam();
+  ChosenLines lines = chosenLines(c.count, c.bytes);
+  EXPECT_EQ(lines.count, c.countLine);
+  EXPECT_EQ(lines.size, c.sizeLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ChosenLinesTest,
+    ::testing::Values(LinesCase{0, 0, "", ""},
+                      // No file chosen: no lines, whatever size is left.
+                      LinesCase{0, 1234567, "", ""},
+                      LinesCase{1, 1234567, "Chosen files: 1", "(        1.18 Mb )"},
+                      LinesCase{2, 5368709120ull, "Chosen files: 2", "(    5 120.00 Mb )"},
+                      LinesCase{4000000000u, 1048576000000ull, "Chosen files: 4000000000",
+                                "( 1 000 000.00 Mb )"}));
 
 }  // namespace

@@ -3,12 +3,13 @@
 // shutdown that may run twice.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
@@ -99,7 +100,8 @@ TEST_F(StartupTest, StepsRunInOrderAndTheTitleOpensTheTrace) {
   EXPECT_EQ(traceLines()[0], MainWindowTitle);
   EXPECT_FALSE(noDisk);
   EXPECT_TRUE(mainMayClose);
-  EXPECT_TRUE(fake::mainWindow.enabled.empty());  // nothing was disabled
+  // The disk's commands given, none taken away.
+  EXPECT_EQ(fake::mainWindow.commands, (std::map<MainCommands, bool>{{CommandsOfDisk, true}}));
   EXPECT_GT(nodeStore.count, 2u);
   EXPECT_TRUE(fake::boxes.empty());
 }
@@ -110,11 +112,8 @@ TEST_F(StartupTest, WithoutARecorderDiskTheProgramRunsWithTheTreeAndCopyDisabled
   ASSERT_EQ(startProgram(), 0);
   EXPECT_TRUE(noDisk);
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(20)});
-  EXPECT_FALSE(fake::mainWindow.enabled.at(ControlTree));
-  EXPECT_FALSE(fake::mainWindow.enabled.at(ControlCopy));
-  EXPECT_FALSE(fake::mainWindow.enabled.at(ControlWriteText));
-  EXPECT_EQ(fake::mainWindow.enabled.count(ControlOptions), 0u);  // Options and Quit work
-  EXPECT_EQ(fake::mainWindow.enabled.count(ControlQuit), 0u);
+  // The tree, Copy and the catalogue's text taken away; Options and Quit work.
+  EXPECT_EQ(fake::mainWindow.commands, (std::map<MainCommands, bool>{{CommandsOfDisk, false}}));
 }
 
 TEST_F(StartupTest, SecondCopyAsksAndNoEndsIt) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/trace.h"
 #include "base/trace_file.h"
 #include "platform/system.h"

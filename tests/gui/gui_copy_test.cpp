@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/node_store.h"
@@ -22,6 +22,7 @@
 #include "copy/extract.h"
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
+#include "gui/main_window.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/progress_controls.h"

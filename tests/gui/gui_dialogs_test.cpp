@@ -11,10 +11,10 @@
 #include <map>
 #include <vector>
 
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
+#include "gui/main_window.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/tree_dump.h"

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/node_store.h"
@@ -26,6 +25,7 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
+#include "gui/main_window.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/progress_controls.h"

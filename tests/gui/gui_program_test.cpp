@@ -6,8 +6,9 @@
 
 #include <filesystem>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
+#include "gui/main_window.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/about.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"

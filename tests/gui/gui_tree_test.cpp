@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/trace.h"
 #include "catalogue/directory_scan.h"
@@ -19,6 +19,7 @@
 #include "catalogue/memory_tree.h"
 #include "catalogue/node_store.h"
 #include "catalogue/selection.h"
+#include "gui/main_window.h"
 #include "platform/system.h"
 #include "settings/config_file.h"
 #include "tests/gui/gui_fixture.h"

@@ -16,11 +16,12 @@
 
 #include "app/about.h"
 #include "app/options.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "base/messages.h"
 #include "base/trace.h"
 #include "base/trace_file.h"
 #include "disk/occupancy_map.h"
+#include "gui/main_window.h"
 #include "settings/settings.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/tree_dump.h"

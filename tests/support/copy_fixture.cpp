@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "catalogue/selection.h"
 #include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"

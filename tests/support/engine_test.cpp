@@ -4,8 +4,8 @@
 
 #include "app/engine_reset.h"
 #include "app/progress_dialogs.h"
+#include "app/main_window.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
 #include "base/messages.h"
 #include "base/shell_open.h"
 #include "base/trace.h"

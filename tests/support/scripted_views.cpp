@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "catalogue/selection.h"
+
 namespace fake {
 
 std::vector<Box> boxes;
@@ -63,11 +65,27 @@ void pump() {
   if (progress.atPump) progress.atPump(pumpIndex);
 }
 
-void enableControl(int id, bool on) {
-  mainWindow.enabled[id] = on;
+void selectionChanged(uint32_t count, uint64_t bytes) {
+  mainWindow.chosenFiles = count;
+  mainWindow.chosenBytes = bytes;
+  ChosenLines lines = chosenLines(count, bytes);
+  mainWindow.countLine = lines.count;
+  mainWindow.sizeLine = lines.size;
 }
-void setControlText(int id, const char* text) {
-  mainWindow.texts[id] = text;
+void groupNoticeChanged(const char* notice) {
+  mainWindow.groupNotice = notice;
+}
+void capacityChanged(const char* line) {
+  mainWindow.capacity = line;
+}
+void clearEnabled(bool on) {
+  mainWindow.clearEnabled = on;
+}
+void commandsEnabled(MainCommands which, bool on) {
+  mainWindow.commands[which] = on;
+}
+void captionsChanged(const MainCaptions& c) {
+  mainWindow.captions.push_back({c.copy, c.options, c.quit, c.clear, c.writeText});
 }
 bool isMinimized() {
   return mainWindow.minimized;
@@ -135,8 +153,9 @@ int existingFile(const char* path, const ExistingDetails& details) {
 
 const BoxesView gBoxes = {showBox};
 const ProgressView gProgress = {openProgress, closeProgress, showProgress, pump};
-const MainWindowView gMainWindow = {enableControl, setControlText, isMinimized,
-                                    setTitle,      repaint,        setWaitCursor};
+const MainWindowView gMainWindow = {
+    selectionChanged, groupNoticeChanged, capacityChanged, clearEnabled, commandsEnabled,
+    captionsChanged,  isMinimized,        setTitle,        repaint,      setWaitCursor};
 const TargetDialogsView gTargets = {saveFile, browseFolder, notEnoughSpace};
 const ExistingFilesView gExisting = {replaceFile, existingFile};
 

@@ -10,7 +10,7 @@
 
 #include "app/progress_dialogs.h"
 #include "base/boxes.h"
-#include "base/main_window.h"
+#include "base/main_view.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 
@@ -65,10 +65,19 @@ extern unsigned ticks;
 const BoxesView* boxesView();
 const ProgressView* progressView();
 
-// The main window: which controls are enabled, their texts, the title.
+// The main window: what the engine told of the selection, the disk and the commands,
+// the chosen files' lines made as the Windows program makes them, the title.
 struct MainWindowLog {
-  std::map<int, bool> enabled;
-  std::map<int, std::string> texts;
+  uint32_t chosenFiles = 0;
+  uint64_t chosenBytes = 0;
+  std::string countLine;
+  std::string sizeLine;
+  std::string groupNotice;
+  std::string capacity;
+  bool clearEnabled = false;
+  std::map<MainCommands, bool> commands;  // the last state told of each group
+  // Every change of the captions: Copy, Options, Quit, Clear, the catalogue's text.
+  std::vector<std::vector<std::string>> captions;
   bool minimized = false;
   std::string title;
   int repaints = 0;

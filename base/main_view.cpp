@@ -1,4 +1,4 @@
-#include "base/main_window.h"
+#include "base/main_view.h"
 
 #include <string>
 
@@ -6,7 +6,6 @@ const char* const MainWindowTitle =
     " Ravelin (1.12.dump.09) (The special test version with creation of a dump for Oxbane)";
 
 bool mainMayClose = true;
-bool noDisk = false;
 
 namespace {
 const MainWindowView* gView = nullptr;
@@ -27,12 +26,28 @@ void setMainWindowView(const MainWindowView* view) {
   gView = view;
 }
 
-void enableMainControl(int id, bool on) {
-  if (gView) gView->enableControl(id, on);
+void showSelection(uint32_t count, uint64_t bytes) {
+  if (gView) gView->selectionChanged(count, bytes);
 }
 
-void setMainControlText(int id, const char* text) {
-  if (gView) gView->setControlText(id, text);
+void showGroupNotice(const char* notice) {
+  if (gView) gView->groupNoticeChanged(notice);
+}
+
+void showCapacity(const char* line) {
+  if (gView) gView->capacityChanged(line);
+}
+
+void enableClear(bool on) {
+  if (gView) gView->clearEnabled(on);
+}
+
+void enableCommands(MainCommands which, bool on) {
+  if (gView) gView->commandsEnabled(which, on);
+}
+
+void showCaptions(const MainCaptions& captions) {
+  if (gView) gView->captionsChanged(captions);
 }
 
 bool mainWindowMinimized() {
