@@ -8,11 +8,35 @@
 #include "app/sample_play.h"
 #include "base/disk_image_messages.h"
 #include "base/progress.h"
-#include "copy/existing_files.h"
-#include "copy/target_checks.h"
 #include "recover/recovery_window.h"
 
 namespace {
+
+// Controls of the copy's dialogs and of the image's report, as the Windows program's
+// templates number them; the catalogue's texts are keyed by them.
+enum : int {
+  ButtonOk = 1,
+  ButtonCancel = 2,
+  FirstLabel = 201,
+  SecondLabel = 202,
+  OldLabel = 203,
+  OldUnit = 205,
+  NewLabel = 207,
+  NewUnit = 209,
+  SpaceAvailableLabel = 203,
+  SpaceAvailableUnit = 205,
+  SpaceRequiredLabel = 206,
+  SpaceRequiredUnit = 208,
+  SpaceQuestionLabel = 209,
+  ReplaceTheFile = 311,
+  ReplaceOtherName = 312,
+  ExistingRename = 320,
+  ExistingRenameAuto = 321,
+  ExistingSkipAll = 322,
+  ExistingSkip = 323,
+  ExistingOverwriteOlder = 324,
+  ExistingOverwriteAll = 325,
+};
 
 const DialogText gOptions[] = {
     {DialogCaption, 5},
@@ -57,22 +81,31 @@ const DialogText gOptions[] = {
 const DialogText gExportPanel[] = {{ExportPanelGroup, 147}};
 
 const DialogText gReplaceFile[] = {
-    {DialogCaption, 36},    {ReplaceMessageLabel, 65}, {ReplaceTheFile, 66},
-    {ReplaceOtherName, 67}, {ReplaceCancel, 68},
+    {DialogCaption, 36},    {SecondLabel, 65},  {ReplaceTheFile, 66},
+    {ReplaceOtherName, 67}, {ButtonCancel, 68},
 };
 
 const DialogText gExistingFile[] = {
-    {DialogCaption, 36},       {ExistingMessageLabel, 65},  {ExistingOldLabel, 156},
-    {ExistingOldUnit, 47},     {ExistingNewLabel, 157},     {ExistingNewUnit, 47},
-    {ExistingOverwrite, 164},  {ExistingOverwriteAll, 158}, {ExistingOverwriteOlder, 159},
-    {ExistingSkip, 160},       {ExistingSkipAll, 161},      {ExistingRename, 163},
-    {ExistingRenameAuto, 162}, {ExistingCancel, 68},
+    {DialogCaption, 36},
+    {SecondLabel, 65},
+    {OldLabel, 156},
+    {OldUnit, 47},
+    {NewLabel, 157},
+    {NewUnit, 47},
+    {ButtonOk, 164},
+    {ExistingOverwriteAll, 158},
+    {ExistingOverwriteOlder, 159},
+    {ExistingSkip, 160},
+    {ExistingSkipAll, 161},
+    {ExistingRename, 163},
+    {ExistingRenameAuto, 162},
+    {ButtonCancel, 68},
 };
 
 const DialogText gNotEnoughSpace[] = {
-    {DialogCaption, 36},      {SpaceMessageLabel, 50},  {SpaceAvailableLabel, 48},
+    {DialogCaption, 36},      {FirstLabel, 50},         {SpaceAvailableLabel, 48},
     {SpaceAvailableUnit, 47}, {SpaceRequiredLabel, 49}, {SpaceRequiredUnit, 47},
-    {SpaceQuestionLabel, 52}, {SpaceAnswerYes, 45},     {SpaceAnswerNo, 51},
+    {SpaceQuestionLabel, 52}, {ButtonOk, 45},           {ButtonCancel, 51},
 };
 
 const DialogText gRescueReport[] = {{DialogCaption, 169},
@@ -84,9 +117,8 @@ const DialogText gRescueReport[] = {{DialogCaption, 169},
 const DialogText gImageProgress[] = {
     {DialogCaption, MsgImageCaption}, {ProgressFileRemainingLabel, 63}, {ProgressAbortButton, 62}};
 
-const DialogText gImageReport[] = {{DialogCaption, MsgImageCaption},
-                                   {ImageReportLabel, MsgImageReportLabel},
-                                   {ImageReportClose, 185}};
+const DialogText gImageReport[] = {
+    {DialogCaption, MsgImageCaption}, {FirstLabel, MsgImageReportLabel}, {ButtonCancel, 185}};
 
 const DialogText gRecovery[] = {{DialogCaption, 173},
                                 {RecoveryCopy, 4},

@@ -22,13 +22,6 @@ enum ImageProgressControl {
   ImageProgressRate = 225,     // the read rate and the time since the last good read
 };
 
-// The controls of the image's report (TemplateImageReport).
-enum ImageReportControl {
-  ImageReportClose = 2,
-  ImageReportLabel = 201,
-  ImageReportText = 202,  // imageReportText, read only
-};
-
 // The name the save-file dialog proposes for a new image.
 inline constexpr char ImageProposedName[] = "recorder disk.img";
 

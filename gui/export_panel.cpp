@@ -4,7 +4,6 @@
 
 #include <commdlg.h>
 
-#include "app/catalogue_export.h"
 #include "app/dialog_texts.h"
 #include "app/options.h"
 #include "gui/app.h"
@@ -14,7 +13,9 @@ namespace {
 
 const int gBoxes[] = {ExportPanelJukebox, ExportPanelMedia, ExportPanelPhoto, ExportPanelVideo};
 
-UINT_PTR CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM) {
+}  // namespace
+
+UINT_PTR CALLBACK exportPanelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       applyDialogTexts(panel, TemplateExportPanel);
@@ -29,10 +30,4 @@ UINT_PTR CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM
       break;
   }
   return FALSE;
-}
-
-}  // namespace
-
-void installExportPanel() {
-  exportPanelHook = reinterpret_cast<void*>(panelProcedure);
 }

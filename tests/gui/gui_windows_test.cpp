@@ -21,6 +21,7 @@
 #include "base/trace.h"
 #include "base/trace_file.h"
 #include "disk/occupancy_map.h"
+#include "gui/control_ids.h"
 #include "settings/settings.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/tree_dump.h"
@@ -333,11 +334,11 @@ TEST_F(GuiWindowsTest, AboutBoxInTheLanguageOfTheSettings) {
     std::wstring caption, close, version;
     std::string versionLine;
     std::vector<std::string> cut;
-    answerDialogWith(AboutVersion, IDCANCEL, [&](HWND dialog) {
+    answerDialogWith(IdAboutVersion, IDCANCEL, [&](HWND dialog) {
       cut = cutTexts(dialog);
       caption = wideText(dialog);
       close = wideText(GetDlgItem(dialog, IDCANCEL));
-      versionLine = text(GetDlgItem(dialog, AboutVersion));
+      versionLine = text(GetDlgItem(dialog, IdAboutVersion));
     });
     clickMain(ControlAbout);
     EXPECT_TRUE(allAnswered());

@@ -1,0 +1,67 @@
+// The ids of the dialogs' controls, as resources/ravelin.rc numbers them, and the
+// command ids of their buttons. The engine's views speak of answers and texts; the
+// dialog procedures map them onto these controls.
+#pragma once
+
+// The system's own button ids (IDOK, IDCANCEL).
+inline constexpr int IdOk = 1;
+inline constexpr int IdCancel = 2;
+
+// The replace-file (template 2) and existing-file (template 10) dialogs.
+enum ExistingControlId {
+  IdExistingPathLabel = 201,  // the target path, shortened to fit
+  IdExistingMessageLabel = 202,
+  IdExistingOldLabel = 203,
+  IdExistingOldSize = 204,
+  IdExistingOldUnit = 205,
+  IdExistingOldDate = 206,
+  IdExistingNewLabel = 207,
+  IdExistingNewSize = 208,
+  IdExistingNewUnit = 209,
+  IdExistingNewDate = 210,
+  IdExistingOverwrite = IdOk,
+  IdExistingCancel = IdCancel,
+  IdExistingRename = 320,
+  IdExistingRenameAuto = 321,
+  IdExistingSkipAll = 322,
+  IdExistingSkip = 323,
+  IdExistingOverwriteOlder = 324,
+  IdExistingOverwriteAll = 325,
+  IdReplacePathLabel = IdExistingPathLabel,
+  IdReplaceMessageLabel = IdExistingMessageLabel,
+  IdReplaceCancel = IdCancel,
+  IdReplaceTheFile = 311,
+  IdReplaceOtherName = 312,
+};
+
+// The not-enough-space dialog (template 9).
+enum SpaceControlId {
+  IdSpaceYes = IdOk,  // choose another place
+  IdSpaceNo = IdCancel,
+  IdSpaceMessageLabel = 201,
+  IdSpaceAvailableLabel = 203,
+  IdSpaceAvailableValue = 204,
+  IdSpaceAvailableUnit = 205,
+  IdSpaceRequiredLabel = 206,
+  IdSpaceRequiredValue = 207,
+  IdSpaceRequiredUnit = 208,
+  IdSpaceQuestionLabel = 209,
+};
+
+// The About box (template 7).
+enum AboutControlId {
+  IdAboutPurpose = 201,
+  IdAboutAuthor = 202,
+  IdAboutWebSite = 203,
+  IdAboutMailLabel = 204,
+  IdAboutMail = 205,
+  IdAboutVersionLabel = 206,
+  IdAboutVersion = 207,
+};
+
+// The image's report (template 21).
+enum ImageReportControlId {
+  IdImageReportClose = IdCancel,
+  IdImageReportLabel = 201,
+  IdImageReportText = 202,  // the report's text, read only
+};
