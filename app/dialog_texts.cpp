@@ -4,7 +4,6 @@
 
 #include "app/disk_image.h"
 #include "app/menu_commands.h"
-#include "app/options.h"
 #include "app/sample_play.h"
 #include "base/disk_image_messages.h"
 #include "base/progress.h"
@@ -38,47 +37,48 @@ enum : int {
   ExistingOverwriteAll = 325,
 };
 
+// The options dialog (template 6), its controls by their template ids.
 const DialogText gOptions[] = {
     {DialogCaption, 5},
-    {OptionsMediaGroup, 69},
-    {OptionIdxFiles, 70},
-    {OptionStrAsVro, 71},
-    {OptionPartNumberToEnd, 72},
-    {OptionZerosAsUnderscore, 76},
-    {OptionNoSinglePartNumber, 77},
-    {OptionsLanguageGroup, 73},
-    {OptionsSaveButton, 74},
-    {OptionsCancelButton, 75},
-    {OptionsSortingGroup, 78},
-    {OptionSortByName, 79},
-    {OptionUnsorted, 80},
-    {OptionsNamesGroup, 109},
-    {OptionInformativeNames, 110},
-    {OptionTrueNames, 111},
-    {OptionsRecorderGroup, 112},
-    {OptionSeriesRH200, 113},
-    {OptionOtherSeries, 114},
-    {OptionsSizeGroup, 115},
-    {OptionBytes, 116},
-    {OptionKbytes, 117},
-    {OptionMbytes, 118},
-    {OptionGbytes, 119},
-    {OptionVroExtension, 120},
-    {OptionsDateGroup, 127},
-    {OptionRecordingStart, 128},
-    {OptionFileCreation, 129},
-    {OptionsQualityGroup, 130},
-    {OptionQualityInColumn, 132},
-    {OptionQualityInName, 133},
-    {OptionQualityHidden, 134},
-    {OptionsSourceGroup, 131},
-    {OptionSourceInColumn, 132},
-    {OptionSourceInName, 133},
-    {OptionSourceHidden, 134},
-    {OptionTitleFolders, 154},
+    {252, 69},   // media group
+    {241, 70},   // IDX files
+    {242, 71},   // STR as VRO
+    {243, 72},   // part number to end
+    {244, 76},   // zeros as underscore
+    {245, 77},   // no single part number
+    {251, 73},   // language group
+    {1, 74},     // save button
+    {2, 75},     // cancel button
+    {253, 78},   // sorting group
+    {271, 79},   // sort by name
+    {272, 80},   // unsorted
+    {254, 109},  // names group
+    {273, 110},  // informative names
+    {274, 111},  // true names
+    {255, 112},  // recorder group
+    {276, 113},  // series RH200
+    {275, 114},  // other series
+    {256, 115},  // size group
+    {277, 116},  // bytes
+    {278, 117},  // kbytes
+    {279, 118},  // mbytes
+    {280, 119},  // gbytes
+    {246, 120},  // VRO extension
+    {257, 127},  // date group
+    {281, 128},  // recording start
+    {282, 129},  // file creation
+    {258, 130},  // quality group
+    {283, 132},  // quality in column
+    {284, 133},  // quality in name
+    {285, 134},  // quality hidden
+    {259, 131},  // source group
+    {286, 132},  // source in column
+    {287, 133},  // source in name
+    {288, 134},  // source hidden
+    {247, 154},  // title folders
 };
 
-const DialogText gExportPanel[] = {{ExportPanelGroup, 147}};
+const DialogText gExportPanel[] = {{251, 147}};  // the group box
 
 const DialogText gReplaceFile[] = {
     {DialogCaption, 36},    {SecondLabel, 65},  {ReplaceTheFile, 66},

@@ -65,3 +65,53 @@ enum ImageReportControlId {
   IdImageReportLabel = 201,
   IdImageReportText = 202,  // the report's text, read only
 };
+
+// The options dialog (template 6).
+enum OptionsControlId {
+  IdOptionsSaveButton = IdOk,
+  IdOptionsCancelButton = IdCancel,
+  IdOptionsLanguageList = 231,
+  IdOptionIdxFiles = 241,  // check boxes, ticked when the field is 0
+  IdOptionStrAsVro = 242,
+  IdOptionPartNumberToEnd = 243,
+  IdOptionZerosAsUnderscore = 244,
+  IdOptionNoSinglePartNumber = 245,
+  IdOptionVroExtension = 246,
+  IdOptionTitleFolders = 247,
+  IdOptionsLanguageGroup = 251,  // group boxes
+  IdOptionsMediaGroup = 252,
+  IdOptionsSortingGroup = 253,
+  IdOptionsNamesGroup = 254,
+  IdOptionsRecorderGroup = 255,
+  IdOptionsSizeGroup = 256,
+  IdOptionsDateGroup = 257,
+  IdOptionsQualityGroup = 258,
+  IdOptionsSourceGroup = 259,
+  IdOptionSortByName = 271,  // radio buttons
+  IdOptionUnsorted = 272,
+  IdOptionInformativeNames = 273,
+  IdOptionTrueNames = 274,
+  IdOptionOtherSeries = 275,
+  IdOptionSeriesRH200 = 276,
+  IdOptionBytes = 277,
+  IdOptionKbytes = 278,
+  IdOptionMbytes = 279,
+  IdOptionGbytes = 280,
+  IdOptionRecordingStart = 281,
+  IdOptionFileCreation = 282,
+  IdOptionQualityInColumn = 283,
+  IdOptionQualityInName = 284,
+  IdOptionQualityHidden = 285,
+  IdOptionSourceInColumn = 286,
+  IdOptionSourceInName = 287,
+  IdOptionSourceHidden = 288,
+};
+
+// The export folder panel (template 4) inside the catalogue export's save dialog.
+enum ExportPanelControlId {
+  IdExportPanelJukebox = 241,
+  IdExportPanelMedia = 242,
+  IdExportPanelPhoto = 243,
+  IdExportPanelVideo = 244,
+  IdExportPanelGroup = 251,
+};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/dialog_texts.h"
-#include "app/options.h"
 #include "base/disk_image_messages.h"
 #include "base/messages.h"
 #include "gui/control_ids.h"
@@ -50,16 +49,18 @@ TEST_F(DialogTextsTest, OptionsDialogLabelsEveryControlOfItsTemplate) {
   dialogTexts(TemplateOptions, &count);
   EXPECT_EQ(count, labelled + 1);
   EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, DialogCaption)), "Options");
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, OptionOtherSeries)), "Other series");
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, OptionSeriesRH200)), "Series RH200");
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, IdOptionOtherSeries)),
+               "Other series");
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, IdOptionSeriesRH200)),
+               "Series RH200");
   // Quality and source share their three texts.
-  const int shared[][2] = {{OptionQualityInColumn, OptionSourceInColumn},
-                           {OptionQualityInName, OptionSourceInName},
-                           {OptionQualityHidden, OptionSourceHidden}};
+  const int shared[][2] = {{IdOptionQualityInColumn, IdOptionSourceInColumn},
+                           {IdOptionQualityInName, IdOptionSourceInName},
+                           {IdOptionQualityHidden, IdOptionSourceHidden}};
   for (const auto& pair : shared)
     EXPECT_EQ(dialogTextMessage(TemplateOptions, pair[0]),
               dialogTextMessage(TemplateOptions, pair[1]));
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, OptionTitleFolders)),
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, IdOptionTitleFolders)),
                "To show folders the edited Titles");
 }
 
