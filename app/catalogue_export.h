@@ -14,6 +14,5 @@ void proposedCatalogueName(char* out, size_t size);
 int writeCatalogueTo(const char* path);
 
 // The Write txt command: the save-file dialog with the export folder panel, then the
-// file.
-// 0, or -1 after an error box or when the user cancels.
+// file. 0, or -1 after an error box or when the user cancels.
 int writeCatalogue();

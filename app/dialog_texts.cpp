@@ -27,14 +27,14 @@ enum : int {
   SpaceRequiredLabel = 206,
   SpaceRequiredUnit = 208,
   SpaceQuestionLabel = 209,
-  ReplaceTheFile = 311,
-  ReplaceOtherName = 312,
-  ExistingRename = 320,
-  ExistingRenameAuto = 321,
-  ExistingSkipAll = 322,
-  ExistingSkip = 323,
-  ExistingOverwriteOlder = 324,
-  ExistingOverwriteAll = 325,
+  ButtonReplace = 311,
+  ButtonOtherName = 312,
+  ButtonRename = 320,
+  ButtonRenameAuto = 321,
+  ButtonSkipAll = 322,
+  ButtonSkip = 323,
+  ButtonOverwriteOlder = 324,
+  ButtonOverwriteAll = 325,
 };
 
 // The options dialog (template 6), its controls by their template ids.
@@ -81,25 +81,16 @@ const DialogText gOptions[] = {
 const DialogText gExportPanel[] = {{251, 147}};  // the group box
 
 const DialogText gReplaceFile[] = {
-    {DialogCaption, 36},    {SecondLabel, 65},  {ReplaceTheFile, 66},
-    {ReplaceOtherName, 67}, {ButtonCancel, 68},
+    {DialogCaption, 36},   {SecondLabel, 65},  {ButtonReplace, 66},
+    {ButtonOtherName, 67}, {ButtonCancel, 68},
 };
 
 const DialogText gExistingFile[] = {
-    {DialogCaption, 36},
-    {SecondLabel, 65},
-    {OldLabel, 156},
-    {OldUnit, 47},
-    {NewLabel, 157},
-    {NewUnit, 47},
-    {ButtonOk, 164},
-    {ExistingOverwriteAll, 158},
-    {ExistingOverwriteOlder, 159},
-    {ExistingSkip, 160},
-    {ExistingSkipAll, 161},
-    {ExistingRename, 163},
-    {ExistingRenameAuto, 162},
-    {ButtonCancel, 68},
+    {DialogCaption, 36},     {SecondLabel, 65},         {OldLabel, 156},
+    {OldUnit, 47},           {NewLabel, 157},           {NewUnit, 47},
+    {ButtonOk, 164},         {ButtonOverwriteAll, 158}, {ButtonOverwriteOlder, 159},
+    {ButtonSkip, 160},       {ButtonSkipAll, 161},      {ButtonRename, 163},
+    {ButtonRenameAuto, 162}, {ButtonCancel, 68},
 };
 
 const DialogText gNotEnoughSpace[] = {
