@@ -11,7 +11,7 @@
 
 namespace {
 
-// Controls of the copy's dialogs and of the image's report, as the Windows program's
+// Controls of the copy's dialogs and of the reports, as the Windows program's
 // templates number them; the catalogue's texts are keyed by them.
 enum : int {
   ButtonOk = 1,
@@ -35,6 +35,8 @@ enum : int {
   ButtonSkip = 323,
   ButtonOverwriteOlder = 324,
   ButtonOverwriteAll = 325,
+  ButtonOpenFolder = 333,
+  ButtonSaveAsText = 334,
 };
 
 // The options dialog (template 6), its controls by their template ids.
@@ -100,10 +102,10 @@ const DialogText gNotEnoughSpace[] = {
 };
 
 const DialogText gRescueReport[] = {{DialogCaption, 169},
-                                    {RescueReportLabel, 170},
-                                    {RescueReportOpenFolder, 214},
-                                    {RescueReportSave, 215},
-                                    {RescueReportClose, 185}};
+                                    {FirstLabel, 170},
+                                    {ButtonOpenFolder, 214},
+                                    {ButtonSaveAsText, 215},
+                                    {ButtonCancel, 185}};
 
 const DialogText gImageProgress[] = {
     {DialogCaption, MsgImageCaption}, {ProgressFileRemainingLabel, 63}, {ProgressAbortButton, 62}};

@@ -59,6 +59,15 @@ enum AboutControlId {
   IdAboutVersion = 207,
 };
 
+// The rescue report (template 11).
+enum RescueReportControlId {
+  IdRescueReportClose = IdCancel,
+  IdRescueReportLabel = 201,  // what the list is
+  IdRescueReportList = 202,   // the report's text, read only
+  IdRescueReportOpenFolder = 333,
+  IdRescueReportSave = 334,
+};
+
 // The image's report (template 21).
 enum ImageReportControlId {
   IdImageReportClose = IdCancel,
