@@ -7,7 +7,8 @@
 inline constexpr int IdOk = 1;
 inline constexpr int IdCancel = 2;
 
-// The replace-file (template 2) and existing-file (template 10) dialogs.
+// The replace-file (template 2) and existing-file (template 10) dialogs; the first has
+// the path and message labels of the second.
 enum ExistingControlId {
   IdExistingPathLabel = 201,  // the target path, shortened to fit
   IdExistingMessageLabel = 202,
@@ -27,8 +28,6 @@ enum ExistingControlId {
   IdExistingSkip = 323,
   IdExistingOverwriteOlder = 324,
   IdExistingOverwriteAll = 325,
-  IdReplacePathLabel = IdExistingPathLabel,
-  IdReplaceMessageLabel = IdExistingMessageLabel,
   IdReplaceCancel = IdCancel,
   IdReplaceTheFile = 311,
   IdReplaceOtherName = 312,
