@@ -5,16 +5,6 @@
 
 #include <cstddef>
 
-enum AboutControlId {
-  AboutPurpose = 201,
-  AboutAuthor = 202,
-  AboutWebSite = 203,
-  AboutMailLabel = 204,
-  AboutMail = 205,
-  AboutVersionLabel = 206,
-  AboutVersion = 207,
-};
-
 struct AboutTexts {
   const char* caption;
   const char* purpose;

@@ -100,8 +100,6 @@ int writeFolder(Export& out, TreeItem item, int depth, const char* name) {
 
 }  // namespace
 
-void* exportPanelHook = nullptr;
-
 void proposedCatalogueName(char* out, size_t size) {
   LocalTime now;
   sys.localTime(&now);
@@ -122,10 +120,6 @@ int writeCatalogueTo(const char* path) {
 int writeCatalogue() {
   char path[TargetPathSize];
   proposedCatalogueName(path, sizeof path);
-  saveDialogExtras = {ExportDialogFlags, exportPanelHook, ExportPanelTemplate};
-  int chosen = chooseSaveFile(path);
-  // The copy's save dialogs never show the panel, also after a cancelled export.
-  saveDialogExtras = SaveDialogExtras{};
-  if (chosen != 0) return -1;
+  if (chooseSaveFile(path, SaveCallerAsks, SaveWithExportPanel) != 0) return -1;
   return writeCatalogueTo(path);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // "hdd_lg.YYYY_MM_DD.txt" from the local date.
 void proposedCatalogueName(char* out, size_t size);
@@ -14,12 +13,6 @@ void proposedCatalogueName(char* out, size_t size);
 // where it went. 0, or -1 after an error box.
 int writeCatalogueTo(const char* path);
 
-// The Write txt command: the save-file dialog with the export folder panel (dialog
-// template 4, its procedure given by the front end in exportPanelHook), then the file.
-// 0, or -1 after an error box or when the user cancels.
+// The Write txt command: the save-file dialog with the export folder panel, then the
+// file. 0, or -1 after an error box or when the user cancels.
 int writeCatalogue();
-
-inline constexpr int ExportPanelTemplate = 4;
-// The save dialog's explorer style with a child template and a hook.
-inline constexpr uint32_t ExportDialogFlags = 0x00080000u | 0x00000040u | 0x00000020u;
-extern void* exportPanelHook;

@@ -12,13 +12,6 @@
 #include "image/image_cells.h"
 #include "image/imager.h"
 
-// The controls of the image's report (TemplateImageReport).
-enum ImageReportControl {
-  ImageReportClose = 2,
-  ImageReportLabel = 201,
-  ImageReportText = 202,  // imageReportText, read only
-};
-
 // The name the save-file dialog proposes for a new image.
 inline constexpr char ImageProposedName[] = "recorder disk.img";
 

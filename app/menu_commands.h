@@ -21,15 +21,6 @@ enum MenuCommandId {
   CommandOpenImage = 0x0E70,     // a disk image opened as the recorder disk
 };
 
-// The controls of the rescue report (dialog template 11).
-enum RescueReportControl {
-  RescueReportClose = 2,
-  RescueReportLabel = 201,  // what the list is
-  RescueReportList = 202,   // rescueReportText, read only
-  RescueReportOpenFolder = 333,
-  RescueReportSave = 334,
-};
-
 // The name the save-file dialog proposes for the rescue report.
 inline constexpr char RescueReportName[] = "unreadable sectors.txt";
 

@@ -16,15 +16,15 @@ namespace {
 #define AT(field) offsetof(Settings, field)
 
 // What a check box or radio button of the dialog stands for.
-struct ControlField {
-  int id;
+struct ItemField {
+  int item;
   size_t offset;
   bool checkBox;  // ticked when the field is 0; a click inverts it
   uint8_t value;  // a radio button's value
   bool rerunsRule;
 };
 
-const ControlField gControls[] = {
+const ItemField gItems[] = {
     {OptionIdxFiles, AT(showIdxFiles), true, 0, false},
     {OptionStrAsVro, AT(keepStrExtension), true, 0, false},
     {OptionPartNumberToEnd, AT(keepPartNumberInFront), true, 0, true},
@@ -72,9 +72,9 @@ const size_t gTreeFields[] = {
 
 #undef AT
 
-const ControlField* findControl(int id) {
-  for (const ControlField& control : gControls) {
-    if (control.id == id) return &control;
+const ItemField* findItem(int item) {
+  for (const ItemField& field : gItems) {
+    if (field.item == item) return &field;
   }
   return nullptr;
 }
@@ -87,7 +87,7 @@ const OptionsDialogView* gView = nullptr;
 
 }  // namespace
 
-const int optionsRuledControls[OptionsRuledControlCount] = {
+const int optionsRuledItems[OptionsRuledItemCount] = {
     OptionIdxFiles,           OptionStrAsVro,      OptionPartNumberToEnd, OptionZerosAsUnderscore,
     OptionNoSinglePartNumber, OptionVroExtension,  OptionTitleFolders,    OptionsDateGroup,
     OptionsQualityGroup,      OptionsSourceGroup,  OptionRecordingStart,  OptionFileCreation,
@@ -95,9 +95,9 @@ const int optionsRuledControls[OptionsRuledControlCount] = {
     OptionSourceInName,       OptionSourceHidden,
 };
 
-bool optionsControlEnabled(const Settings& options, int id) {
+bool optionsItemEnabled(const Settings& options, int item) {
   bool trueNames = options.nameVariant != 0;
-  switch (id) {
+  switch (item) {
     case OptionIdxFiles:
     case OptionStrAsVro:
     case OptionPartNumberToEnd:
@@ -113,28 +113,28 @@ bool optionsControlEnabled(const Settings& options, int id) {
     case OptionsSourceGroup:
       return !trueNames;
     default:
-      if (id >= OptionRecordingStart && id <= OptionSourceHidden) return !trueNames;
+      if (item >= OptionRecordingStart && item <= OptionSourceHidden) return !trueNames;
       return true;
   }
 }
 
-bool optionsControlTicked(const Settings& options, int id) {
-  const ControlField* control = findControl(id);
-  if (!control) return false;
-  uint8_t value = byteAt(options, control->offset);
-  return control->checkBox ? value == 0 : value == control->value;
+bool optionsItemTicked(const Settings& options, int item) {
+  const ItemField* found = findItem(item);
+  if (!found) return false;
+  uint8_t value = byteAt(options, found->offset);
+  return found->checkBox ? value == 0 : value == found->value;
 }
 
-bool optionsControlClicked(Settings& options, int id) {
-  const ControlField* control = findControl(id);
-  if (!control) return false;
-  uint8_t& field = reinterpret_cast<uint8_t*>(&options)[control->offset];
-  if (control->checkBox) {
+bool optionsItemClicked(Settings& options, int item) {
+  const ItemField* found = findItem(item);
+  if (!found) return false;
+  uint8_t& field = reinterpret_cast<uint8_t*>(&options)[found->offset];
+  if (found->checkBox) {
     field = field ? 0 : 1;
   } else {
-    field = control->value;
+    field = found->value;
   }
-  return control->rerunsRule;
+  return found->rerunsRule;
 }
 
 OptionsCopy copyOptions() {
@@ -191,8 +191,8 @@ int optionsSave(int selectedRow, const char* rowText) {
   return 0;
 }
 
-uint8_t* exportPanelField(int id) {
-  switch (id) {
+uint8_t* exportPanelField(int box) {
+  switch (box) {
     case ExportPanelJukebox:
       return &settings.exportSkipJukebox;
     case ExportPanelMedia:
@@ -206,13 +206,13 @@ uint8_t* exportPanelField(int id) {
   }
 }
 
-bool exportPanelTicked(int id) {
-  const uint8_t* field = exportPanelField(id);
+bool exportPanelTicked(int box) {
+  const uint8_t* field = exportPanelField(box);
   return field && *field == 0;
 }
 
-int exportPanelClicked(int id) {
-  uint8_t* field = exportPanelField(id);
+int exportPanelClicked(int box) {
+  uint8_t* field = exportPanelField(box);
   return field ? toggleExportFolder(field) : 0;
 }
 

@@ -9,77 +9,81 @@
 
 #include "settings/settings.h"
 
-// Controls of the options dialog.
-enum OptionsControlId {
-  OptionsSaveButton = 1,
-  OptionsCancelButton = 2,
-  OptionsLanguageList = 231,
-  OptionIdxFiles = 241,  // check boxes, ticked when the field is 0
-  OptionStrAsVro = 242,
-  OptionPartNumberToEnd = 243,
-  OptionZerosAsUnderscore = 244,
-  OptionNoSinglePartNumber = 245,
-  OptionVroExtension = 246,
-  OptionTitleFolders = 247,
-  OptionsLanguageGroup = 251,  // group boxes
-  OptionsMediaGroup = 252,
-  OptionsSortingGroup = 253,
-  OptionsNamesGroup = 254,
-  OptionsRecorderGroup = 255,
-  OptionsSizeGroup = 256,
-  OptionsDateGroup = 257,
-  OptionsQualityGroup = 258,
-  OptionsSourceGroup = 259,
-  OptionSortByName = 271,  // radio buttons
-  OptionUnsorted = 272,
-  OptionInformativeNames = 273,
-  OptionTrueNames = 274,
-  OptionOtherSeries = 275,
-  OptionSeriesRH200 = 276,
-  OptionBytes = 277,
-  OptionKbytes = 278,
-  OptionMbytes = 279,
-  OptionGbytes = 280,
-  OptionRecordingStart = 281,
-  OptionFileCreation = 282,
-  OptionQualityInColumn = 283,
-  OptionQualityInName = 284,
-  OptionQualityHidden = 285,
-  OptionSourceInColumn = 286,
-  OptionSourceInName = 287,
-  OptionSourceHidden = 288,
+// The items of the options dialog: its two buttons, the language list, the check
+// boxes, the group boxes and the radio buttons. The front end maps them onto its
+// controls.
+enum OptionsItem {
+  OptionsSaveButton,
+  OptionsCancelButton,
+  OptionsLanguageList,
+  OptionIdxFiles,  // check boxes, ticked when the field is 0
+  OptionStrAsVro,
+  OptionPartNumberToEnd,
+  OptionZerosAsUnderscore,
+  OptionNoSinglePartNumber,
+  OptionVroExtension,
+  OptionTitleFolders,
+  OptionsLanguageGroup,  // group boxes
+  OptionsMediaGroup,
+  OptionsSortingGroup,
+  OptionsNamesGroup,
+  OptionsRecorderGroup,
+  OptionsSizeGroup,
+  OptionsDateGroup,
+  OptionsQualityGroup,
+  OptionsSourceGroup,
+  OptionSortByName,  // radio buttons
+  OptionUnsorted,
+  OptionInformativeNames,
+  OptionTrueNames,
+  OptionOtherSeries,
+  OptionSeriesRH200,
+  OptionBytes,
+  OptionKbytes,
+  OptionMbytes,
+  OptionGbytes,
+  OptionRecordingStart,
+  OptionFileCreation,
+  OptionQualityInColumn,
+  OptionQualityInName,
+  OptionQualityHidden,
+  OptionSourceInColumn,
+  OptionSourceInName,
+  OptionSourceHidden,
+  OptionsItemCount,
 };
 
-// Controls of the export folder panel of the catalogue export's save dialog.
-enum ExportPanelControlId {
-  ExportPanelJukebox = 241,  // check boxes, ticked when the folder is written
-  ExportPanelMedia = 242,
-  ExportPanelPhoto = 243,
-  ExportPanelVideo = 244,
-  ExportPanelGroup = 251,
+// The boxes of the export folder panel in the catalogue export's save dialog, each
+// ticked when its top folder is written.
+enum ExportPanelBox {
+  ExportPanelJukebox,
+  ExportPanelMedia,
+  ExportPanelPhoto,
+  ExportPanelVideo,
+  ExportPanelBoxCount,
 };
 
-// The settings field of an export panel box, or nullptr.
-uint8_t* exportPanelField(int id);
+// The settings field of an export panel box (ExportPanelBox), or nullptr.
+uint8_t* exportPanelField(int box);
 // Whether the box is ticked.
-bool exportPanelTicked(int id);
+bool exportPanelTicked(int box);
 // A click flips the box's field and writes the configuration file at once.
-int exportPanelClicked(int id);
+int exportPanelClicked(int box);
 
-// The controls whose enabled state depends on the settings, in id order.
-inline constexpr int OptionsRuledControlCount = 18;
-extern const int optionsRuledControls[OptionsRuledControlCount];
+// The items whose enabled state depends on the settings, in item order.
+inline constexpr int OptionsRuledItemCount = 18;
+extern const int optionsRuledItems[OptionsRuledItemCount];
 
-// Whether a control is enabled for these settings. Controls outside the rule are
-// always enabled.
-bool optionsControlEnabled(const Settings& options, int id);
+// Whether an item (OptionsItem) is enabled for these settings. Items outside the rule
+// are always enabled.
+bool optionsItemEnabled(const Settings& options, int item);
 
 // Whether a check box or radio button is ticked for these settings.
-bool optionsControlTicked(const Settings& options, int id);
+bool optionsItemTicked(const Settings& options, int item);
 
 // A click on a check box or radio button changes the settings at once. True when
 // the enabling rule has to be applied again.
-bool optionsControlClicked(Settings& options, int id);
+bool optionsItemClicked(Settings& options, int item);
 
 // The options as the dialog found them: restored by Cancel, compared after Save.
 struct OptionsCopy {

@@ -11,36 +11,20 @@
 #include "copy/target_names.h"
 #include "platform/system.h"
 
-// Answers of the existing-file dialog (its command identifiers).
+// Answers of the existing-file dialog.
 enum ExistingAnswer {
-  ExistingOverwrite = 1,
-  ExistingCancel = 2,
-  ExistingRename = 320,
-  ExistingRenameAuto = 321,
-  ExistingSkipAll = 322,
-  ExistingSkip = 323,
-  ExistingOverwriteOlder = 324,
-  ExistingOverwriteAll = 325,
+  ExistingCancel,  // stop the copy
+  ExistingOverwrite,
+  ExistingOverwriteAll,
+  ExistingOverwriteOlder,  // this and the rest, each when it is older than the new file
+  ExistingSkip,
+  ExistingSkipAll,
+  ExistingRename,  // choose a name in the save-file dialog
+  ExistingRenameAuto,
 };
-
-// Controls of the replace-file and existing-file dialogs that show texts.
-enum ExistingControlId {
-  ExistingPathLabel = 201,  // the target path, shortened to fit
-  ExistingMessageLabel = 202,
-  ExistingOldLabel = 203,
-  ExistingOldSize = 204,
-  ExistingOldUnit = 205,
-  ExistingOldDate = 206,
-  ExistingNewLabel = 207,
-  ExistingNewSize = 208,
-  ExistingNewUnit = 209,
-  ExistingNewDate = 210,
-};
-inline constexpr int ReplacePathLabel = ExistingPathLabel;
-inline constexpr int ReplaceMessageLabel = ExistingMessageLabel;
 
 // Answers of the replace-file dialog.
-enum ReplaceAnswer { ReplaceCancel = 2, ReplaceTheFile = 311, ReplaceOtherName = 312 };
+enum ReplaceAnswer { ReplaceCancel, ReplaceTheFile, ReplaceOtherName };
 
 // The sticky existing-file mode of the running copy command.
 enum ExistingMode {

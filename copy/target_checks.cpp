@@ -9,7 +9,6 @@
 #include "catalogue/item_text.h"
 #include "copy/existing_files.h"
 
-SaveDialogExtras saveDialogExtras;
 char lastChosenFolder[TargetPathSize];
 
 namespace {
@@ -41,10 +40,9 @@ void setTargetDialogsView(const TargetDialogsView* view) {
 
 void resetTargetChecks() {
   lastChosenFolder[0] = 0;
-  saveDialogExtras = SaveDialogExtras{};
 }
 
-int chooseSaveFile(char* path, SaveReplaceRule rule) {
+int chooseSaveFile(char* path, SaveReplaceRule rule, SavePanel panel) {
   char folder[TargetPathSize];
   size_t split = folderPartLength(path);
   copyText(folder, sizeof folder, path);
@@ -57,12 +55,8 @@ int chooseSaveFile(char* path, SaveReplaceRule rule) {
   const char* extension = extensionOf(path);
   std::string filter = std::string(messageText(43)) + " *" + extension + '\0' + "*" + extension +
                        '\0' + messageText(44) + " (*.*)" + '\0' + "*.*" + '\0';
-  SaveFileRequest request = {messageText(42),
-                             folder,
-                             name,
-                             filter.c_str(),
-                             &saveDialogExtras,
-                             rule == SaveAsksBeforeReplacing};
+  SaveFileRequest request = {messageText(42), folder, name,
+                             filter.c_str(),  panel,  rule == SaveAsksBeforeReplacing};
   char chosen[TargetPathSize] = {};
   int answer = gView ? gView->saveFile(request, chosen, sizeof chosen) : -1;
   if (answer == 0 && chosen[0]) {

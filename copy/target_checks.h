@@ -15,19 +15,9 @@
 inline constexpr uint64_t Fat32MaxFileSize = 0xFFFFFFFDull;
 
 // Answers of the not-enough-space dialog.
-inline constexpr int SpaceAnswerYes = 1;
-inline constexpr int SpaceAnswerNo = 2;
-
-// Controls of the not-enough-space dialog that show texts.
-enum SpaceControlId {
-  SpaceMessageLabel = 201,
-  SpaceAvailableLabel = 203,
-  SpaceAvailableValue = 204,
-  SpaceAvailableUnit = 205,
-  SpaceRequiredLabel = 206,
-  SpaceRequiredValue = 207,
-  SpaceRequiredUnit = 208,
-  SpaceQuestionLabel = 209,
+enum SpaceAnswer {
+  SpaceAnswerNo,   // stop
+  SpaceAnswerYes,  // choose another place
 };
 
 // A figure of the not-enough-space dialog, right-aligned in 22 characters: whole bytes
@@ -35,14 +25,11 @@ enum SpaceControlId {
 // unit is then that unit's text, else "bytes" (message 47).
 void spaceFigure(uint64_t bytes, char* text, size_t size, const char** unit);
 
-// Extras that the catalogue export hands to the save-file dialog (its folder check
-// boxes); empty for a copy. Set before chooseSaveFile and cleared after it.
-struct SaveDialogExtras {
-  uint32_t flags = 0;
-  void* hook = nullptr;
-  int dialogTemplate = 0;
+// What the save-file dialog shows beside its own controls.
+enum SavePanel {
+  SaveWithoutPanel,     // a copy's target, a report, a list
+  SaveWithExportPanel,  // the catalogue export's top folders, each ticked when written
 };
-extern SaveDialogExtras saveDialogExtras;
 
 // What the save-file dialog is to show.
 struct SaveFileRequest {
@@ -52,7 +39,7 @@ struct SaveFileRequest {
   // Pairs of description and pattern, each text NUL-terminated, the first pair
   // selected; an empty text ends the list.
   const char* filter;
-  const SaveDialogExtras* extras;
+  SavePanel panel;
   // The dialog asks before it gives the path of a file that exists (a report or list
   // written over whatever is there); otherwise the caller asks.
   bool askBeforeReplacing;
@@ -89,7 +76,8 @@ void resetTargetChecks();
 
 // path (TargetPathSize) in and out: 0 with the chosen path, -1 with path emptied (after
 // message 95 when the chosen path was too long for the dialog).
-int chooseSaveFile(char* path, SaveReplaceRule rule = SaveCallerAsks);
+int chooseSaveFile(char* path, SaveReplaceRule rule = SaveCallerAsks,
+                   SavePanel panel = SaveWithoutPanel);
 // 0 with the chosen folder in out (TargetPathSize), -1 when cancelled.
 int chooseTargetFolder(const char* title, char* out);
 // One file: 0 go on, 1 the user wants another path, -1 stop.

@@ -3,6 +3,7 @@
 #include "app/about.h"
 #include "app/dialog_texts.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/views.h"
 
 namespace {
@@ -13,16 +14,16 @@ INT_PTR CALLBACK aboutProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
       centreDialog(dialog, 0);
       const AboutTexts& texts = aboutTexts();
       setText(dialog, texts.caption);
-      setItemText(dialog, AboutPurpose, texts.purpose);
-      setItemText(dialog, AboutAuthor, texts.author);
-      setItemText(dialog, AboutWebSite, texts.webSite);
-      setItemText(dialog, AboutMailLabel, texts.mailLabel);
-      setItemText(dialog, AboutMail, texts.mail);
-      setItemText(dialog, AboutVersionLabel, texts.versionLabel);
+      setItemText(dialog, IdAboutPurpose, texts.purpose);
+      setItemText(dialog, IdAboutAuthor, texts.author);
+      setItemText(dialog, IdAboutWebSite, texts.webSite);
+      setItemText(dialog, IdAboutMailLabel, texts.mailLabel);
+      setItemText(dialog, IdAboutMail, texts.mail);
+      setItemText(dialog, IdAboutVersionLabel, texts.versionLabel);
       setItemText(dialog, IDCANCEL, texts.close);
       char version[64];
       aboutVersionLine(version, sizeof version);
-      setItemText(dialog, AboutVersion, version);
+      setItemText(dialog, IdAboutVersion, version);
       return TRUE;
     }
     case WM_COMMAND:

@@ -4,10 +4,32 @@
 #include "app/dialog_texts.h"
 #include "copy/existing_files.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/path_labels.h"
 #include "gui/views.h"
 
 namespace {
+
+// Each answer and its button, in the replace-file and in the existing-file dialog.
+struct AnswerButton {
+  int button;
+  int answer;
+};
+const AnswerButton gReplaceButtons[] = {
+    {IdReplaceCancel, ReplaceCancel},
+    {IdReplaceTheFile, ReplaceTheFile},
+    {IdReplaceOtherName, ReplaceOtherName},
+};
+const AnswerButton gExistingButtons[] = {
+    {IdExistingCancel, ExistingCancel},
+    {IdExistingOverwrite, ExistingOverwrite},
+    {IdExistingOverwriteAll, ExistingOverwriteAll},
+    {IdExistingOverwriteOlder, ExistingOverwriteOlder},
+    {IdExistingSkip, ExistingSkip},
+    {IdExistingSkipAll, ExistingSkipAll},
+    {IdExistingRename, ExistingRename},
+    {IdExistingRenameAuto, ExistingRenameAuto},
+};
 
 struct ExistingRequest {
   const char* path;
@@ -22,36 +44,38 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       centreDialog(dialog, details ? 0 : -80);
       applyDialogTexts(dialog, details ? TemplateExistingFile : TemplateReplaceFile);
       setSystemIcon(dialog, DialogIconControl, IDI_QUESTION);
-      setPathLabel(dialog, ExistingPathLabel, request->path);
+      setPathLabel(dialog, IdExistingPathLabel, request->path);
       if (details) {
-        setItemText(dialog, ExistingOldSize, details->existingSizeText);
-        setItemText(dialog, ExistingOldUnit, details->existingUnit);
-        setItemText(dialog, ExistingOldDate, details->existingDateText);
-        setItemText(dialog, ExistingNewSize, details->newSizeText);
-        setItemText(dialog, ExistingNewUnit, details->newUnit);
-        setItemText(dialog, ExistingNewDate, details->newDateText);
+        setItemText(dialog, IdExistingOldSize, details->existingSizeText);
+        setItemText(dialog, IdExistingOldUnit, details->existingUnit);
+        setItemText(dialog, IdExistingOldDate, details->existingDateText);
+        setItemText(dialog, IdExistingNewSize, details->newSizeText);
+        setItemText(dialog, IdExistingNewUnit, details->newUnit);
+        setItemText(dialog, IdExistingNewDate, details->newDateText);
       }
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
-      if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == ExistingMessageLabel)
+      if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IdExistingMessageLabel)
         return redLabel(reinterpret_cast<HDC>(wParam));
       return FALSE;
     case WM_COMMAND: {
-      int id = LOWORD(wParam);
       // The replace-file dialog knows three answers, the existing-file dialog eight.
-      bool replaceDialog = GetDlgItem(dialog, ReplaceTheFile) != nullptr;
-      bool known = replaceDialog
-                       ? id == ReplaceCancel || id == ReplaceTheFile || id == ReplaceOtherName
-                       : id == ExistingOverwrite || id == ExistingCancel ||
-                             (id >= ExistingRename && id <= ExistingOverwriteAll);
-      if (known) EndDialog(dialog, id);
+      int id = LOWORD(wParam);
+      if (GetDlgItem(dialog, IdReplaceTheFile)) {
+        for (const AnswerButton& button : gReplaceButtons)
+          if (button.button == id) EndDialog(dialog, button.answer);
+      } else {
+        for (const AnswerButton& button : gExistingButtons)
+          if (button.button == id) EndDialog(dialog, button.answer);
+      }
       return TRUE;
     }
   }
   return FALSE;
 }
 
+// The dialog's answer; closed without one (or not shown), cancelled.
 int run(int dialogTemplate, const ExistingRequest& request, int cancelled) {
   INT_PTR result = DialogBoxParamW(app.instance, MAKEINTRESOURCEW(dialogTemplate), dialogOwner(),
                                    dialogProcedure, reinterpret_cast<LPARAM>(&request));

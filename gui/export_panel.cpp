@@ -4,35 +4,42 @@
 
 #include <commdlg.h>
 
-#include "app/catalogue_export.h"
 #include "app/dialog_texts.h"
 #include "app/options.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/views.h"
 
 namespace {
 
-const int gBoxes[] = {ExportPanelJukebox, ExportPanelMedia, ExportPanelPhoto, ExportPanelVideo};
+// Each box of the panel and its control.
+const struct {
+  int box;
+  int control;
+} gBoxes[] = {{ExportPanelJukebox, IdExportPanelJukebox},
+              {ExportPanelMedia, IdExportPanelMedia},
+              {ExportPanelPhoto, IdExportPanelPhoto},
+              {ExportPanelVideo, IdExportPanelVideo}};
 
-UINT_PTR CALLBACK panelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM) {
+}  // namespace
+
+UINT_PTR CALLBACK exportPanelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       applyDialogTexts(panel, TemplateExportPanel);
-      for (int id : gBoxes)
-        CheckDlgButton(panel, id, exportPanelTicked(id) ? BST_CHECKED : BST_UNCHECKED);
+      for (const auto& entry : gBoxes)
+        CheckDlgButton(panel, entry.control,
+                       exportPanelTicked(entry.box) ? BST_CHECKED : BST_UNCHECKED);
       return TRUE;
     case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED && exportPanelField(LOWORD(wParam))) {
-        exportPanelClicked(LOWORD(wParam));
-        return TRUE;
+      if (HIWORD(wParam) != BN_CLICKED) break;
+      for (const auto& entry : gBoxes) {
+        if (entry.control == LOWORD(wParam)) {
+          exportPanelClicked(entry.box);
+          return TRUE;
+        }
       }
       break;
   }
   return FALSE;
-}
-
-}  // namespace
-
-void installExportPanel() {
-  exportPanelHook = reinterpret_cast<void*>(panelProcedure);
 }

@@ -12,15 +12,16 @@
 #include "app/disk_image.h"
 #include "base/text.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/resizable.h"
 #include "gui/views.h"
 
 namespace {
 
 const AnchoredControl gAnchors[] = {
-    {ImageReportLabel, AnchorGrowWide},
-    {ImageReportText, AnchorGrow},
-    {ImageReportClose, AnchorBottom | AnchorRight},
+    {IdImageReportLabel, AnchorGrowWide},
+    {IdImageReportText, AnchorGrow},
+    {IdImageReportClose, AnchorBottom | AnchorRight},
 };
 
 ResizableDialog gResizable;
@@ -60,9 +61,9 @@ INT_PTR CALLBACK reportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       applyDialogTexts(dialog, TemplateImageReport);
       startResizable(&gResizable, dialog, gAnchors, static_cast<int>(std::size(gAnchors)), -1);
       centreDialog(dialog, 0);
-      setItemText(dialog, ImageReportText, reinterpret_cast<const char*>(lParam));
+      setItemText(dialog, IdImageReportText, reinterpret_cast<const char*>(lParam));
       // The button, not the text, has the focus: the text stays unselected.
-      SetFocus(GetDlgItem(dialog, ImageReportClose));
+      SetFocus(GetDlgItem(dialog, IdImageReportClose));
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

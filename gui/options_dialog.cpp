@@ -9,21 +9,78 @@
 #include "app/dialog_texts.h"
 #include "app/options.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/views.h"
 #include "settings/languages.h"
 #include "settings/settings.h"
 
 namespace {
 
-// The check boxes and radio buttons of the dialog.
-bool isChoice(int id) {
-  return (id >= OptionIdxFiles && id <= OptionTitleFolders) ||
-         (id >= OptionSortByName && id <= OptionSourceHidden);
+// Each item of the dialog and its control.
+struct ItemControl {
+  int item;
+  int control;
+};
+const ItemControl gControls[] = {
+    {OptionsSaveButton, IdOptionsSaveButton},
+    {OptionsCancelButton, IdOptionsCancelButton},
+    {OptionsLanguageList, IdOptionsLanguageList},
+    {OptionIdxFiles, IdOptionIdxFiles},
+    {OptionStrAsVro, IdOptionStrAsVro},
+    {OptionPartNumberToEnd, IdOptionPartNumberToEnd},
+    {OptionZerosAsUnderscore, IdOptionZerosAsUnderscore},
+    {OptionNoSinglePartNumber, IdOptionNoSinglePartNumber},
+    {OptionVroExtension, IdOptionVroExtension},
+    {OptionTitleFolders, IdOptionTitleFolders},
+    {OptionsLanguageGroup, IdOptionsLanguageGroup},
+    {OptionsMediaGroup, IdOptionsMediaGroup},
+    {OptionsSortingGroup, IdOptionsSortingGroup},
+    {OptionsNamesGroup, IdOptionsNamesGroup},
+    {OptionsRecorderGroup, IdOptionsRecorderGroup},
+    {OptionsSizeGroup, IdOptionsSizeGroup},
+    {OptionsDateGroup, IdOptionsDateGroup},
+    {OptionsQualityGroup, IdOptionsQualityGroup},
+    {OptionsSourceGroup, IdOptionsSourceGroup},
+    {OptionSortByName, IdOptionSortByName},
+    {OptionUnsorted, IdOptionUnsorted},
+    {OptionInformativeNames, IdOptionInformativeNames},
+    {OptionTrueNames, IdOptionTrueNames},
+    {OptionOtherSeries, IdOptionOtherSeries},
+    {OptionSeriesRH200, IdOptionSeriesRH200},
+    {OptionBytes, IdOptionBytes},
+    {OptionKbytes, IdOptionKbytes},
+    {OptionMbytes, IdOptionMbytes},
+    {OptionGbytes, IdOptionGbytes},
+    {OptionRecordingStart, IdOptionRecordingStart},
+    {OptionFileCreation, IdOptionFileCreation},
+    {OptionQualityInColumn, IdOptionQualityInColumn},
+    {OptionQualityInName, IdOptionQualityInName},
+    {OptionQualityHidden, IdOptionQualityHidden},
+    {OptionSourceInColumn, IdOptionSourceInColumn},
+    {OptionSourceInName, IdOptionSourceInName},
+    {OptionSourceHidden, IdOptionSourceHidden},
+};
+
+// The control of an item, or 0.
+int controlOf(int item) {
+  for (const ItemControl& entry : gControls)
+    if (entry.item == item) return entry.control;
+  return 0;
+}
+
+// The item of a check box or radio button, by its control; -1 for other controls.
+int choiceOf(int control) {
+  for (const ItemControl& entry : gControls) {
+    bool choice = (entry.item >= OptionIdxFiles && entry.item <= OptionTitleFolders) ||
+                  (entry.item >= OptionSortByName && entry.item <= OptionSourceHidden);
+    if (entry.control == control && choice) return entry.item;
+  }
+  return -1;
 }
 
 void applyEnablingRule(HWND dialog) {
-  for (int id : optionsRuledControls)
-    EnableWindow(GetDlgItem(dialog, id), optionsControlEnabled(settings, id));
+  for (int item : optionsRuledItems)
+    EnableWindow(GetDlgItem(dialog, controlOf(item)), optionsItemEnabled(settings, item));
 }
 
 // The rows of the language list as the engine names them.
@@ -55,7 +112,7 @@ void addBuiltInRow(HWND list, const LanguageRowName& name) {
 }
 
 void fillLanguageList(HWND dialog) {
-  HWND list = GetDlgItem(dialog, OptionsLanguageList);
+  HWND list = GetDlgItem(dialog, IdOptionsLanguageList);
   gRows = languageRows();
   for (size_t row = 0; row < gRows.size(); ++row) {
     LanguageRowName name = languageRowName(static_cast<int>(row));
@@ -70,7 +127,7 @@ void fillLanguageList(HWND dialog) {
 }
 
 int save(HWND dialog) {
-  HWND list = GetDlgItem(dialog, OptionsLanguageList);
+  HWND list = GetDlgItem(dialog, IdOptionsLanguageList);
   int row = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
   bool known = row >= 0 && static_cast<size_t>(row) < gRows.size();
   return optionsSave(known ? row : -1, known ? gRows[static_cast<size_t>(row)].c_str() : "");
@@ -81,22 +138,23 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG:
       centreDialog(dialog, 0);
       applyDialogTexts(dialog, TemplateOptions);
-      for (int id = OptionIdxFiles; id <= OptionSourceHidden; ++id) {
-        if (isChoice(id))
-          CheckDlgButton(dialog, id,
-                         optionsControlTicked(settings, id) ? BST_CHECKED : BST_UNCHECKED);
+      for (const ItemControl& entry : gControls) {
+        if (choiceOf(entry.control) >= 0)
+          CheckDlgButton(dialog, entry.control,
+                         optionsItemTicked(settings, entry.item) ? BST_CHECKED : BST_UNCHECKED);
       }
       applyEnablingRule(dialog);
       fillLanguageList(dialog);
       return TRUE;
     case WM_COMMAND: {
       int id = LOWORD(wParam);
-      if (id == OptionsSaveButton) {
-        if (save(dialog) == 0) EndDialog(dialog, OptionsSaveButton);
-      } else if (id == OptionsCancelButton) {
-        EndDialog(dialog, OptionsCancelButton);
-      } else if (isChoice(id) && HIWORD(wParam) == BN_CLICKED) {
-        if (optionsControlClicked(settings, id)) applyEnablingRule(dialog);
+      int choice = choiceOf(id);
+      if (id == IdOptionsSaveButton) {
+        if (save(dialog) == 0) EndDialog(dialog, IdOptionsSaveButton);
+      } else if (id == IdOptionsCancelButton) {
+        EndDialog(dialog, IdOptionsCancelButton);
+      } else if (choice >= 0 && HIWORD(wParam) == BN_CLICKED) {
+        if (optionsItemClicked(settings, choice)) applyEnablingRule(dialog);
       }
       return TRUE;
     }
@@ -107,7 +165,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 int run() {
   INT_PTR result = DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateOptions), app.mainWindow,
                                    dialogProcedure, 0);
-  return result == OptionsSaveButton ? OptionsSaveButton : OptionsCancelButton;
+  return result == IdOptionsSaveButton ? OptionsSaveButton : OptionsCancelButton;
 }
 
 const OptionsDialogView gView = {run};

@@ -128,7 +128,6 @@ void installWindowsViews(HINSTANCE instance, int showCommand) {
   installProgressDialogs();
   installExistingFileDialogs();
   installTargetDialogs();
-  installExportPanel();
   installOptionsDialog();
   installMenuCommands();
   installSha256();

@@ -7,6 +7,7 @@
 #include "app/dialog_texts.h"
 #include "app/menu_commands.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/resizable.h"
 #include "gui/views.h"
 #include "settings/window_layout.h"
@@ -14,11 +15,11 @@
 namespace {
 
 const AnchoredControl gAnchors[] = {
-    {RescueReportLabel, AnchorGrowWide},
-    {RescueReportList, AnchorGrow},
-    {RescueReportOpenFolder, AnchorBottom},
-    {RescueReportSave, AnchorBottom},
-    {RescueReportClose, AnchorBottom | AnchorRight},
+    {IdRescueReportLabel, AnchorGrowWide},
+    {IdRescueReportList, AnchorGrow},
+    {IdRescueReportOpenFolder, AnchorBottom},
+    {IdRescueReportSave, AnchorBottom},
+    {IdRescueReportClose, AnchorBottom | AnchorRight},
 };
 
 ResizableDialog gResizable;
@@ -44,16 +45,16 @@ INT_PTR CALLBACK reportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                      LayoutRescueReport);
       centreDialog(dialog, 0);
       setSystemIcon(dialog, DialogIconControl, IDI_WARNING);
-      setItemText(dialog, RescueReportList, reinterpret_cast<const char*>(lParam));
+      setItemText(dialog, IdRescueReportList, reinterpret_cast<const char*>(lParam));
       // The button, not the list, has the focus: the list's text stays unselected.
-      SetFocus(GetDlgItem(dialog, RescueReportClose));
+      SetFocus(GetDlgItem(dialog, IdRescueReportClose));
       return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case RescueReportOpenFolder:
+        case IdRescueReportOpenFolder:
           if (HIWORD(wParam) == BN_CLICKED) openRescueFolder();
           return TRUE;
-        case RescueReportSave:
+        case IdRescueReportSave:
           if (HIWORD(wParam) == BN_CLICKED) saveRescueReport();
           return TRUE;
         case IDOK:

@@ -16,6 +16,7 @@
 #include "catalogue/item_text.h"
 #include "copy/target_checks.h"
 #include "gui/app.h"
+#include "gui/control_ids.h"
 #include "gui/views.h"
 
 namespace {
@@ -47,10 +48,11 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   dialog.lpstrTitle = title.c_str();
   dialog.Flags = OFN_HIDEREADONLY;
   if (request.askBeforeReplacing) dialog.Flags |= OFN_OVERWRITEPROMPT;
-  if (request.extras && request.extras->dialogTemplate) {
-    dialog.Flags |= request.extras->flags;
-    dialog.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(request.extras->hook);
-    dialog.lpTemplateName = MAKEINTRESOURCEW(request.extras->dialogTemplate);
+  if (request.panel == SaveWithExportPanel) {
+    // The explorer-style dialog with the panel's template as its child, run by its hook.
+    dialog.Flags |= OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
+    dialog.lpfnHook = exportPanelProcedure;
+    dialog.lpTemplateName = MAKEINTRESOURCEW(TemplateExportPanel);
   }
   if (!GetSaveFileNameW(&dialog)) {
     // The dialog fails, giving no path, when the chosen one does not fit its buffer.
@@ -115,8 +117,8 @@ INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
         uint64_t bytes;
         int value;
         int unit;
-      } rows[] = {{figures->available, SpaceAvailableValue, SpaceAvailableUnit},
-                  {figures->required, SpaceRequiredValue, SpaceRequiredUnit}};
+      } rows[] = {{figures->available, IdSpaceAvailableValue, IdSpaceAvailableUnit},
+                  {figures->required, IdSpaceRequiredValue, IdSpaceRequiredUnit}};
       for (const auto& row : rows) {
         char text[64];
         const char* unit = nullptr;
@@ -127,11 +129,11 @@ INT_PTR CALLBACK spaceProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
-      if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == SpaceMessageLabel)
+      if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == IdSpaceMessageLabel)
         return redLabel(reinterpret_cast<HDC>(wParam));
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == SpaceAnswerYes || LOWORD(wParam) == SpaceAnswerNo)
+      if (LOWORD(wParam) == IdSpaceYes || LOWORD(wParam) == IdSpaceNo)
         EndDialog(dialog, LOWORD(wParam));
       return TRUE;
   }
@@ -143,7 +145,7 @@ int notEnoughSpace(uint64_t available, uint64_t required) {
   INT_PTR result =
       DialogBoxParamW(app.instance, MAKEINTRESOURCEW(TemplateNotEnoughSpace), dialogOwner(),
                       spaceProcedure, reinterpret_cast<LPARAM>(&figures));
-  return result == SpaceAnswerYes ? SpaceAnswerYes : SpaceAnswerNo;
+  return result == IdSpaceYes ? SpaceAnswerYes : SpaceAnswerNo;
 }
 
 const TargetDialogsView gView = {saveFile, browseFolder, notEnoughSpace};

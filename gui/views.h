@@ -10,7 +10,6 @@ void installPleaseWait();
 void installProgressDialogs();
 void installExistingFileDialogs();
 void installTargetDialogs();  // save-file, browse-for-folder, not-enough-space
-void installExportPanel();
 void installOptionsDialog();
 void installMenuCommands();    // the rescue report and the recovery window
 void installSha256();          // the hash of the checksum list
@@ -48,6 +47,9 @@ int openOccupancyMap();
 // unreadable) as it grows: opened, or redrawn from the image's map now.
 void openImageMap();
 void refreshImageMap();
+
+// The hook of the catalogue export's save dialog: its export folder panel.
+UINT_PTR CALLBACK exportPanelProcedure(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The About box.
 void showAboutBox();

@@ -187,7 +187,7 @@ TEST_F(CatalogueExportTest, WriteTxtAsksWithThePanelAndWritesTheChosenFile) {
   ASSERT_EQ(writeCatalogue(), 0);
   ASSERT_EQ(fake::targets.saveRequests.size(), 1u);
   EXPECT_EQ(fake::targets.saveRequests[0].name, "hdd_lg.2026_12_14.txt");
-  EXPECT_EQ(fake::targets.saveRequests[0].dialogTemplate, ExportPanelTemplate);
+  EXPECT_EQ(fake::targets.saveRequests[0].panel, SaveWithExportPanel);
   EXPECT_EQ(written().rfind("[JUKEBOX]\r\n", 0), 0u);
   // Cancelled: nothing is written, and the next save dialog of a copy shows no panel.
   std::filesystem::remove(path_);
@@ -195,7 +195,7 @@ TEST_F(CatalogueExportTest, WriteTxtAsksWithThePanelAndWritesTheChosenFile) {
   EXPECT_FALSE(std::filesystem::exists(path_));
   char copyPath[TargetPathSize] = "film.vro";
   chooseSaveFile(copyPath);
-  EXPECT_EQ(fake::targets.saveRequests.back().dialogTemplate, 0);
+  EXPECT_EQ(fake::targets.saveRequests.back().panel, SaveWithoutPanel);
   setTargetDialogsView(nullptr);
 }
 

@@ -1,81 +1,136 @@
 // The catalogue texts of the dialogs: every labelled control of the options dialog
-// and of the copy's dialogs has its message, in the current language.
+// and of the copy's dialogs has its message, in the current language. The templates'
+// controls come from the program's resource script.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <string>
+#include <vector>
 
 #include "app/dialog_texts.h"
+#include "base/disk_image_messages.h"
 #include "base/messages.h"
+#include "gui/control_ids.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/resource_script.h"
 
 namespace {
 
 class DialogTextsTest : public EngineTest {};
 
+const ResourceDialog& templateOf(int dialogTemplate) {
+  static const ResourceDialog none;
+  const ResourceDialog* dialog = ResourceScript::program().dialog(dialogTemplate);
+  if (!dialog) ADD_FAILURE() << "no template " << dialogTemplate;
+  return dialog ? *dialog : none;
+}
+
+// The texts the catalogue gives the template's push buttons, in template order.
+std::vector<std::string> buttonTexts(int dialogTemplate) {
+  std::vector<std::string> texts;
+  for (const ResourceControl& control : templateOf(dialogTemplate).controls) {
+    if (control.keyword != "PUSHBUTTON" && control.keyword != "DEFPUSHBUTTON") continue;
+    int message = dialogTextMessage(dialogTemplate, control.id);
+    texts.push_back(message < 0 ? "(none)" : messageText(message));
+  }
+  return texts;
+}
+
 TEST_F(DialogTextsTest, OptionsDialogLabelsEveryControlOfItsTemplate) {
-  // The options dialog's controls in template order, then its caption.
-  const int controls[] = {252, 241, 242, 243, 244, 245, 251, 1,   2,   253, 271,          272, 254,
-                          273, 274, 255, 276, 275, 256, 277, 278, 279, 280, 246,          257, 281,
-                          282, 258, 283, 284, 285, 259, 286, 287, 288, 247, DialogCaption};
+  // Every control but the language list shows a catalogue text, and so does the caption.
+  int labelled = 0;
+  for (const ResourceControl& control : templateOf(TemplateOptions).controls) {
+    if (control.keyword == "LISTBOX") continue;
+    ++labelled;
+    int message = dialogTextMessage(TemplateOptions, control.id);
+    ASSERT_GE(message, 0) << control.id;
+    EXPECT_STRNE(messageText(message), "") << control.id;
+  }
   int count = 0;
   dialogTexts(TemplateOptions, &count);
-  EXPECT_EQ(count, static_cast<int>(std::size(controls)));
-  for (int id : controls) {
-    int message = dialogTextMessage(TemplateOptions, id);
-    ASSERT_GE(message, 0) << id;
-    EXPECT_STRNE(messageText(message), "") << id;
-  }
+  EXPECT_EQ(count, labelled + 1);
   EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, DialogCaption)), "Options");
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, 275)), "Other series");
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, 276)), "Series RH200");
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, IdOptionOtherSeries)),
+               "Other series");
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, IdOptionSeriesRH200)),
+               "Series RH200");
   // Quality and source share their three texts.
-  for (int offset = 0; offset < 3; ++offset) {
-    EXPECT_EQ(dialogTextMessage(TemplateOptions, 283 + offset),
-              dialogTextMessage(TemplateOptions, 286 + offset));
-  }
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, 247)),
+  const int shared[][2] = {{IdOptionQualityInColumn, IdOptionSourceInColumn},
+                           {IdOptionQualityInName, IdOptionSourceInName},
+                           {IdOptionQualityHidden, IdOptionSourceHidden}};
+  for (const auto& pair : shared)
+    EXPECT_EQ(dialogTextMessage(TemplateOptions, pair[0]),
+              dialogTextMessage(TemplateOptions, pair[1]));
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, IdOptionTitleFolders)),
                "To show folders the edited Titles");
 }
 
 TEST_F(DialogTextsTest, CopyDialogsAskWithTheirCaptionAndButtons) {
   struct Case {
     int dialog;
+    const char* caption;
+    std::vector<std::string> buttons;
+  };
+  const Case cases[] = {
+      {TemplateReplaceFile,
+       "Attention!",
+       {"Replace a file", "To write down with other name", "Cancel copying"}},
+      {TemplateExistingFile,
+       "Attention!",
+       {"Overwrite", "Overwrite all", "Overwrite all older", "Skip", "Skip all", "Rename",
+        "Rename auto", "Cancel copying"}},
+      {TemplateNotEnoughSpace, "Attention!", {"Yes", "No"}},
+      {TemplateRescueReport, "Unreadable sectors", {"Open folder", "Save as text...", "Close"}},
+      {TemplateRecovery,
+       "Deleted and lost recordings",
+       {"Copy", "Play a sample", "Save list...", "Search again", "Close"}},
+      {TemplateImageReport, messageText(MsgImageCaption), {"Close"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    int caption = dialogTextMessage(c.dialog, DialogCaption);
+    ASSERT_GE(caption, 0);
+    EXPECT_STREQ(messageText(caption), c.caption);
+    EXPECT_EQ(buttonTexts(c.dialog), c.buttons);
+  }
+  struct Label {
+    int dialog;
     int control;
     const char* text;
   };
-  const Case cases[] = {
-      {TemplateReplaceFile, DialogCaption, "Attention!"},
-      {TemplateReplaceFile, 311, "Replace a file"},
-      {TemplateReplaceFile, 2, "Cancel copying"},
-      {TemplateExistingFile, 202, "The file with such name already exists. What to do?"},
-      {TemplateExistingFile, 1, "Overwrite"},
-      {TemplateExistingFile, 321, "Rename auto"},
-      {TemplateExistingFile, 209, "bytes"},
-      {TemplateNotEnoughSpace, 201, "On a disk specified for record not enough free space."},
-      {TemplateNotEnoughSpace, 1, "Yes"},
-      {TemplateNotEnoughSpace, 2, "No"},
-      {TemplateExportPanel, 251, "Choice of folders"},
-      {TemplateRescueReport, DialogCaption, "Unreadable sectors"},
-      {TemplateRescueReport, 2, "Close"},
-      {TemplateRescueReport, 333, "Open folder"},
-      {TemplateRescueReport, 334, "Save as text..."},
-      {TemplateRecovery, DialogCaption, "Deleted and lost recordings"},
-      {TemplateRecovery, 331, "Copy"},
-      {TemplateRecovery, 332, "Save list..."},
-      {TemplateRecovery, 333, "Search again"},
-      {TemplateRecovery, 334, "Play a sample"},
+  const Label labels[] = {
+      {TemplateExistingFile, IdExistingMessageLabel,
+       "The file with such name already exists. What to do?"},
+      {TemplateExistingFile, IdExistingNewUnit, "bytes"},
+      {TemplateNotEnoughSpace, IdSpaceMessageLabel,
+       "On a disk specified for record not enough free space."},
+      {TemplateImageReport, IdImageReportLabel, "What the image holds:"},
   };
-  for (const Case& c : cases) {
-    int message = dialogTextMessage(c.dialog, c.control);
-    ASSERT_GE(message, 0) << c.dialog << "/" << c.control;
-    EXPECT_STREQ(messageText(message), c.text);
+  for (const Label& label : labels) {
+    int message = dialogTextMessage(label.dialog, label.control);
+    ASSERT_GE(message, 0) << label.dialog << "/" << label.control;
+    EXPECT_STREQ(messageText(message), label.text);
   }
   // The path labels and the figures are filled by the dialogs, not from the catalogue.
-  EXPECT_EQ(dialogTextMessage(TemplateExistingFile, 201), -1);
-  EXPECT_EQ(dialogTextMessage(TemplateNotEnoughSpace, 204), -1);
+  EXPECT_EQ(dialogTextMessage(TemplateExistingFile, IdExistingPathLabel), -1);
+  EXPECT_EQ(dialogTextMessage(TemplateNotEnoughSpace, IdSpaceAvailableValue), -1);
   int count = 0;
   EXPECT_EQ(dialogTexts(TemplatePleaseWait, &count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+// The export panel's group box is labelled from the catalogue; its boxes keep the
+// folder names of the template.
+TEST_F(DialogTextsTest, ExportPanelLabelsOnlyItsGroup) {
+  for (const ResourceControl& control : templateOf(TemplateExportPanel).controls) {
+    int message = dialogTextMessage(TemplateExportPanel, control.id);
+    if (control.keyword == "GROUPBOX") {
+      ASSERT_GE(message, 0);
+      EXPECT_STREQ(messageText(message), "Choice of folders");
+    } else {
+      EXPECT_EQ(message, -1) << control.text;
+      EXPECT_FALSE(control.text.empty());
+    }
+  }
 }
 
 TEST_F(DialogTextsTest, TextsFollowTheLanguage) {

@@ -70,50 +70,62 @@ class OptionsTest : public EngineTest {
   static std::string configPath() { return gFolder + "/ravelin.conf"; }
 };
 
-// The ruled controls enabled for a name variant and a part-number choice.
-std::set<int> enabledControls(uint8_t nameVariant, uint8_t keepPartNumberInFront) {
+// The ruled items enabled for a name variant and a part-number choice.
+std::set<int> enabledItems(uint8_t nameVariant, uint8_t keepPartNumberInFront) {
   Settings options = {};
   options.nameVariant = nameVariant;
   options.keepPartNumberInFront = keepPartNumberInFront;
   std::set<int> enabled;
-  for (int id : optionsRuledControls) {
-    if (optionsControlEnabled(options, id)) enabled.insert(id);
+  for (int id : optionsRuledItems) {
+    if (optionsItemEnabled(options, id)) enabled.insert(id);
   }
   return enabled;
 }
 
 TEST_F(OptionsTest, EnablingRuleFollowsTheNameVariant) {
-  const std::set<int> informative = {246, 247, 257, 258, 259, 281, 282,
-                                     283, 284, 285, 286, 287, 288};
-  EXPECT_EQ(enabledControls(0, 0), informative);
-  EXPECT_EQ(enabledControls(0, 1), informative);
-  EXPECT_EQ(enabledControls(1, 0), (std::set<int>{241, 242, 243, 244, 245}));
-  EXPECT_EQ(enabledControls(1, 1), (std::set<int>{241, 242, 243}));
+  const std::set<int> informative = {
+      OptionVroExtension,  OptionTitleFolders,   OptionsDateGroup,     OptionsQualityGroup,
+      OptionsSourceGroup,  OptionRecordingStart, OptionFileCreation,   OptionQualityInColumn,
+      OptionQualityInName, OptionQualityHidden,  OptionSourceInColumn, OptionSourceInName,
+      OptionSourceHidden};
+  EXPECT_EQ(enabledItems(0, 0), informative);
+  EXPECT_EQ(enabledItems(0, 1), informative);
+  EXPECT_EQ(enabledItems(1, 0),
+            (std::set<int>{OptionIdxFiles, OptionStrAsVro, OptionPartNumberToEnd,
+                           OptionZerosAsUnderscore, OptionNoSinglePartNumber}));
+  EXPECT_EQ(enabledItems(1, 1),
+            (std::set<int>{OptionIdxFiles, OptionStrAsVro, OptionPartNumberToEnd}));
   // Everything else is always enabled.
   Settings options = {};
-  for (int id : {1, 2, 231, 251, 252, 253, 254, 255, 256, 271, 272, 273, 274, 275, 276, 277, 280}) {
+  for (int id :
+       {OptionsSaveButton, OptionsCancelButton, OptionsLanguageList, OptionsLanguageGroup,
+        OptionsMediaGroup, OptionsSortingGroup, OptionsNamesGroup, OptionsRecorderGroup,
+        OptionsSizeGroup, OptionSortByName, OptionUnsorted, OptionInformativeNames, OptionTrueNames,
+        OptionOtherSeries, OptionSeriesRH200, OptionBytes, OptionGbytes}) {
     options.nameVariant = 0;
-    EXPECT_TRUE(optionsControlEnabled(options, id)) << id;
+    EXPECT_TRUE(optionsItemEnabled(options, id)) << id;
     options.nameVariant = 1;
-    EXPECT_TRUE(optionsControlEnabled(options, id)) << id;
+    EXPECT_TRUE(optionsItemEnabled(options, id)) << id;
   }
 }
 
 TEST_F(OptionsTest, DefaultsTickEveryBoxAndTheButtonOfValueZero) {
   Settings options = {};
-  for (int id = 241; id <= 247; ++id)
-    EXPECT_TRUE(optionsControlTicked(options, id)) << id;
+  for (int id = OptionIdxFiles; id <= OptionTitleFolders; ++id)
+    EXPECT_TRUE(optionsItemTicked(options, id)) << id;
   std::set<int> ticked;
-  for (int id = 271; id <= 288; ++id) {
-    if (optionsControlTicked(options, id)) ticked.insert(id);
+  for (int id = OptionSortByName; id <= OptionSourceHidden; ++id) {
+    if (optionsItemTicked(options, id)) ticked.insert(id);
   }
-  // The recorder group lists Series RH200 (276) before Other series (275, value 0).
-  EXPECT_EQ(ticked, (std::set<int>{271, 273, 275, 277, 281, 283, 286}));
+  // The recorder group lists Series RH200 before Other series (value 0).
+  EXPECT_EQ(ticked,
+            (std::set<int>{OptionSortByName, OptionInformativeNames, OptionOtherSeries, OptionBytes,
+                           OptionRecordingStart, OptionQualityInColumn, OptionSourceInColumn}));
   options.sizeUnit = 3;
   options.hideVroExtension = 1;
-  EXPECT_TRUE(optionsControlTicked(options, 280));
-  EXPECT_FALSE(optionsControlTicked(options, 277));
-  EXPECT_FALSE(optionsControlTicked(options, 246));
+  EXPECT_TRUE(optionsItemTicked(options, OptionGbytes));
+  EXPECT_FALSE(optionsItemTicked(options, OptionBytes));
+  EXPECT_FALSE(optionsItemTicked(options, OptionVroExtension));
 }
 
 TEST_F(OptionsTest, ClicksChangeTheSettingsAtOnce) {
@@ -123,48 +135,48 @@ TEST_F(OptionsTest, ClicksChangeTheSettingsAtOnce) {
     uint8_t value;  // after one click from the defaults
     bool rerunsRule;
   } cases[] = {
-      {241, offsetof(Settings, showIdxFiles), 1, false},
-      {242, offsetof(Settings, keepStrExtension), 1, false},
-      {243, offsetof(Settings, keepPartNumberInFront), 1, true},
-      {244, offsetof(Settings, keepPartNumberZeros), 1, false},
-      {245, offsetof(Settings, showSinglePartNumber), 1, false},
-      {246, offsetof(Settings, hideVroExtension), 1, false},
-      {247, offsetof(Settings, hideTitleFolders), 1, false},
-      {272, offsetof(Settings, sortOrder), 1, false},
-      {274, offsetof(Settings, nameVariant), 1, true},
-      {276, offsetof(Settings, recorderType), 1, false},
-      {279, offsetof(Settings, sizeUnit), 2, false},
-      {282, offsetof(Settings, dateSource), 1, false},
-      {285, offsetof(Settings, qualityPlacement), 2, false},
-      {287, offsetof(Settings, sourcePlacement), 1, false},
+      {OptionIdxFiles, offsetof(Settings, showIdxFiles), 1, false},
+      {OptionStrAsVro, offsetof(Settings, keepStrExtension), 1, false},
+      {OptionPartNumberToEnd, offsetof(Settings, keepPartNumberInFront), 1, true},
+      {OptionZerosAsUnderscore, offsetof(Settings, keepPartNumberZeros), 1, false},
+      {OptionNoSinglePartNumber, offsetof(Settings, showSinglePartNumber), 1, false},
+      {OptionVroExtension, offsetof(Settings, hideVroExtension), 1, false},
+      {OptionTitleFolders, offsetof(Settings, hideTitleFolders), 1, false},
+      {OptionUnsorted, offsetof(Settings, sortOrder), 1, false},
+      {OptionTrueNames, offsetof(Settings, nameVariant), 1, true},
+      {OptionSeriesRH200, offsetof(Settings, recorderType), 1, false},
+      {OptionMbytes, offsetof(Settings, sizeUnit), 2, false},
+      {OptionFileCreation, offsetof(Settings, dateSource), 1, false},
+      {OptionQualityHidden, offsetof(Settings, qualityPlacement), 2, false},
+      {OptionSourceInName, offsetof(Settings, sourcePlacement), 1, false},
   };
   for (const Case& c : cases) {
     Settings options = {};
-    EXPECT_EQ(optionsControlClicked(options, c.id), c.rerunsRule) << c.id;
+    EXPECT_EQ(optionsItemClicked(options, c.id), c.rerunsRule) << c.id;
     Settings expected = {};
     reinterpret_cast<uint8_t*>(&expected)[c.offset] = c.value;
     EXPECT_EQ(memcmp(&options, &expected, sizeof options), 0) << c.id;
   }
   // A second click on a check box ticks it again; a radio button stays chosen.
   Settings options = {};
-  optionsControlClicked(options, 241);
-  optionsControlClicked(options, 241);
+  optionsItemClicked(options, OptionIdxFiles);
+  optionsItemClicked(options, OptionIdxFiles);
   EXPECT_EQ(options.showIdxFiles, 0);
-  optionsControlClicked(options, 278);
-  optionsControlClicked(options, 278);
+  optionsItemClicked(options, OptionKbytes);
+  optionsItemClicked(options, OptionKbytes);
   EXPECT_EQ(options.sizeUnit, 1);
-  EXPECT_TRUE(optionsControlClicked(options, 273));
+  EXPECT_TRUE(optionsItemClicked(options, OptionInformativeNames));
   EXPECT_EQ(options.nameVariant, 0);
 }
 
 TEST_F(OptionsTest, UntickingThePartNumberDisablesItsTwoBoxes) {
   Settings options = {};
-  optionsControlClicked(options, 274);
-  EXPECT_TRUE(optionsControlEnabled(options, 244));
-  EXPECT_TRUE(optionsControlClicked(options, 243));
-  EXPECT_FALSE(optionsControlEnabled(options, 244));
-  EXPECT_FALSE(optionsControlEnabled(options, 245));
-  EXPECT_TRUE(optionsControlEnabled(options, 243));
+  optionsItemClicked(options, OptionTrueNames);
+  EXPECT_TRUE(optionsItemEnabled(options, OptionZerosAsUnderscore));
+  EXPECT_TRUE(optionsItemClicked(options, OptionPartNumberToEnd));
+  EXPECT_FALSE(optionsItemEnabled(options, OptionZerosAsUnderscore));
+  EXPECT_FALSE(optionsItemEnabled(options, OptionNoSinglePartNumber));
+  EXPECT_TRUE(optionsItemEnabled(options, OptionPartNumberToEnd));
 }
 
 OptionsCopy defaults() {
@@ -268,7 +280,7 @@ TEST_F(OptionsTest, SavingANewLanguageSetsTheFiveCaptions) {
 
 TEST_F(OptionsTest, SavingOtherOptionsKeepsTheCaptions) {
   gDialogScript = [] {
-    optionsControlClicked(settings, OptionMbytes);
+    optionsItemClicked(settings, OptionMbytes);
     ASSERT_EQ(optionsSave(1, "English"), 0);
   };
   gDialogButton = OptionsSaveButton;
@@ -290,8 +302,8 @@ TEST_F(OptionsTest, CancelPutsEveryOptionBack) {
   settings.sizeUnit = 1;
   snprintf(languageFile, sizeof languageFile, "%s", "");
   gDialogScript = [] {
-    optionsControlClicked(settings, OptionTrueNames);
-    optionsControlClicked(settings, OptionIdxFiles);
+    optionsItemClicked(settings, OptionTrueNames);
+    optionsItemClicked(settings, OptionIdxFiles);
     settings.language = 2;
     snprintf(languageFile, sizeof languageFile, "%s", "deutsch.lng");
   };
@@ -359,5 +371,5 @@ TEST_F(OptionsTest, ExportPanelBoxesFlipTheirFolderAndSaveAtOnce) {
     ASSERT_EQ(exportPanelClicked(box.id), 0);
     EXPECT_TRUE(exportPanelTicked(box.id));
   }
-  EXPECT_EQ(exportPanelField(ExportPanelGroup), nullptr);
+  EXPECT_EQ(exportPanelField(ExportPanelBoxCount), nullptr);
 }

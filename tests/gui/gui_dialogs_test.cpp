@@ -15,6 +15,7 @@
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
 #include "gui/main_window.h"
+#include "gui/control_ids.h"
 #include "platform/system.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/tree_dump.h"
@@ -151,8 +152,8 @@ TEST_F(GuiDialogsTest, ACopyWhileMinimisedAsksOnTheScreen) {
     int button;
     bool shortVolume;
   };
-  for (Case c : {Case{"an existing target", ExistingRename, ExistingCancel, false},
-                 Case{"a short volume", SpaceQuestionLabel, SpaceAnswerNo, true}}) {
+  for (Case c : {Case{"an existing target", IdExistingRename, IdExistingCancel, false},
+                 Case{"a short volume", IdSpaceQuestionLabel, IdSpaceNo, true}}) {
     SCOPED_TRACE(c.question);
     std::string target = folder();
     std::ofstream(target + "\\Wedding.avi") << "older";
@@ -209,21 +210,23 @@ TEST_F(GuiDialogsTest, NotEnoughSpaceShowsBothFiguresAndNoStopsTheCopy) {
   std::map<int, std::string> texts;
   std::vector<std::string> cut;
   std::string caption;
-  answerDialogWith(SpaceAvailableValue, SpaceAnswerNo, [&](HWND dialog) {
+  answerDialogWith(IdSpaceAvailableValue, IdSpaceNo, [&](HWND dialog) {
     caption = text(dialog);
     cut = cutTexts(dialog);
-    for (int id : {201, 203, 204, 205, 206, 207, 208, 209})
+    for (int id :
+         {IdSpaceMessageLabel, IdSpaceAvailableLabel, IdSpaceAvailableValue, IdSpaceAvailableUnit,
+          IdSpaceRequiredLabel, IdSpaceRequiredValue, IdSpaceRequiredUnit, IdSpaceQuestionLabel})
       texts[id] = text(GetDlgItem(dialog, id));
   });
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
   EXPECT_EQ(caption, messageText(36));
   EXPECT_EQ(cut, std::vector<std::string>{});
-  EXPECT_EQ(texts[201], messageText(50));
-  EXPECT_EQ(texts[209], messageText(52));
+  EXPECT_EQ(texts[IdSpaceMessageLabel], messageText(50));
+  EXPECT_EQ(texts[IdSpaceQuestionLabel], messageText(52));
   // Right-aligned digit groups in a field of 22.
-  EXPECT_EQ(texts[204], "             1 234 567");
-  EXPECT_EQ(texts[207], "             4 000 000");
+  EXPECT_EQ(texts[IdSpaceAvailableValue], "             1 234 567");
+  EXPECT_EQ(texts[IdSpaceRequiredValue], "             4 000 000");
   EXPECT_FALSE(std::filesystem::exists(target + "\\Wedding.avi"));
   EXPECT_TRUE(std::filesystem::is_empty(target));
 }

@@ -21,6 +21,7 @@
 #include "catalogue/tree_control.h"
 #include "disk/image_map.h"
 #include "disk/mapped_drive.h"
+#include "gui/control_ids.h"
 #include "gui/program.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/progress_controls.h"
@@ -152,8 +153,8 @@ TEST_F(GuiImageTest, TheImageOfALinkedDriveIsMadeShownAndWorkedThrough) {
   std::string target = folder() + "\\made.img";
   std::string report;
   answerSave(target);
-  answerDialogWith(ImageReportText, IDCANCEL,
-                   [&](HWND dialog) { report = text(GetDlgItem(dialog, ImageReportText)); });
+  answerDialogWith(IdImageReportText, IDCANCEL,
+                   [&](HWND dialog) { report = text(GetDlgItem(dialog, IdImageReportText)); });
   answerBox(IDYES);
   PostMessageA(mainWindow(), WM_SYSCOMMAND, CommandMakeImage, 0);
   ASSERT_TRUE(pumpUntil([&] { return allAnswered() && mainMayClose; }, 60000));

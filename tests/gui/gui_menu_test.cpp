@@ -30,6 +30,7 @@
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
 #include "gui/main_window.h"
+#include "gui/control_ids.h"
 #include "platform/system.h"
 #include "recover/recovery_window.h"
 #include "settings/settings.h"
@@ -384,12 +385,12 @@ TEST_F(GuiMenuTest, RescueCopyGoesPastUnreadableSectorsAndReportsThem) {
   std::string label;
   std::string list;
   std::vector<std::string> cut;
-  answerDialogWith(RescueReportList, IDCANCEL, [&](HWND report) {
-    label = text(GetDlgItem(report, RescueReportLabel));
-    list = text(GetDlgItem(report, RescueReportList));
+  answerDialogWith(IdRescueReportList, IDCANCEL, [&](HWND report) {
+    label = text(GetDlgItem(report, IdRescueReportLabel));
+    list = text(GetDlgItem(report, IdRescueReportList));
     // The list scrolls; the label must show whole.
     for (const std::string& control : cutTexts(report)) {
-      if (control.rfind(std::to_string(RescueReportList) + ":", 0) != 0) cut.push_back(control);
+      if (control.rfind(std::to_string(IdRescueReportList) + ":", 0) != 0) cut.push_back(control);
     }
   });
   systemCommand(CommandRescueCopy);
@@ -1022,10 +1023,10 @@ TEST_F(GuiRecoveryTest, RescueReportGrowsSavesItsTextAndOpensTheFolder) {
   answerSave(in("Wedding.avi"));
   std::string shown;
   RECT before = {}, after = {}, listBefore = {}, listAfter = {};
-  answer([](HWND report) { return hasControl(report, RescueReportList); },
+  answer([](HWND report) { return hasControl(report, IdRescueReportList); },
          [&](HWND report) {
-           shown = text(GetDlgItem(report, RescueReportList));
-           HWND list = GetDlgItem(report, RescueReportList);
+           shown = text(GetDlgItem(report, IdRescueReportList));
+           HWND list = GetDlgItem(report, IdRescueReportList);
            GetWindowRect(report, &before);
            GetWindowRect(list, &listBefore);
            SetWindowPos(report, nullptr, 0, 0, before.right - before.left + 120,
@@ -1033,13 +1034,13 @@ TEST_F(GuiRecoveryTest, RescueReportGrowsSavesItsTextAndOpensTheFolder) {
            GetWindowRect(report, &after);
            GetWindowRect(list, &listAfter);
            answerAgain(report);
-           postCommand(report, RescueReportOpenFolder);
-           postCommand(report, RescueReportSave);
+           postCommand(report, IdRescueReportOpenFolder);
+           postCommand(report, IdRescueReportSave);
          });
   answerSave(in("report.txt"));
   answer(
       [&](HWND report) {
-        return hasControl(report, RescueReportList) && std::filesystem::exists(in("report.txt"));
+        return hasControl(report, IdRescueReportList) && std::filesystem::exists(in("report.txt"));
       },
       [](HWND report) { postCommand(report, IDCANCEL); });
   systemCommand(CommandRescueCopy);
@@ -1413,11 +1414,11 @@ TEST_F(GuiMenuTest, RescueCopyOfForeignNamesReportsAndListsEachWhole) {
   std::string label;
   std::string list;
   std::vector<std::string> cut;
-  answerDialogWith(RescueReportList, IDCANCEL, [&](HWND report) {
-    label = text(GetDlgItem(report, RescueReportLabel));
-    list = text(GetDlgItem(report, RescueReportList));
+  answerDialogWith(IdRescueReportList, IDCANCEL, [&](HWND report) {
+    label = text(GetDlgItem(report, IdRescueReportLabel));
+    list = text(GetDlgItem(report, IdRescueReportList));
     for (const std::string& control : cutTexts(report)) {
-      if (control.rfind(std::to_string(RescueReportList) + ":", 0) != 0) cut.push_back(control);
+      if (control.rfind(std::to_string(IdRescueReportList) + ":", 0) != 0) cut.push_back(control);
     }
   });
   systemCommand(CommandRescueCopy);

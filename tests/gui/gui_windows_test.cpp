@@ -22,6 +22,7 @@
 #include "base/trace_file.h"
 #include "disk/occupancy_map.h"
 #include "gui/main_window.h"
+#include "gui/control_ids.h"
 #include "settings/settings.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/tree_dump.h"
@@ -61,18 +62,18 @@ TEST_F(GuiWindowsTest, OptionsFollowTheEnablingRuleAndSaveRebuildsTheTree) {
   bool defaultsTicked = true;
   std::string caption;
   std::vector<std::string> cut;
-  answerDialogWith(OptionsLanguageList, OptionsSaveButton, [&](HWND dialog) {
+  answerDialogWith(IdOptionsLanguageList, IdOptionsSaveButton, [&](HWND dialog) {
     caption = text(dialog);
     cut = cutTexts(dialog);
     for (int id : {241, 242, 243, 244, 245, 246, 247, 271, 273, 275, 277, 281, 283, 286})
       defaultsTicked = defaultsTicked && ticked(dialog, id);
     atStart = enabledOf(dialog, gRuled);
-    SendDlgItemMessageA(dialog, OptionTrueNames, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(dialog, IdOptionTrueNames, BM_CLICK, 0, 0);
     trueNames = enabledOf(dialog, gRuled);
-    SendDlgItemMessageA(dialog, OptionPartNumberToEnd, BM_CLICK, 0, 0);  // untick
+    SendDlgItemMessageA(dialog, IdOptionPartNumberToEnd, BM_CLICK, 0, 0);  // untick
     partNumberKept = enabledOf(dialog, gRuled);
-    SendDlgItemMessageA(dialog, OptionPartNumberToEnd, BM_CLICK, 0, 0);  // tick again
-    SendDlgItemMessageA(dialog, OptionMbytes, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(dialog, IdOptionPartNumberToEnd, BM_CLICK, 0, 0);  // tick again
+    SendDlgItemMessageA(dialog, IdOptionMbytes, BM_CLICK, 0, 0);
   });
   clickMain(ControlOptions);
   EXPECT_TRUE(allAnswered());
@@ -99,9 +100,9 @@ TEST_F(GuiWindowsTest, OptionsCancelPutsEverythingBack) {
   image::DiskImage disk = image::demoImage(image::Series::Other);
   ASSERT_EQ(start(&disk), 0);
   Settings before = settings;
-  answerDialogWith(OptionsLanguageList, OptionsCancelButton, [](HWND dialog) {
-    SendDlgItemMessageA(dialog, OptionTrueNames, BM_CLICK, 0, 0);
-    SendDlgItemMessageA(dialog, OptionGbytes, BM_CLICK, 0, 0);
+  answerDialogWith(IdOptionsLanguageList, IdOptionsCancelButton, [](HWND dialog) {
+    SendDlgItemMessageA(dialog, IdOptionTrueNames, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(dialog, IdOptionGbytes, BM_CLICK, 0, 0);
   });
   clickMain(ControlOptions);
   EXPECT_TRUE(allAnswered());
@@ -115,8 +116,8 @@ TEST_F(GuiWindowsTest, NewLanguageSetsTheButtonCaptions) {
   ASSERT_EQ(start(&disk), 0);
   int other = settings.language == 0 ? 1 : 0;  // the built-in language not in use
   std::string rowShown;
-  answerDialogWith(OptionsLanguageList, OptionsSaveButton, [&](HWND dialog) {
-    HWND list = GetDlgItem(dialog, OptionsLanguageList);
+  answerDialogWith(IdOptionsLanguageList, IdOptionsSaveButton, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IdOptionsLanguageList);
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1 - other);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(other), 0);
@@ -140,8 +141,8 @@ TEST_F(GuiWindowsTest, LanguagesAreListedByNamesTheListCanShow) {
   ASSERT_EQ(start(&disk), 0);
   std::vector<std::wstring> rows;
   std::vector<bool> shown;
-  answerDialogWith(OptionsLanguageList, OptionsCancelButton, [&](HWND dialog) {
-    HWND list = GetDlgItem(dialog, OptionsLanguageList);
+  answerDialogWith(IdOptionsLanguageList, IdOptionsCancelButton, [&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, IdOptionsLanguageList);
     HDC dc = GetDC(list);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
     for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
@@ -178,13 +179,13 @@ TEST_F(GuiWindowsTest, ExportWithTheFolderPanel) {
     HWND panel = nullptr;
     for (HWND child = FindWindowExA(dialog, nullptr, "#32770", nullptr); child;
          child = FindWindowExA(dialog, child, "#32770", nullptr)) {
-      if (GetDlgItem(child, ExportPanelJukebox)) panel = child;
+      if (GetDlgItem(child, IdExportPanelJukebox)) panel = child;
     }
     ASSERT_NE(panel, nullptr);
-    group = text(GetDlgItem(panel, ExportPanelGroup));
+    group = text(GetDlgItem(panel, IdExportPanelGroup));
     for (int id : {241, 242, 243, 244})
       allTicked = allTicked && ticked(panel, id);
-    SendDlgItemMessageA(panel, ExportPanelJukebox, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(panel, IdExportPanelJukebox, BM_CLICK, 0, 0);
   });
   answerBox(IDOK);
   clickMain(ControlWriteText);
@@ -334,11 +335,11 @@ TEST_F(GuiWindowsTest, AboutBoxInTheLanguageOfTheSettings) {
     std::wstring caption, close, version;
     std::string versionLine;
     std::vector<std::string> cut;
-    answerDialogWith(AboutVersion, IDCANCEL, [&](HWND dialog) {
+    answerDialogWith(IdAboutVersion, IDCANCEL, [&](HWND dialog) {
       cut = cutTexts(dialog);
       caption = wideText(dialog);
       close = wideText(GetDlgItem(dialog, IDCANCEL));
-      versionLine = text(GetDlgItem(dialog, AboutVersion));
+      versionLine = text(GetDlgItem(dialog, IdAboutVersion));
     });
     clickMain(ControlAbout);
     EXPECT_TRUE(allAnswered());

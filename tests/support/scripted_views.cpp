@@ -104,7 +104,7 @@ int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   SaveRequestSeen seen{request.title, request.folder, request.name, {}};
   for (const char* p = request.filter; *p; p += strlen(p) + 1)
     seen.filter.emplace_back(p);
-  if (request.extras) seen.dialogTemplate = request.extras->dialogTemplate;
+  seen.panel = request.panel;
   seen.askBeforeReplacing = request.askBeforeReplacing;
   targets.saveRequests.push_back(seen);
   if (targets.savePaths.empty()) return -1;

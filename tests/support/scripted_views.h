@@ -93,7 +93,7 @@ struct SaveRequestSeen {
   std::string folder;
   std::string name;
   std::vector<std::string> filter;
-  int dialogTemplate = 0;  // of the extras: 4 when the export panel is shown
+  SavePanel panel = SaveWithoutPanel;
   bool askBeforeReplacing = false;
 };
 struct TargetDialogsLog {
