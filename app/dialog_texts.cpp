@@ -10,9 +10,17 @@
 #include "base/progress.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
-#include "recover/recovery_window.h"
 
 namespace {
+
+// The recovery window's controls that take a text (dialog template 12).
+enum RecoveryControl {
+  RecoveryClose = 2,
+  RecoveryCopy = 331,
+  RecoverySaveList = 332,
+  RecoverySearchAgain = 333,
+  RecoveryPlaySample = 334,
+};
 
 const DialogText gOptions[] = {
     {DialogCaption, 5},

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/disk_image.h"
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
@@ -27,7 +28,6 @@
 #include "platform/system.h"
 #include "recover/hole_times.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 

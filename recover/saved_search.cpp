@@ -95,12 +95,7 @@ void writeDisk(Writer& out, const DiskIdentity& disk) {
 // How the disk the list was saved for differs from the disk now; SavedSearchUsed when
 // it does not.
 SavedSearch difference(const SearchKey& saved, const SearchKey& now) {
-  const DiskIdentity& a = saved.disk;
-  const DiskIdentity& b = now.disk;
-  // Exactly: a size or a serial number one side does not know is another disk.
-  if (a.size != b.size || memcmp(a.bootSectors, b.bootSectors, sizeof a.bootSectors) != 0 ||
-      strcmp(a.serial, b.serial) != 0)
-    return SavedSearchOtherDisk;
+  if (!sameSearchDisk(saved.disk, now.disk)) return SavedSearchOtherDisk;
   if (saved.fatHash != now.fatHash) return SavedSearchFatChanged;
   if (saved.directoryHash != now.directoryHash) return SavedSearchDirectoriesChanged;
   if (saved.databaseHash != now.databaseHash) return SavedSearchDatabaseChanged;
@@ -117,6 +112,11 @@ int searchKey(const RecoveryRecords& records, SearchKey* key) {
   key->directoryHash = records.directoryHash;
   key->databaseHash = recordingDatabaseHash();
   return 0;
+}
+
+bool sameSearchDisk(const DiskIdentity& a, const DiskIdentity& b) {
+  return a.size == b.size && memcmp(a.bootSectors, b.bootSectors, sizeof a.bootSectors) == 0 &&
+         strcmp(a.serial, b.serial) == 0;
 }
 
 uint64_t fatTableHash() {

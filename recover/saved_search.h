@@ -48,6 +48,10 @@ enum SavedSearch {
 // the directories as the walk of the search read them (records). 0, or -1 when no disk
 // is open or FAT 1 is not loaded.
 int searchKey(const RecoveryRecords& records, SearchKey* key);
+// Whether a search of the disk a may stand for the disk b: the same size, boot sectors and
+// serial number, exactly (a size or a serial number one side does not know is another
+// disk).
+bool sameSearchDisk(const DiskIdentity& a, const DiskIdentity& b);
 // FAT 1 as loaded, as one figure (0 when none is loaded): two disks of one geometry
 // differ in their tables.
 uint64_t fatTableHash();

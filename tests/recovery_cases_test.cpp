@@ -13,13 +13,13 @@
 #include <map>
 #include <vector>
 
+#include "app/recovery_view.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "copy/existing_files.h"
 #include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"

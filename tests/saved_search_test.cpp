@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery_view.h"
 #include "base/hash.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
@@ -24,7 +25,6 @@
 #include "platform/system.h"
 #include "recover/item_packs.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "recover/saved_search.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"

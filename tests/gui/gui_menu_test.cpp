@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/menu_commands.h"
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/disk_image_messages.h"
 #include "base/main_window.h"
@@ -29,8 +30,8 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
+#include "gui/recovery_controls.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 #include "settings/settings.h"
 #include "settings/window_layout.h"
 #include "tests/gui/gui_fixture.h"

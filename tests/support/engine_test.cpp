@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/engine_reset.h"
+#include "app/recovery_view.h"
 #include "base/boxes.h"
 #include "base/main_window.h"
 #include "base/messages.h"
@@ -18,7 +19,6 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 #include "settings/settings.h"
 
 namespace {

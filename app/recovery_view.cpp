@@ -1,4 +1,4 @@
-#include "recover/recovery_window.h"
+#include "app/recovery_view.h"
 
 #include <algorithm>
 
@@ -21,25 +21,18 @@ namespace {
 
 constexpr char NoValue[] = "-";
 
-// The disk a kept list belongs to: a list is shown only on the disk it was found on.
-struct DiskKey {
-  int drive = -1;
-  uint32_t fat1Start = 0;
-  uint32_t fs1DataStart = 0;
-  uint32_t fs1ClusterCount = NoDiskClusterCount;
-
-  bool operator==(const DiskKey&) const = default;
-};
-
-DiskKey diskInUse() {
-  return {recorderDisk.drive, recorderDisk.fat1Start, recorderDisk.fs1DataStart,
-          recorderDisk.fs1ClusterCount};
+// The disk in use as a kept list is checked by: the identity it was found by and FAT 1
+// as loaded. A list is shown only on the disk it was found on.
+SearchKey keyInUse() {
+  SearchKey key;
+  key.disk = recorderDisk.identity;
+  key.fatHash = fatTableHash();
+  return key;
 }
 
 struct Kept {
   bool held = false;
-  DiskKey disk;
-  uint64_t table = 0;
+  SearchKey key;  // the disk and FAT 1 only: the directories are not read again
   RecoveryList list;
   std::vector<bool> copied;  // one a list item
 };
@@ -77,18 +70,18 @@ std::string figureLine(int message, uint64_t value) {
 
 void keepRecoveries(RecoveryList&& list) {
   gKept.held = true;
-  gKept.disk = diskInUse();
-  gKept.table = fatTableHash();
+  gKept.key = keyInUse();
   gKept.list = std::move(list);
   gKept.copied.assign(gKept.list.items.size(), false);
 }
 
 const RecoveryList* keptRecoveries() {
-  return gKept.held && gKept.disk == diskInUse() ? &gKept.list : nullptr;
+  return gKept.held && sameSearchDisk(gKept.key.disk, recorderDisk.identity) ? &gKept.list
+                                                                             : nullptr;
 }
 
 const RecoveryList* checkKeptRecoveries() {
-  if (keptRecoveries() && gKept.table != fatTableHash()) forgetRecoveries();
+  if (keptRecoveries() && gKept.key.fatHash != fatTableHash()) forgetRecoveries();
   return keptRecoveries();
 }
 
