@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/console_views.h"
-#include "recover/saved_search.h"
+#include "recover/recovery.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
 #include "recover/evidence.h"
+#include "recover/item_packs.h"
 #include "recover/lost_chains.h"
 #include "recover/mpeg_pack.h"
 #include "recover/record_joins.h"
@@ -260,6 +261,60 @@ void findRecoveries(const char* progressText, RecoveryList* list) {
       item.partial = true;
   }
   nameRecoveries(records.deleted, records.unlisted, list);
+}
+
+SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
+                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why)) {
+  // The key needs the disk, FAT 1 and the directories, which the search reads anyway.
+  RecoveryRecords records;
+  SearchKey key;
+  bool known = prepareRecoveryDisk(&records, progressText) == 0 && searchKey(records, &key) == 0;
+  SavedSearch state = SavedSearchNone;
+  if (known) {
+    RecoveryList before;
+    state = loadSavedSearch(key, &before);
+    bool readWhole =
+        state != SavedSearchNone && state != SavedSearchDamaged && state != SavedSearchOtherVersion;
+    // One that found nothing would be searched again whatever it was made on.
+    if (readWhole && before.items.empty()) state = SavedSearchEmpty;
+    if (state == SavedSearchUsed && !again) {
+      switch (checkItemPacks(before, progressText)) {
+        case PacksRead:
+          *list = std::move(before);
+          return SavedSearchUsed;
+        case PacksAborted:
+          *list = RecoveryList{};
+          list->aborted = true;
+          return SavedSearchUsed;
+        case PacksDiffer:
+          state = SavedSearchPacksChanged;
+          break;
+        case PacksDiskStopped:
+          state = SavedSearchPacksUnread;
+          break;
+      }
+    }
+    if (again) state = SavedSearchNone;
+    if (state != SavedSearchNone && searchingAgain) searchingAgain(state);
+    if (saved && readWhole) *saved = std::move(before);
+  }
+  findRecoveries(progressText, list);
+  if (!known || !list->finished()) return state;
+  // Saved with the figures of its packs; a search stopped while they are read is not.
+  switch (hashItemPacks(list, progressText)) {
+    case PacksRead:
+      saveSearch(key, *list);
+      break;
+    case PacksAborted:
+      list->aborted = true;
+      break;
+    case PacksDiskStopped:
+      list->stopped = true;
+      break;
+    case PacksDiffer:
+      break;
+  }
+  return state;
 }
 
 std::string recoveredId(const RecoveredItem& item) {

@@ -26,10 +26,23 @@
 #include "catalogue/node_store.h"
 #include "copy/copy_commands.h"
 #include "recover/recovery_list.h"
+#include "recover/saved_search.h"
 
 // Searches the disk, every phase in the single progress dialog with progressText. The
 // tree need not have been scanned, nor its scan have succeeded.
 void findRecoveries(const char* progressText, RecoveryList* list);
+
+// The search as the command and the window run it: the saved search of the disk when
+// there is one, again is false, it is of this disk as it is now and the packs of its
+// items read again are as they were; otherwise a new search (findRecoveries), saved when
+// it went to its end. Before a new search instead of a saved one, searchingAgain (may be
+// null) is told why. saved (may be null) receives the list saved before when one was
+// read whole and not used: the list the user may have chosen from. A user's Abort while
+// the packs are read, again or for the new search's saved file, gives a list marked
+// aborted, and a disk that stops answering then one marked stopped. Returns what became
+// of the saved search (SavedSearchNone when again is set).
+SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
+                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why));
 
 // The name the copy takes: its record's, or one made from where it starts.
 std::string recoveredName(const RecoveredItem& item);
