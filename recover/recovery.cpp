@@ -214,13 +214,16 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
 
 }  // namespace
 
-void findRecoveries(const char* progressText, RecoveryList* list) {
+void findRecoveries(const char* progressText, RecoveryList* list, const RecoveryRecords* walked) {
   *list = RecoveryList{};
-  RecoveryRecords records;
-  if (prepareRecoveryDisk(&records, progressText) != 0) {
+  // Records walked before: the disk is only opened again where a read since closed it.
+  RecoveryRecords own;
+  if ((walked ? loadRecoveryTables(&own, progressText) : prepareRecoveryDisk(&own, progressText)) !=
+      0) {
     list->failed = true;
     return;
   }
+  const RecoveryRecords& records = walked ? *walked : own;
   list->fatSectorsUnreadable = records.fatSectorsUnreadable;
   list->directorySectorsUnreadable = records.directorySectorsUnreadable;
   const RecorderDisk& disk = recorderDisk;
@@ -265,10 +268,17 @@ void findRecoveries(const char* progressText, RecoveryList* list) {
 
 SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
                               RecoveryList* saved, void (*searchingAgain)(SavedSearch why)) {
-  // The key needs the disk, FAT 1 and the directories, which the search reads anyway.
+  // The key needs the disk, FAT 1 and the directories, which a new search then uses as
+  // they were read here.
   RecoveryRecords records;
+  if (prepareRecoveryDisk(&records, progressText) != 0) {
+    // Told, or stopped by the user: nothing to search.
+    *list = RecoveryList{};
+    list->failed = true;
+    return SavedSearchNone;
+  }
   SearchKey key;
-  bool known = prepareRecoveryDisk(&records, progressText) == 0 && searchKey(records, &key) == 0;
+  bool known = searchKey(records, &key) == 0;
   SavedSearch state = SavedSearchNone;
   if (known) {
     RecoveryList before;
@@ -298,7 +308,7 @@ SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList
     if (state != SavedSearchNone && searchingAgain) searchingAgain(state);
     if (saved && readWhole) *saved = std::move(before);
   }
-  findRecoveries(progressText, list);
+  findRecoveries(progressText, list, &records);
   if (!known || !list->finished()) return state;
   // Saved with the figures of its packs; a search stopped while they are read is not.
   switch (hashItemPacks(list, progressText)) {

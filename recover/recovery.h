@@ -25,12 +25,16 @@
 
 #include "catalogue/node_store.h"
 #include "copy/copy_commands.h"
+#include "recover/recovery_disk.h"
 #include "recover/recovery_list.h"
 #include "recover/saved_search.h"
 
 // Searches the disk, every phase in the single progress dialog with progressText. The
-// tree need not have been scanned, nor its scan have succeeded.
-void findRecoveries(const char* progressText, RecoveryList* list);
+// tree need not have been scanned, nor its scan have succeeded. walked (may be null):
+// the records prepareRecoveryDisk read for this search, so that no directory is read
+// twice; null walks the directories here.
+void findRecoveries(const char* progressText, RecoveryList* list,
+                    const RecoveryRecords* walked = nullptr);
 
 // The search as the command and the window run it: the saved search of the disk when
 // there is one, again is false, it is of this disk as it is now and the packs of its

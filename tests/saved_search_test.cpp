@@ -440,6 +440,29 @@ TEST_F(SavedSearchTest, UnreadableSectorsOfFatOneAreCountedSavedAndTold) {
   EXPECT_NE(line.find(unread), std::string::npos) << line;
 }
 
+// A new search reads each directory once: the walk that makes the saved search's key is
+// the one the search uses (on a dying disk every read counts).
+TEST_F(SavedSearchTest, ANewSearchReadsTheDirectoriesOnce) {
+  faulty::install(true);
+  // A sector of the root directory past its records, which never reads.
+  uint64_t sector = disk_.fs1ClusterSector(1) + 100;
+  faulty::addBadSectors(sector, 1);
+  RecoveryRecords records;
+  ASSERT_EQ(prepareRecoveryDisk(&records, nullptr), 0);
+  int walk = faulty::faults.tries[sector];
+  ASSERT_GT(walk, 0);
+  EXPECT_EQ(records.directorySectorsUnreadable, 1u);
+
+  for (bool again : {false, true}) {
+    faulty::faults.tries.clear();
+    RecoveryList list;
+    search(again, &list);
+    EXPECT_TRUE(list.finished()) << again;
+    EXPECT_EQ(list.directorySectorsUnreadable, 1u) << again;
+    EXPECT_EQ(faulty::faults.tries[sector], walk) << again;
+  }
+}
+
 // The window searches again where the disk changed, and says so before it searches.
 TEST_F(SavedSearchTest, TheWindowSaysTheDiskChangedAndSearchesAgain) {
   RecoveryList first;
