@@ -447,3 +447,7 @@ void markCopyFinished() {
 void addToJobStart(uint32_t milliseconds) {
   gProgress.jobStart += milliseconds;
 }
+
+int singleStepDone() {
+  return singleClusterWritten(0);
+}

@@ -127,3 +127,8 @@ void setMainControlsEnabled(bool on);
 
 // "%02ld:%02ld:%02ld" of the whole seconds.
 void formatDuration(double seconds, char* out, unsigned size);
+
+// One step of the single dialog's work that reads no bytes of its own (a chain walked, a
+// head linked, a lost chain listed): a step of the bar, none of the speed. 0, or -1 when
+// the user has confirmed an Abort (the dialog is closed then).
+int singleStepDone();

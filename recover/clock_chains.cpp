@@ -133,7 +133,7 @@ class Linker {
  private:
   bool step() {
     if (links_.aborted) return false;
-    if (progressText_ && singleClusterWritten(0) < 0) links_.aborted = true;
+    if (progressText_ && singleStepDone() < 0) links_.aborted = true;
     return !links_.aborted;
   }
 

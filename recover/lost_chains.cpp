@@ -25,7 +25,7 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
   if (progressText) openSingleProgress(steps, progressText);
   auto step = [&](uint32_t cluster) {
     if (!progressText || cluster % ClustersPerStep != 0) return true;
-    if (singleClusterWritten(0) < 0) {
+    if (singleStepDone() < 0) {
       lost.aborted = true;
       return false;
     }

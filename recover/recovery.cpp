@@ -146,7 +146,7 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
   DeadRun dead;
   ImageData data;
   for (const LostChain& chain : lost.chains) {
-    if (read && (dead.stopped || singleClusterWritten(0) < 0)) {
+    if (read && (dead.stopped || singleStepDone() < 0)) {
       if (!dead.stopped) list->aborted = true;
       read = false;
     }
