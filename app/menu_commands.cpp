@@ -99,7 +99,7 @@ int recover() {
   if (!kept) return -1;
   // Nothing found is said only of a search that read everything it looked at; an empty
   // list is not kept, so that the next opening searches again.
-  if (kept->items.empty() && kept->finished() && kept->unreadable == 0) {
+  if (kept->items.empty() && kept->end == SearchFinished && kept->unreadable == 0) {
     forgetRecoveries();
     showWarning(messageText(188));
     return 0;

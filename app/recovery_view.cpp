@@ -101,12 +101,12 @@ int searchRecoveries(const char* progressText, bool again) {
       showWarning(messageText(RecoveryMessageDiskChanged));
   });
   endProgressCommand();
-  if (found.failed) return -1;
-  if (found.aborted &&
+  if (found.end == SearchFailed) return -1;
+  if (found.end == SearchAborted &&
       (found.items.empty() || askYesNo(messageText(RecoveryMessageShowSoFar)) != AnswerYes)) {
     return -1;
   }
-  if (found.stopped) showError(messageText(RecoveryMessageDiskStopped));
+  if (found.end == SearchDiskStopped) showError(messageText(RecoveryMessageDiskStopped));
   if (found.fatSectorsUnreadable > 0) {
     showWarning(figureLine(RecoveryMessageFatUnread, found.fatSectorsUnreadable).c_str(),
                 messageText(RecoveryMessageFatAsFree));

@@ -147,7 +147,7 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
   ImageData data;
   for (const LostChain& chain : lost.chains) {
     if (read && (dead.stopped || singleStepDone() < 0)) {
-      if (!dead.stopped) list->aborted = true;
+      if (!dead.stopped) list->end = SearchAborted;
       read = false;
     }
     RecoveredItem item;
@@ -205,10 +205,10 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
     list->items.push_back(std::move(item));
   }
   if (read) {
-    if (!list->aborted && !dead.stopped) markFileFinished();
+    if (list->end == SearchFinished && !dead.stopped) markFileFinished();
     closeSingleProgress();
   }
-  list->stopped = list->stopped || dead.stopped;
+  if (dead.stopped && list->end == SearchFinished) list->end = SearchDiskStopped;
   freePages(bytes);
 }
 
@@ -220,7 +220,7 @@ void findRecoveries(const char* progressText, RecoveryList* list, const Recovery
   RecoveryRecords own;
   if ((walked ? loadRecoveryTables(&own, progressText) : prepareRecoveryDisk(&own, progressText)) !=
       0) {
-    list->failed = true;
+    list->end = SearchFailed;
     return;
   }
   const RecoveryRecords& records = walked ? *walked : own;
@@ -237,29 +237,28 @@ void findRecoveries(const char* progressText, RecoveryList* list, const Recovery
       findLostChains(records.firstClusters, records.directoryClusters, progressText, &set);
   list->lostChains = static_cast<uint32_t>(lost.chains.size());
   list->carvedClusters = lost.carvedClusters;
-  list->aborted = lost.aborted;
+  list->end = lost.end;
 
   CandidateScan scan;
-  if (!list->aborted) {
+  if (list->end == SearchFinished) {
     scanCandidates(set, progressText, &scan);
     list->searched = scan.searched;
     list->holes = scan.holes;
     list->candidates = static_cast<uint32_t>(scan.candidates.size());
     list->unreadable = scan.unreadable;
     list->bytesRead = scan.bytesRead;
-    list->aborted = scan.aborted;
-    list->stopped = scan.stopped;
+    list->end = scan.end;
   }
   set.clusters = std::vector<bool>();
 
   // What was read is linked and listed even when the search did not end.
-  ClockLinks links = linkCandidates(scan.candidates, list->finished() ? progressText : nullptr);
-  if (links.aborted) list->aborted = true;
+  ClockLinks links =
+      linkCandidates(scan.candidates, list->end == SearchFinished ? progressText : nullptr);
+  if (links.end == SearchAborted) list->end = SearchAborted;
   carvePieces(scan.candidates, links, deletedRecordShapes(records.deleted), &list->items);
   scan.candidates = CandidateList();
-  bool read = list->finished();
-  lostItems(lost, progressText, read, list);
-  if (!list->finished()) {
+  lostItems(lost, progressText, list->end == SearchFinished, list);
+  if (list->end != SearchFinished) {
     for (RecoveredItem& item : list->items)
       item.partial = true;
   }
@@ -274,7 +273,7 @@ SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList
   if (prepareRecoveryDisk(&records, progressText) != 0) {
     // Told, or stopped by the user: nothing to search.
     *list = RecoveryList{};
-    list->failed = true;
+    list->end = SearchFailed;
     return SavedSearchNone;
   }
   SearchKey key;
@@ -294,7 +293,7 @@ SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList
           return SavedSearchUsed;
         case PacksAborted:
           *list = RecoveryList{};
-          list->aborted = true;
+          list->end = SearchAborted;
           return SavedSearchUsed;
         case PacksDiffer:
           state = SavedSearchPacksChanged;
@@ -309,17 +308,17 @@ SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList
     if (saved && readWhole) *saved = std::move(before);
   }
   findRecoveries(progressText, list, &records);
-  if (!known || !list->finished()) return state;
+  if (!known || list->end != SearchFinished) return state;
   // Saved with the figures of its packs; a search stopped while they are read is not.
   switch (hashItemPacks(list, progressText)) {
     case PacksRead:
       saveSearch(key, *list);
       break;
     case PacksAborted:
-      list->aborted = true;
+      list->end = SearchAborted;
       break;
     case PacksDiskStopped:
-      list->stopped = true;
+      list->end = SearchDiskStopped;
       break;
     case PacksDiffer:
       break;

@@ -42,9 +42,10 @@ void findRecoveries(const char* progressText, RecoveryList* list,
 // it went to its end. Before a new search instead of a saved one, searchingAgain (may be
 // null) is told why. saved (may be null) receives the list saved before when one was
 // read whole and not used: the list the user may have chosen from. A user's Abort while
-// the packs are read, again or for the new search's saved file, gives a list marked
-// aborted, and a disk that stops answering then one marked stopped. Returns what became
-// of the saved search (SavedSearchNone when again is set).
+// the packs are read, again or for the new search's saved file, ends the list
+// SearchAborted, and a disk that stops answering then SearchDiskStopped; a walk of the
+// disk that fails ends it SearchFailed. Returns what became of the saved search
+// (SavedSearchNone when again is set).
 SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
                               RecoveryList* saved, void (*searchingAgain)(SavedSearch why));
 

@@ -228,7 +228,7 @@ TEST_F(RecoveryViewTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   ASSERT_GT(pumps, 4);
   const RecoveryList* kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(kept->finished());
+  EXPECT_EQ(kept->end, SearchFinished);
   // The search proper ends before the packs of its items are read for the saved file.
   RecoveryList hashed = *kept;
   int beforeHash = fake::progress.pumps;
@@ -242,7 +242,7 @@ TEST_F(RecoveryViewTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Show what was found so far?"});
   kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(kept->aborted);
+  EXPECT_EQ(kept->end, SearchAborted);
   ASSERT_FALSE(kept->items.empty());
   for (const RecoveredItem& found : kept->items) {
     EXPECT_TRUE(found.partial) << recoveredName(found);
@@ -255,7 +255,7 @@ TEST_F(RecoveryViewTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   EXPECT_EQ(searchRecoveries("Searching", true), -1);
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Show what was found so far?"});
   ASSERT_NE(keptRecoveries(), nullptr);
-  EXPECT_TRUE(keptRecoveries()->aborted);
+  EXPECT_EQ(keptRecoveries()->end, SearchAborted);
 }
 
 TEST_F(RecoveryViewTest, TickedLineCountsBytesAgainstTheFreeSpaceOfTheNextTarget) {

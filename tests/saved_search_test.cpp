@@ -85,7 +85,7 @@ class SavedSearchTest : public CopyTest {
     disk_ = image::recoveryImage(image::packStreams(), &layout_);
     open(disk_);
     list_ = fresh();
-    ASSERT_TRUE(list_.finished());
+    ASSERT_EQ(list_.end, SearchFinished);
     key_ = keyNow();
   }
 
@@ -354,7 +354,7 @@ TEST_F(SavedSearchTest, AnotherDiskOrTheDiskChangedIsSearchedAgainAndToldWhy) {
     RecoveryList saved;
     EXPECT_EQ(search(false, &second, &saved), c.why);
     EXPECT_EQ(gTold, std::vector<SavedSearch>{c.why});
-    EXPECT_FALSE(second.aborted);
+    EXPECT_NE(second.end, SearchAborted);
     expectSame(expected, second);
     expectSame(first, saved);
     if (c.why != SavedSearchEmpty) {
@@ -402,7 +402,7 @@ TEST_F(SavedSearchTest, AbortWhileThePacksAreReadAgainStopsTheSearch) {
   fake::progress.abortAtPump = fake::progress.pumps;
   RecoveryList second;
   search(false, &second);
-  EXPECT_TRUE(second.aborted);
+  EXPECT_EQ(second.end, SearchAborted);
   EXPECT_TRUE(second.items.empty());
   EXPECT_TRUE(gTold.empty());
   fake::progress.abortAtPump = -1;
@@ -424,7 +424,7 @@ TEST_F(SavedSearchTest, UnreadableSectorsOfFatOneAreCountedSavedAndTold) {
   fake::boxes.clear();
   RecoveryList first;
   EXPECT_EQ(search(false, &first), SavedSearchNone);
-  ASSERT_TRUE(first.finished());
+  ASSERT_EQ(first.end, SearchFinished);
   EXPECT_EQ(first.fatSectorsUnreadable, 1u);
   RecoveryList second;
   EXPECT_EQ(search(false, &second), SavedSearchUsed);
@@ -457,7 +457,7 @@ TEST_F(SavedSearchTest, ANewSearchReadsTheDirectoriesOnce) {
     faulty::faults.tries.clear();
     RecoveryList list;
     search(again, &list);
-    EXPECT_TRUE(list.finished()) << again;
+    EXPECT_EQ(list.end, SearchFinished) << again;
     EXPECT_EQ(list.directorySectorsUnreadable, 1u) << again;
     EXPECT_EQ(faulty::faults.tries[sector], walk) << again;
   }
