@@ -21,17 +21,11 @@ namespace {
 
 constexpr char NoValue[] = "-";
 
-// The disk in use as a kept list is checked by: the identity it was found by and FAT 1
-// as loaded. A list is shown only on the disk it was found on.
-SearchKey keyInUse() {
-  SearchKey key;
-  key.disk = recorderDisk.identity;
-  key.fatHash = fatTableHash();
-  return key;
-}
-
+// A list is shown only on the disk it was found on: in the same drive, of the same
+// identity, and (checkKeptRecoveries) with FAT 1 as it was.
 struct Kept {
   bool held = false;
+  int drive = -1;
   SearchKey key;  // the disk and FAT 1 only: the directories are not read again
   RecoveryList list;
   std::vector<bool> copied;  // one a list item
@@ -70,14 +64,17 @@ std::string figureLine(int message, uint64_t value) {
 
 void keepRecoveries(RecoveryList&& list) {
   gKept.held = true;
-  gKept.key = keyInUse();
+  gKept.drive = recorderDisk.drive;
+  gKept.key.disk = recorderDisk.identity;
+  gKept.key.fatHash = fatTableHash();
   gKept.list = std::move(list);
   gKept.copied.assign(gKept.list.items.size(), false);
 }
 
 const RecoveryList* keptRecoveries() {
-  return gKept.held && sameSearchDisk(gKept.key.disk, recorderDisk.identity) ? &gKept.list
-                                                                             : nullptr;
+  bool same = gKept.held && gKept.drive == recorderDisk.drive &&
+              sameSearchDisk(gKept.key.disk, recorderDisk.identity);
+  return same ? &gKept.list : nullptr;
 }
 
 const RecoveryList* checkKeptRecoveries() {

@@ -52,7 +52,7 @@ enum RecoveryMessage {
 // keeping one forgets the marks of what was copied from the one before.
 void keepRecoveries(RecoveryList&& list);
 // The list kept for the disk in use, or nullptr (none kept, or another disk's by its
-// identity: size, boot sectors and serial number).
+// drive or its identity: size, boot sectors and serial number).
 const RecoveryList* keptRecoveries();
 // The same, after comparing the disk's FAT 1 with the one the list was found on (a list
 // of another disk of the same geometry is forgotten).

@@ -196,7 +196,11 @@ TEST(RecoveryOrderTest, EveryColumnSortsFiguresAsFiguresAndDatesAsDates) {
 TEST_F(RecoveryViewTest, TheKeptListBelongsToItsDiskAndAStoppedSearchKeepsIt) {
   ASSERT_NE(keptRecoveries(), nullptr);
   EXPECT_EQ(keptRecoveries()->items.size(), 5u);
-  // Another disk (its boot sectors, and so its geometry, differ): not this list.
+  // Another drive, or another disk (its boot sectors, and so its geometry, differ): not
+  // this list.
+  recorderDisk.drive += 1;
+  EXPECT_EQ(keptRecoveries(), nullptr);
+  recorderDisk.drive -= 1;
   recorderDisk.identity.bootSectors[0][0x40] ^= 1;
   EXPECT_EQ(keptRecoveries(), nullptr);
   recorderDisk.identity.bootSectors[0][0x40] ^= 1;
