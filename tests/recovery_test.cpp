@@ -462,7 +462,6 @@ TEST_F(RecoveryTest, ScanShowsItsProgressAndCanBeStopped) {
   fake::progress.abortAtPump = 12;
   find(image::packStreams());
   EXPECT_EQ(list_.end, SearchAborted);
-  EXPECT_NE(list_.end, SearchFinished);
   EXPECT_LT(list_.searched, 20u);
   for (const RecoveredItem& item : list_.items) {
     EXPECT_TRUE(item.partial);
