@@ -17,6 +17,8 @@
 // stopped answering, is kept and marked partial. Items are compact: clusters as runs,
 // names made when shown. Both front ends list the items and copy them through the copy
 // engine (copyRecovered); ids are where an item starts, so they hold from run to run.
+// Both run the search through runRecoverySearch, which uses the saved search of the disk
+// where it may (recover/saved_search).
 #pragma once
 
 #include <cstdint>
