@@ -6,9 +6,17 @@
 #include "app/menu_commands.h"
 #include "app/sample_play.h"
 #include "base/disk_image_messages.h"
-#include "recover/recovery_window.h"
 
 namespace {
+
+// The recovery window's controls that take a text (dialog template 12).
+enum RecoveryControl {
+  RecoveryClose = 2,
+  RecoveryCopy = 331,
+  RecoverySaveList = 332,
+  RecoverySearchAgain = 333,
+  RecoveryPlaySample = 334,
+};
 
 // Controls of the copy's dialogs and of the reports, as the Windows program's
 // templates number them; the catalogue's texts are keyed by them.

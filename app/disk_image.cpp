@@ -5,6 +5,7 @@
 
 #include "app/progress_dialogs.h"
 #include "app/main_window.h"
+#include "app/recovery_view.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/image_messages.h"
@@ -25,7 +26,6 @@
 #include "disk/recorder_disk.h"
 #include "image/image_plan.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 
 namespace {
 

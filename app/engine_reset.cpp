@@ -1,5 +1,6 @@
 #include "app/engine_reset.h"
 
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/main_view.h"
 #include "catalogue/directory_scan.h"
@@ -11,7 +12,6 @@
 #include "copy/target_checks.h"
 #include "disk/fat.h"
 #include "disk/mapped_drive.h"
-#include "recover/recovery_window.h"
 
 void resetEngine() {
   resetRecorderDisk();

@@ -4,11 +4,13 @@
 
 #include "app/disk_image.h"
 #include "app/main_window.h"
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"
 #include "base/messages.h"
 #include "base/progress.h"
+#include "base/report_file.h"
 #include "base/shell_open.h"
 #include "base/text.h"
 #include "catalogue/item_text.h"
@@ -18,7 +20,6 @@
 #include "copy/copy_commands.h"
 #include "copy/copy_options.h"
 #include "copy/manifest.h"
-#include "copy/report_file.h"
 #include "copy/rescue.h"
 #include "copy/target_checks.h"
 #include "copy/target_path.h"
@@ -27,7 +28,6 @@
 #include "platform/system.h"
 #include "recover/hole_times.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 
@@ -99,7 +99,7 @@ int recover() {
   if (!kept) return -1;
   // Nothing found is said only of a search that read everything it looked at; an empty
   // list is not kept, so that the next opening searches again.
-  if (kept->items.empty() && kept->finished() && kept->unreadable == 0) {
+  if (kept->items.empty() && kept->end == SearchFinished && kept->unreadable == 0) {
     forgetRecoveries();
     showWarning(messageText(188));
     return 0;

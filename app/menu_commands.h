@@ -59,7 +59,7 @@ struct MenuCommandsView {
   // (rescueReportText).
   void (*showRescueReport)(const char* text);
   // The recovery window over the list the search found and keeps
-  // (recover/recovery_window); returns when it is closed.
+  // (app/recovery_view); returns when it is closed.
   void (*showRecoveries)(const RecoveryList& list);
 };
 

@@ -86,3 +86,7 @@ bool progressOpen() {
 bool progressAborted() {
   return gDialogs && gDialogs->aborted();
 }
+
+int singleStepDone() {
+  return singleClusterWritten(0);
+}

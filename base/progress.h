@@ -80,3 +80,8 @@ struct ProgressDialogs {
 };
 // The dialogs in use; nullptr: none.
 void setProgressDialogs(const ProgressDialogs* dialogs);
+
+// One step of the single dialog's work that reads no bytes of its own (a chain walked, a
+// head linked, a lost chain listed): a step of the bar, none of the speed. 0, or -1 when
+// the user has confirmed an Abort (the dialog is closed then).
+int singleStepDone();

@@ -106,7 +106,7 @@ int run() {
   RecoveryList recovered;
   if (gRecovered) {
     runConsoleRecovery("Searching the free clusters for recordings", gRescan, &recovered, nullptr);
-    if (recovered.aborted) {
+    if (recovered.end == SearchAborted) {
       fprintf(stderr, "ravelin: the search was stopped\n");
       return 1;
     }

@@ -81,9 +81,9 @@ nlohmann::ordered_json evidenceJson(uint8_t evidence) {
 
 nlohmann::ordered_json searchJson(const RecoveryList& list) {
   nlohmann::ordered_json search;
-  search["finished"] = list.finished();
-  search["aborted"] = list.aborted;
-  search["diskStopped"] = list.stopped;
+  search["finished"] = list.end == SearchFinished;
+  search["aborted"] = list.end == SearchAborted;
+  search["diskStopped"] = list.end == SearchDiskStopped;
   search["clustersSearched"] = list.searched;
   search["holes"] = list.holes;
   search["candidates"] = list.candidates;
@@ -148,7 +148,7 @@ void printJson(const RecoveryList& list) {
 void printList(const RecoveryList& list) {
   if (list.items.empty()) {
     // Nothing found is said only of a search that read everything it looked at.
-    if (list.finished() && list.unreadable == 0) {
+    if (list.end == SearchFinished && list.unreadable == 0) {
       printf("No deleted or lost recordings found.\n");
     } else {
       printf("No recordings found in what could be read.\n");
@@ -217,8 +217,8 @@ int run() {
   RecoveryList list;
   RecoveryList saved;
   runConsoleRecovery(ScanText, gRescan, &list, &saved);
-  if (list.failed) return 1;
-  if (list.aborted) {
+  if (list.end == SearchFailed) return 1;
+  if (list.end == SearchAborted) {
     fprintf(stderr, "ravelin: the search was stopped\n");
     return 1;
   }
@@ -256,7 +256,7 @@ int run() {
   } else {
     status = write(list, chosen);
   }
-  return list.stopped ? 1 : status;
+  return list.end == SearchDiskStopped ? 1 : status;
 }
 
 RegisterCommand gRecover({"recover",

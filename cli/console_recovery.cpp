@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/console_views.h"
-#include "recover/saved_search.h"
+#include "recover/recovery.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void runConsoleRecovery(const char* progressText, bool again, RecoveryList* list
   setInterruptAborts(true);
   SavedSearch state = runRecoverySearch(progressText, again, list, saved, tellSearchingAgain);
   setInterruptAborts(false);
-  if (state == SavedSearchUsed && !list->aborted)
+  if (state == SavedSearchUsed && list->end != SearchAborted)
     fprintf(stderr, "ravelin: the saved search of this disk is used; --rescan searches again\n");
 }
 
@@ -73,7 +73,7 @@ void warnUnreadParts(const RecoveryList& list) {
             "incomplete\n",
             list.unreadable);
   }
-  if (list.stopped) {
+  if (list.end == SearchDiskStopped) {
     fprintf(stderr,
             "ravelin: the disk stopped answering: the search ended there; the list holds what "
             "was found before, marked partial\n");

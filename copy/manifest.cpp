@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "copy/report_file.h"
+#include "base/report_file.h"
 #include "copy/target_path.h"
 #include "platform/system.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/boxes.h"
 #include "base/messages.h"
-#include "copy/report_file.h"
+#include "base/report_file.h"
 #include "disk/rescue_read.h"
 #include "platform/system.h"
 

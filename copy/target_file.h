@@ -9,14 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/report_file.h"
 #include "platform/system.h"
 
 // Buffers of target paths: the longest path any platform takes, in its longest form.
 inline constexpr size_t TargetPathSize = 4096;
-
-// The temporary name is the final name followed by DEL and a digit: no safe name and
-// no numbered name holds DEL, so no target of a copy is ever a temporary file.
-inline constexpr char TemporaryNameMark = '\x7F';
 
 // The open target file; NoHandle when none is open.
 extern OsHandle currentTarget;

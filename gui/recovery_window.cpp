@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "app/dialog_texts.h"
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/messages.h"
 #include "gui/app.h"
+#include "gui/recovery_controls.h"
 #include "gui/resizable.h"
 #include "gui/views.h"
-#include "recover/recovery_window.h"
 #include "settings/window_layout.h"
 
 namespace {

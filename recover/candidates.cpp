@@ -255,7 +255,7 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
     total += set.has(cluster);
   auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
   if (!bytes) {
-    scan->aborted = true;
+    scan->end = SearchAborted;
     return;
   }
   scan->candidates.reserve(total);
@@ -304,12 +304,12 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
     }
     scan->bytesRead += read;
     if (singleClusterWritten(read) < 0) {
-      scan->aborted = true;
+      scan->end = SearchAborted;
       break;
     }
   }
-  scan->stopped = dead.stopped;
-  if (!scan->aborted && !scan->stopped) markFileFinished();
+  if (scan->end == SearchFinished && dead.stopped) scan->end = SearchDiskStopped;
+  if (scan->end == SearchFinished) markFileFinished();
   closeSingleProgress();
   freePages(bytes);
 }

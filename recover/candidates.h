@@ -24,6 +24,7 @@
 
 #include "recover/mpeg_pack.h"
 #include "recover/run_content.h"
+#include "recover/search_end.h"
 
 // A recording's first pack has a clock near 0 (the recorder's own small offset), and
 // opens the video with a sequence header. A cluster's time is more than this at every
@@ -118,8 +119,7 @@ struct CandidateScan {
   uint32_t holes = 0;        // of them, held by the image as holes (nothing read)
   uint32_t unreadable = 0;   // of them, clusters that could not be read
   uint64_t bytesRead = 0;
-  bool aborted = false;  // the user stopped the scan
-  bool stopped = false;  // the disk stopped answering
+  SearchEnd end = SearchFinished;  // or where the user or the disk stopped it
 };
 
 // Whether the scan looks at a cluster; the caller fills it (a bit a cluster).

@@ -106,7 +106,7 @@ class Linker {
     for (uint32_t a = 0; a < count_ && step(); ++a)
       listContinuations(a);
     openHeads_ = std::vector<std::pair<uint32_t, uint32_t>>();
-    if (links_.aborted) {
+    if (links_.end == SearchAborted) {
       // A search stopped here keeps only what was proven.
       for (uint32_t a = 0; a < count_; ++a) {
         if (!proven_[a] && links_.next[a] != NoLink) {
@@ -124,7 +124,7 @@ class Linker {
                 return x.tail != y.tail ? x.tail < y.tail : x.head < y.head;
               });
     if (progressText_) {
-      if (!links_.aborted) markFileFinished();
+      if (links_.end == SearchFinished) markFileFinished();
       closeSingleProgress();
     }
     return std::move(links_);
@@ -132,9 +132,9 @@ class Linker {
 
  private:
   bool step() {
-    if (links_.aborted) return false;
-    if (progressText_ && singleClusterWritten(0) < 0) links_.aborted = true;
-    return !links_.aborted;
+    if (links_.end == SearchAborted) return false;
+    if (progressText_ && singleStepDone() < 0) links_.end = SearchAborted;
+    return links_.end == SearchFinished;
   }
 
   // Calls fit(b, verdict) for every head b that may follow the tail of a directly by the

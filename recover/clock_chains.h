@@ -59,7 +59,7 @@ struct ClockLinks {
   // The heads that may follow the tails left without a link (directly, or across a gap
   // where nothing follows directly), at most MaxContinuations a tail, by tail.
   std::vector<Continuation> possible;
-  bool aborted = false;
+  SearchEnd end = SearchFinished;  // or SearchAborted
 };
 
 // Puts the candidates in the order of their clocks and links them, one progress step for

@@ -25,8 +25,8 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
   if (progressText) openSingleProgress(steps, progressText);
   auto step = [&](uint32_t cluster) {
     if (!progressText || cluster % ClustersPerStep != 0) return true;
-    if (singleClusterWritten(0) < 0) {
-      lost.aborted = true;
+    if (singleStepDone() < 0) {
+      lost.end = SearchAborted;
       return false;
     }
     return true;
@@ -52,7 +52,7 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
   }
   // Every chain that no one names walked once; a walk stops at a cluster walked before.
   std::vector<bool> walked(limit, false);
-  for (uint32_t head = 2; head < limit && !lost.aborted && step(head); ++head) {
+  for (uint32_t head = 2; head < limit && lost.end == SearchFinished && step(head); ++head) {
     if (reached[head] || named[head] || !inUse(head)) continue;
     uint32_t length = 0;
     bool ends = false;
@@ -81,14 +81,15 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
     }
   }
   // Loops that no chain enters, and what hangs off them.
-  for (uint32_t cluster = 2; cluster < limit && !lost.aborted && step(cluster); ++cluster) {
+  for (uint32_t cluster = 2; cluster < limit && lost.end == SearchFinished && step(cluster);
+       ++cluster) {
     if (inUse(cluster) && !reached[cluster] && !walked[cluster]) {
       carve->clusters[cluster] = true;
       lost.carvedClusters += 1;
     }
   }
   if (progressText) {
-    if (!lost.aborted) markFileFinished();
+    if (lost.end == SearchFinished) markFileFinished();
     closeSingleProgress();
   }
   return lost;

@@ -20,9 +20,9 @@ struct LostChain {
 };
 
 struct LostChains {
-  std::vector<LostChain> chains;  // by their first cluster
-  uint32_t carvedClusters = 0;    // in use, reached by no record, in no clean chain
-  bool aborted = false;
+  std::vector<LostChain> chains;   // by their first cluster
+  uint32_t carvedClusters = 0;     // in use, reached by no record, in no clean chain
+  SearchEnd end = SearchFinished;  // or SearchAborted
 };
 
 // The lost chains of FAT 1 (recorderDisk.fat1) given what the records reach (their

@@ -16,6 +16,7 @@
 #include "recover/candidates.h"
 #include "recover/clock_chains.h"
 #include "recover/evidence.h"
+#include "recover/item_packs.h"
 #include "recover/lost_chains.h"
 #include "recover/mpeg_pack.h"
 #include "recover/record_joins.h"
@@ -145,8 +146,8 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
   DeadRun dead;
   ImageData data;
   for (const LostChain& chain : lost.chains) {
-    if (read && (dead.stopped || singleClusterWritten(0) < 0)) {
-      if (!dead.stopped) list->aborted = true;
+    if (read && (dead.stopped || singleStepDone() < 0)) {
+      if (!dead.stopped) list->end = SearchAborted;
       read = false;
     }
     RecoveredItem item;
@@ -204,22 +205,25 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
     list->items.push_back(std::move(item));
   }
   if (read) {
-    if (!list->aborted && !dead.stopped) markFileFinished();
+    if (list->end == SearchFinished && !dead.stopped) markFileFinished();
     closeSingleProgress();
   }
-  list->stopped = list->stopped || dead.stopped;
+  if (dead.stopped && list->end == SearchFinished) list->end = SearchDiskStopped;
   freePages(bytes);
 }
 
 }  // namespace
 
-void findRecoveries(const char* progressText, RecoveryList* list) {
+void findRecoveries(const char* progressText, RecoveryList* list, const RecoveryRecords* walked) {
   *list = RecoveryList{};
-  RecoveryRecords records;
-  if (prepareRecoveryDisk(&records, progressText) != 0) {
-    list->failed = true;
+  // Records walked before: the disk is only opened again where a read since closed it.
+  RecoveryRecords own;
+  if ((walked ? loadRecoveryTables(&own, progressText) : prepareRecoveryDisk(&own, progressText)) !=
+      0) {
+    list->end = SearchFailed;
     return;
   }
+  const RecoveryRecords& records = walked ? *walked : own;
   list->fatSectorsUnreadable = records.fatSectorsUnreadable;
   list->directorySectorsUnreadable = records.directorySectorsUnreadable;
   const RecorderDisk& disk = recorderDisk;
@@ -233,33 +237,93 @@ void findRecoveries(const char* progressText, RecoveryList* list) {
       findLostChains(records.firstClusters, records.directoryClusters, progressText, &set);
   list->lostChains = static_cast<uint32_t>(lost.chains.size());
   list->carvedClusters = lost.carvedClusters;
-  list->aborted = lost.aborted;
+  list->end = lost.end;
 
   CandidateScan scan;
-  if (!list->aborted) {
+  if (list->end == SearchFinished) {
     scanCandidates(set, progressText, &scan);
     list->searched = scan.searched;
     list->holes = scan.holes;
     list->candidates = static_cast<uint32_t>(scan.candidates.size());
     list->unreadable = scan.unreadable;
     list->bytesRead = scan.bytesRead;
-    list->aborted = scan.aborted;
-    list->stopped = scan.stopped;
+    list->end = scan.end;
   }
   set.clusters = std::vector<bool>();
 
   // What was read is linked and listed even when the search did not end.
-  ClockLinks links = linkCandidates(scan.candidates, list->finished() ? progressText : nullptr);
-  if (links.aborted) list->aborted = true;
+  ClockLinks links =
+      linkCandidates(scan.candidates, list->end == SearchFinished ? progressText : nullptr);
+  if (links.end == SearchAborted) list->end = SearchAborted;
   carvePieces(scan.candidates, links, deletedRecordShapes(records.deleted), &list->items);
   scan.candidates = CandidateList();
-  bool read = list->finished();
-  lostItems(lost, progressText, read, list);
-  if (!list->finished()) {
+  lostItems(lost, progressText, list->end == SearchFinished, list);
+  if (list->end != SearchFinished) {
     for (RecoveredItem& item : list->items)
       item.partial = true;
   }
   nameRecoveries(records.deleted, records.unlisted, list);
+}
+
+SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
+                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why)) {
+  // The key needs the disk, FAT 1 and the directories, which a new search then uses as
+  // they were read here.
+  RecoveryRecords records;
+  if (prepareRecoveryDisk(&records, progressText) != 0) {
+    // Told, or stopped by the user: nothing to search.
+    *list = RecoveryList{};
+    list->end = SearchFailed;
+    return SavedSearchNone;
+  }
+  SearchKey key;
+  bool known = searchKey(records, &key) == 0;
+  SavedSearch state = SavedSearchNone;
+  if (known) {
+    RecoveryList before;
+    state = loadSavedSearch(key, &before);
+    bool readWhole =
+        state != SavedSearchNone && state != SavedSearchDamaged && state != SavedSearchOtherVersion;
+    // One that found nothing would be searched again whatever it was made on.
+    if (readWhole && before.items.empty()) state = SavedSearchEmpty;
+    if (state == SavedSearchUsed && !again) {
+      switch (checkItemPacks(before, progressText)) {
+        case PacksRead:
+          *list = std::move(before);
+          return SavedSearchUsed;
+        case PacksAborted:
+          *list = RecoveryList{};
+          list->end = SearchAborted;
+          return SavedSearchUsed;
+        case PacksDiffer:
+          state = SavedSearchPacksChanged;
+          break;
+        case PacksDiskStopped:
+          state = SavedSearchPacksUnread;
+          break;
+      }
+    }
+    if (again) state = SavedSearchNone;
+    if (state != SavedSearchNone && searchingAgain) searchingAgain(state);
+    if (saved && readWhole) *saved = std::move(before);
+  }
+  findRecoveries(progressText, list, &records);
+  if (!known || list->end != SearchFinished) return state;
+  // Saved with the figures of its packs; a search stopped while they are read is not.
+  switch (hashItemPacks(list, progressText)) {
+    case PacksRead:
+      saveSearch(key, *list);
+      break;
+    case PacksAborted:
+      list->end = SearchAborted;
+      break;
+    case PacksDiskStopped:
+      list->end = SearchDiskStopped;
+      break;
+    case PacksDiffer:
+      break;
+  }
+  return state;
 }
 
 std::string recoveredId(const RecoveredItem& item) {

@@ -17,6 +17,8 @@
 // stopped answering, is kept and marked partial. Items are compact: clusters as runs,
 // names made when shown. Both front ends list the items and copy them through the copy
 // engine (copyRecovered); ids are where an item starts, so they hold from run to run.
+// Both run the search through runRecoverySearch, which uses the saved search of the disk
+// where it may (recover/saved_search).
 #pragma once
 
 #include <cstdint>
@@ -25,11 +27,29 @@
 
 #include "catalogue/node_store.h"
 #include "copy/copy_commands.h"
+#include "recover/recovery_disk.h"
 #include "recover/recovery_list.h"
+#include "recover/saved_search.h"
 
 // Searches the disk, every phase in the single progress dialog with progressText. The
-// tree need not have been scanned, nor its scan have succeeded.
-void findRecoveries(const char* progressText, RecoveryList* list);
+// tree need not have been scanned, nor its scan have succeeded. walked (may be null):
+// the records prepareRecoveryDisk read for this search, so that no directory is read
+// twice; null walks the directories here.
+void findRecoveries(const char* progressText, RecoveryList* list,
+                    const RecoveryRecords* walked = nullptr);
+
+// The search as the command and the window run it: the saved search of the disk when
+// there is one, again is false, it is of this disk as it is now and the packs of its
+// items read again are as they were; otherwise a new search (findRecoveries), saved when
+// it went to its end. Before a new search instead of a saved one, searchingAgain (may be
+// null) is told why. saved (may be null) receives the list saved before when one was
+// read whole and not used: the list the user may have chosen from. A user's Abort while
+// the packs are read, again or for the new search's saved file, ends the list
+// SearchAborted, and a disk that stops answering then SearchDiskStopped; a walk of the
+// disk that fails ends it SearchFailed. Returns what became of the saved search
+// (SavedSearchNone when again is set).
+SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
+                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why));
 
 // The name the copy takes: its record's, or one made from where it starts.
 std::string recoveredName(const RecoveredItem& item);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/node_store.h"
+#include "recover/search_end.h"
 
 enum RecoveredKind {
   RecoveredDeleted,  // carved from free clusters
@@ -98,11 +99,6 @@ struct RecoveryList {
   uint32_t carvedClusters = 0;  // in use, reached by no record, in no clean chain
   uint32_t fatSectorsUnreadable = 0;
   uint32_t directorySectorsUnreadable = 0;
-  uint32_t deletedRecords = 0;  // of recordings
-  bool aborted = false;         // the user stopped the search
-  bool stopped = false;         // the disk stopped answering
-  bool failed = false;          // nothing could be searched: no disk, or no FAT 1 (told)
-
-  // What was found is all the disk holds: the search went to its end.
-  bool finished() const { return !aborted && !stopped && !failed; }
+  uint32_t deletedRecords = 0;     // of recordings
+  SearchEnd end = SearchFinished;  // only a finished search found all the disk holds
 };

@@ -6,12 +6,10 @@
 
 #include "base/hash.h"
 #include "base/memory.h"
+#include "base/report_file.h"
 #include "catalogue/recording_db.h"
-#include "copy/report_file.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "recover/item_packs.h"
-#include "recover/recovery.h"
 #include "recover/recovery_disk.h"
 
 namespace {
@@ -95,12 +93,7 @@ void writeDisk(Writer& out, const DiskIdentity& disk) {
 // How the disk the list was saved for differs from the disk now; SavedSearchUsed when
 // it does not.
 SavedSearch difference(const SearchKey& saved, const SearchKey& now) {
-  const DiskIdentity& a = saved.disk;
-  const DiskIdentity& b = now.disk;
-  // Exactly: a size or a serial number one side does not know is another disk.
-  if (a.size != b.size || memcmp(a.bootSectors, b.bootSectors, sizeof a.bootSectors) != 0 ||
-      strcmp(a.serial, b.serial) != 0)
-    return SavedSearchOtherDisk;
+  if (!sameSearchDisk(saved.disk, now.disk)) return SavedSearchOtherDisk;
   if (saved.fatHash != now.fatHash) return SavedSearchFatChanged;
   if (saved.directoryHash != now.directoryHash) return SavedSearchDirectoriesChanged;
   if (saved.databaseHash != now.databaseHash) return SavedSearchDatabaseChanged;
@@ -117,6 +110,11 @@ int searchKey(const RecoveryRecords& records, SearchKey* key) {
   key->directoryHash = records.directoryHash;
   key->databaseHash = recordingDatabaseHash();
   return 0;
+}
+
+bool sameSearchDisk(const DiskIdentity& a, const DiskIdentity& b) {
+  return a.size == b.size && memcmp(a.bootSectors, b.bootSectors, sizeof a.bootSectors) == 0 &&
+         strcmp(a.serial, b.serial) == 0;
 }
 
 uint64_t fatTableHash() {
@@ -343,58 +341,4 @@ bool sameRecording(const RecoveredItem& a, const RecoveredItem& b) {
     if (a.runs[i].first != b.runs[i].first || a.runs[i].count != b.runs[i].count) return false;
   }
   return true;
-}
-
-SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
-                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why)) {
-  // The key needs the disk, FAT 1 and the directories, which the search reads anyway.
-  RecoveryRecords records;
-  SearchKey key;
-  bool known = prepareRecoveryDisk(&records, progressText) == 0 && searchKey(records, &key) == 0;
-  SavedSearch state = SavedSearchNone;
-  if (known) {
-    RecoveryList before;
-    state = loadSavedSearch(key, &before);
-    bool readWhole =
-        state != SavedSearchNone && state != SavedSearchDamaged && state != SavedSearchOtherVersion;
-    // One that found nothing would be searched again whatever it was made on.
-    if (readWhole && before.items.empty()) state = SavedSearchEmpty;
-    if (state == SavedSearchUsed && !again) {
-      switch (checkItemPacks(before, progressText)) {
-        case PacksRead:
-          *list = std::move(before);
-          return SavedSearchUsed;
-        case PacksAborted:
-          *list = RecoveryList{};
-          list->aborted = true;
-          return SavedSearchUsed;
-        case PacksDiffer:
-          state = SavedSearchPacksChanged;
-          break;
-        case PacksDiskStopped:
-          state = SavedSearchPacksUnread;
-          break;
-      }
-    }
-    if (again) state = SavedSearchNone;
-    if (state != SavedSearchNone && searchingAgain) searchingAgain(state);
-    if (saved && readWhole) *saved = std::move(before);
-  }
-  findRecoveries(progressText, list);
-  if (!known || !list->finished()) return state;
-  // Saved with the figures of its packs; a search stopped while they are read is not.
-  switch (hashItemPacks(list, progressText)) {
-    case PacksRead:
-      saveSearch(key, *list);
-      break;
-    case PacksAborted:
-      list->aborted = true;
-      break;
-    case PacksDiskStopped:
-      list->stopped = true;
-      break;
-    case PacksDiffer:
-      break;
-  }
-  return state;
 }

@@ -48,6 +48,10 @@ enum SavedSearch {
 // the directories as the walk of the search read them (records). 0, or -1 when no disk
 // is open or FAT 1 is not loaded.
 int searchKey(const RecoveryRecords& records, SearchKey* key);
+// Whether a search of the disk a may stand for the disk b: the same size, boot sectors and
+// serial number, exactly (a size or a serial number one side does not know is another
+// disk).
+bool sameSearchDisk(const DiskIdentity& a, const DiskIdentity& b);
 // FAT 1 as loaded, as one figure (0 when none is loaded): two disks of one geometry
 // differ in their tables.
 uint64_t fatTableHash();
@@ -71,15 +75,3 @@ SavedSearch readSearchBytes(const SearchKey& key, const std::string& bytes, Reco
 // Whether two items are the same recording: where they start, their clusters, their
 // length and their record.
 bool sameRecording(const RecoveredItem& a, const RecoveredItem& b);
-
-// The search as the command and the window run it: the saved search of the disk when
-// there is one, again is false, it is of this disk as it is now and the packs of its
-// items read again are as they were; otherwise a new search (findRecoveries), saved when
-// it went to its end. Before a new search instead of a saved one, searchingAgain (may be
-// null) is told why. saved (may be null) receives the list saved before when one was
-// read whole and not used: the list the user may have chosen from. A user's Abort while
-// the packs are read, again or for the new search's saved file, gives a list marked
-// aborted, and a disk that stops answering then one marked stopped. Returns what became
-// of the saved search (SavedSearchNone when again is set).
-SavedSearch runRecoverySearch(const char* progressText, bool again, RecoveryList* list,
-                              RecoveryList* saved, void (*searchingAgain)(SavedSearch why));

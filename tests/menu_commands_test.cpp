@@ -13,6 +13,7 @@
 
 #include "app/main_window.h"
 #include "app/menu_commands.h"
+#include "app/recovery_view.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/selection.h"
@@ -22,7 +23,6 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 #include "tests/support/copy_fixture.h"

@@ -13,13 +13,13 @@
 #include <map>
 #include <vector>
 
+#include "app/recovery_view.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
 #include "copy/existing_files.h"
 #include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
@@ -156,7 +156,7 @@ TEST_F(RecoveryCasesTest, AGapWithAnotherRecordingBehindMixesNothing) {
   scene_.deletedRecord("0000AAAA", "str", p.size(), pStamp);
   scene_.deletedRecord("0000BBBB", "str", q.size(), qStamp);
   search();
-  ASSERT_TRUE(list_.finished());
+  ASSERT_EQ(list_.end, SearchFinished);
   expectNoClusterTwice();
 
   const RecoveredItem* first = startingAt(pClusters[0]);
@@ -404,8 +404,7 @@ TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
     EXPECT_NE(scanDisk(), 0);
     fake::boxes.clear();
     findRecoveries("Searching", &list_);
-    ASSERT_TRUE(list_.finished()) << list_.failed << list_.aborted << list_.stopped
-                                  << testing::PrintToString(fake::boxTexts());
+    ASSERT_EQ(list_.end, SearchFinished) << testing::PrintToString(fake::boxTexts());
     EXPECT_EQ(list_.fatSectorsUnreadable, damage.badFatSector ? 1u : 0u);
 
     const RecoveredItem* kept = startingAt(liveClusters[0]);
@@ -457,8 +456,7 @@ TEST_F(RecoveryCasesTest, ADiskThatStopsAnsweringEndsTheSearchAndKeepsWhatWasFou
   scene_.freeStream(late);
   stopAnsweringAfter(earlyClusters);
   findRecoveries("Searching", &list_);
-  EXPECT_TRUE(list_.stopped) << list_.failed << list_.aborted << list_.searched;
-  EXPECT_FALSE(list_.finished());
+  EXPECT_EQ(list_.end, SearchDiskStopped) << list_.searched;
   EXPECT_GE(list_.unreadable, 32u)
       << list_.searched << " " << list_.candidates << " " << list_.holes;
   const RecoveredItem* item = startingAt(earlyClusters[0]);
@@ -477,7 +475,7 @@ TEST_F(RecoveryCasesTest, TheWindowTellsADiskThatStoppedAndKeepsWhatWasFound) {
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(RecoveryMessageDiskStopped)});
   const RecoveryList* kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(kept->stopped);
+  EXPECT_EQ(kept->end, SearchDiskStopped);
   list_ = *kept;
   const RecoveredItem* item = startingAt(earlyClusters[0]);
   ASSERT_NE(item, nullptr);
@@ -508,7 +506,7 @@ TEST_F(RecoveryCasesTest, HostileTablesGiveOnlyWhatHoldsRecordings) {
   attach(1);
   ASSERT_EQ(scanDisk(), 0);
   findRecoveries("Searching", &list_);
-  ASSERT_TRUE(list_.finished());
+  ASSERT_EQ(list_.end, SearchFinished);
   EXPECT_EQ(list_.lostChains, 1u);
   EXPECT_EQ(list_.carvedClusters, 999 + 1 + ends + 0u);
   // The stream of the cluster alone, carved, and the chain into which the first of the

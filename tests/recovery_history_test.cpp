@@ -61,7 +61,7 @@ TEST_F(RecoveryHistoryTest, NoItemIsMixedMisnamedOrFalselyWhole) {
       history::makeHistory(static_cast<uint64_t>(seed), allocation, &h);
       bool withTree = seed % 4 != 0;
       RecoveryList list = search(h, withTree);
-      ASSERT_TRUE(list.finished());
+      ASSERT_EQ(list.end, SearchFinished);
       history::Faults faults = history::checkRecoveries(h, list, withTree);
       mixed += faults.mixed;
       disordered += faults.disordered;

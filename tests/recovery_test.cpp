@@ -361,7 +361,7 @@ TEST_F(RecoveryTest, EveryDeletedRecordingWhoseClustersAreFreeIsGotBack) {
   find(image::packStreams());
   // The four recordings, and the stray cluster as a fragment of its own.
   ASSERT_EQ(list_.items.size(), 5u) << recoveryTable(list_, "\n");
-  EXPECT_FALSE(list_.aborted);
+  EXPECT_NE(list_.end, SearchAborted);
   EXPECT_EQ(list_.unreadable, 0u);
 
   // The database still lists the contiguous recording: its informative name and start.
@@ -460,8 +460,7 @@ TEST_F(RecoveryTest, ScanShowsItsProgressAndCanBeStopped) {
   // and nothing of it is whole.
   fake::progress.abortAtPump = 12;
   find(image::packStreams());
-  EXPECT_TRUE(list_.aborted);
-  EXPECT_FALSE(list_.finished());
+  EXPECT_EQ(list_.end, SearchAborted);
   EXPECT_LT(list_.searched, 20u);
   for (const RecoveredItem& item : list_.items) {
     EXPECT_TRUE(item.partial);

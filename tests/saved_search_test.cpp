@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery_view.h"
 #include "base/hash.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
@@ -24,7 +25,6 @@
 #include "platform/system.h"
 #include "recover/item_packs.h"
 #include "recover/recovery.h"
-#include "recover/recovery_window.h"
 #include "recover/saved_search.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
@@ -85,7 +85,7 @@ class SavedSearchTest : public CopyTest {
     disk_ = image::recoveryImage(image::packStreams(), &layout_);
     open(disk_);
     list_ = fresh();
-    ASSERT_TRUE(list_.finished());
+    ASSERT_EQ(list_.end, SearchFinished);
     key_ = keyNow();
   }
 
@@ -354,7 +354,7 @@ TEST_F(SavedSearchTest, AnotherDiskOrTheDiskChangedIsSearchedAgainAndToldWhy) {
     RecoveryList saved;
     EXPECT_EQ(search(false, &second, &saved), c.why);
     EXPECT_EQ(gTold, std::vector<SavedSearch>{c.why});
-    EXPECT_FALSE(second.aborted);
+    EXPECT_NE(second.end, SearchAborted);
     expectSame(expected, second);
     expectSame(first, saved);
     if (c.why != SavedSearchEmpty) {
@@ -402,7 +402,7 @@ TEST_F(SavedSearchTest, AbortWhileThePacksAreReadAgainStopsTheSearch) {
   fake::progress.abortAtPump = fake::progress.pumps;
   RecoveryList second;
   search(false, &second);
-  EXPECT_TRUE(second.aborted);
+  EXPECT_EQ(second.end, SearchAborted);
   EXPECT_TRUE(second.items.empty());
   EXPECT_TRUE(gTold.empty());
   fake::progress.abortAtPump = -1;
@@ -424,7 +424,7 @@ TEST_F(SavedSearchTest, UnreadableSectorsOfFatOneAreCountedSavedAndTold) {
   fake::boxes.clear();
   RecoveryList first;
   EXPECT_EQ(search(false, &first), SavedSearchNone);
-  ASSERT_TRUE(first.finished());
+  ASSERT_EQ(first.end, SearchFinished);
   EXPECT_EQ(first.fatSectorsUnreadable, 1u);
   RecoveryList second;
   EXPECT_EQ(search(false, &second), SavedSearchUsed);
@@ -438,6 +438,29 @@ TEST_F(SavedSearchTest, UnreadableSectorsOfFatOneAreCountedSavedAndTold) {
   ASSERT_NE(keptRecoveries(), nullptr);
   std::string line = recoverySearchLine(*keptRecoveries());
   EXPECT_NE(line.find(unread), std::string::npos) << line;
+}
+
+// A new search reads each directory once: the walk that makes the saved search's key is
+// the one the search uses (on a dying disk every read counts).
+TEST_F(SavedSearchTest, ANewSearchReadsTheDirectoriesOnce) {
+  faulty::install(true);
+  // A sector of the root directory past its records, which never reads.
+  uint64_t sector = disk_.fs1ClusterSector(1) + 100;
+  faulty::addBadSectors(sector, 1);
+  RecoveryRecords records;
+  ASSERT_EQ(prepareRecoveryDisk(&records, nullptr), 0);
+  int walk = faulty::faults.tries[sector];
+  ASSERT_GT(walk, 0);
+  EXPECT_EQ(records.directorySectorsUnreadable, 1u);
+
+  for (bool again : {false, true}) {
+    faulty::faults.tries.clear();
+    RecoveryList list;
+    search(again, &list);
+    EXPECT_EQ(list.end, SearchFinished) << again;
+    EXPECT_EQ(list.directorySectorsUnreadable, 1u) << again;
+    EXPECT_EQ(faulty::faults.tries[sector], walk) << again;
+  }
 }
 
 // The window searches again where the disk changed, and says so before it searches.

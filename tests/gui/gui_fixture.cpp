@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/engine_reset.h"
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "app/startup.h"
 #include "base/messages.h"
@@ -26,7 +27,6 @@
 #include "gui/app.h"
 #include "gui/program.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 

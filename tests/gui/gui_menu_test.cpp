@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/menu_commands.h"
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/disk_image_messages.h"
 #include "base/main_view.h"
@@ -31,8 +32,8 @@
 #include "gui/app.h"
 #include "gui/main_window.h"
 #include "gui/control_ids.h"
+#include "gui/recovery_controls.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 #include "settings/settings.h"
 #include "settings/window_layout.h"
 #include "tests/gui/gui_fixture.h"

@@ -5,6 +5,7 @@
 #include "app/engine_reset.h"
 #include "app/progress_dialogs.h"
 #include "app/main_window.h"
+#include "app/recovery_view.h"
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/shell_open.h"
@@ -18,7 +19,6 @@
 #include "disk/fat.h"
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 #include "settings/settings.h"
 
 namespace {

@@ -12,22 +12,6 @@
 
 #include "recover/recovery.h"
 
-// The controls of the recovery window (dialog template 12).
-enum RecoveryWindowControl {
-  RecoveryClose = 2,
-  RecoverySearchLabel = 201,  // recoverySearchLine
-  RecoveryTickedLabel = 202,  // recoveryTickedLine
-  RecoveryListView = 232,     // a report-style list view with a check box on every row
-  RecoveryCopy = 331,
-  RecoverySaveList = 332,
-  RecoverySearchAgain = 333,
-  RecoveryPlaySample = 334,
-  // The list's context menu.
-  RecoveryTickAll = 341,
-  RecoveryTickNone = 342,
-  RecoveryTickSelected = 343,
-};
-
 enum RecoveryColumn {
   RecoveryColumnName,
   RecoveryColumnDate,        // of the deleted record that named it
@@ -68,7 +52,7 @@ enum RecoveryMessage {
 // keeping one forgets the marks of what was copied from the one before.
 void keepRecoveries(RecoveryList&& list);
 // The list kept for the disk in use, or nullptr (none kept, or another disk's by its
-// place and geometry).
+// drive or its identity: size, boot sectors and serial number).
 const RecoveryList* keptRecoveries();
 // The same, after comparing the disk's FAT 1 with the one the list was found on (a list
 // of another disk of the same geometry is forgotten).

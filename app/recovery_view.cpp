@@ -1,15 +1,15 @@
-#include "recover/recovery_window.h"
+#include "app/recovery_view.h"
 
 #include <algorithm>
 
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/progress.h"
+#include "base/report_file.h"
 #include "base/shell_open.h"
 #include "base/text.h"
 #include "catalogue/item_text.h"
 #include "copy/copy_commands.h"
-#include "copy/report_file.h"
 #include "copy/target_checks.h"
 #include "copy/target_path.h"
 #include "disk/recorder_disk.h"
@@ -21,25 +21,12 @@ namespace {
 
 constexpr char NoValue[] = "-";
 
-// The disk a kept list belongs to: a list is shown only on the disk it was found on.
-struct DiskKey {
-  int drive = -1;
-  uint32_t fat1Start = 0;
-  uint32_t fs1DataStart = 0;
-  uint32_t fs1ClusterCount = NoDiskClusterCount;
-
-  bool operator==(const DiskKey&) const = default;
-};
-
-DiskKey diskInUse() {
-  return {recorderDisk.drive, recorderDisk.fat1Start, recorderDisk.fs1DataStart,
-          recorderDisk.fs1ClusterCount};
-}
-
+// A list is shown only on the disk it was found on: in the same drive, of the same
+// identity, and (checkKeptRecoveries) with FAT 1 as it was.
 struct Kept {
   bool held = false;
-  DiskKey disk;
-  uint64_t table = 0;
+  int drive = -1;
+  SearchKey key;  // the disk and FAT 1 only: the directories are not read again
   RecoveryList list;
   std::vector<bool> copied;  // one a list item
 };
@@ -77,18 +64,21 @@ std::string figureLine(int message, uint64_t value) {
 
 void keepRecoveries(RecoveryList&& list) {
   gKept.held = true;
-  gKept.disk = diskInUse();
-  gKept.table = fatTableHash();
+  gKept.drive = recorderDisk.drive;
+  gKept.key.disk = recorderDisk.identity;
+  gKept.key.fatHash = fatTableHash();
   gKept.list = std::move(list);
   gKept.copied.assign(gKept.list.items.size(), false);
 }
 
 const RecoveryList* keptRecoveries() {
-  return gKept.held && gKept.disk == diskInUse() ? &gKept.list : nullptr;
+  bool same = gKept.held && gKept.drive == recorderDisk.drive &&
+              sameSearchDisk(gKept.key.disk, recorderDisk.identity);
+  return same ? &gKept.list : nullptr;
 }
 
 const RecoveryList* checkKeptRecoveries() {
-  if (keptRecoveries() && gKept.table != fatTableHash()) forgetRecoveries();
+  if (keptRecoveries() && gKept.key.fatHash != fatTableHash()) forgetRecoveries();
   return keptRecoveries();
 }
 
@@ -108,12 +98,12 @@ int searchRecoveries(const char* progressText, bool again) {
       showWarning(messageText(RecoveryMessageDiskChanged));
   });
   endProgressCommand();
-  if (found.failed) return -1;
-  if (found.aborted &&
+  if (found.end == SearchFailed) return -1;
+  if (found.end == SearchAborted &&
       (found.items.empty() || askYesNo(messageText(RecoveryMessageShowSoFar)) != AnswerYes)) {
     return -1;
   }
-  if (found.stopped) showError(messageText(RecoveryMessageDiskStopped));
+  if (found.end == SearchDiskStopped) showError(messageText(RecoveryMessageDiskStopped));
   if (found.fatSectorsUnreadable > 0) {
     showWarning(figureLine(RecoveryMessageFatUnread, found.fatSectorsUnreadable).c_str(),
                 messageText(RecoveryMessageFatAsFree));

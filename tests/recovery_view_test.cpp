@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/messages.h"
 #include "base/shell_open.h"
@@ -19,7 +20,6 @@
 #include "disk/recorder_disk.h"
 #include "platform/system.h"
 #include "recover/item_packs.h"
-#include "recover/recovery_window.h"
 #include "tests/support/copy_fixture.h"
 #include "tests/support/image_recovery.h"
 
@@ -60,7 +60,7 @@ std::string readText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-class RecoveryWindowTest : public CopyTest {
+class RecoveryViewTest : public CopyTest {
  protected:
   void SetUp() override {
     CopyTest::SetUp();
@@ -97,7 +97,7 @@ class RecoveryWindowTest : public CopyTest {
   RecoveryList list_;
 };
 
-TEST_F(RecoveryWindowTest, EveryRowShowsSizesDurationWholenessAndKind) {
+TEST_F(RecoveryViewTest, EveryRowShowsSizesDurationWholenessAndKind) {
   sys.formatShortDate = dayMonthYear;
   sys.formatTime24 = hoursMinutes;
   std::string lost = "lost-" + std::string(7 - std::to_string(layout_.lost[0]).size(), '0') +
@@ -193,13 +193,17 @@ TEST(RecoveryOrderTest, EveryColumnSortsFiguresAsFiguresAndDatesAsDates) {
   }
 }
 
-TEST_F(RecoveryWindowTest, TheKeptListBelongsToItsDiskAndAStoppedSearchKeepsIt) {
+TEST_F(RecoveryViewTest, TheKeptListBelongsToItsDiskAndAStoppedSearchKeepsIt) {
   ASSERT_NE(keptRecoveries(), nullptr);
   EXPECT_EQ(keptRecoveries()->items.size(), 5u);
-  // Another place or geometry: not this list.
-  recorderDisk.fs1DataStart += 1;
+  // Another drive, or another disk (its boot sectors, and so its geometry, differ): not
+  // this list.
+  recorderDisk.drive += 1;
   EXPECT_EQ(keptRecoveries(), nullptr);
-  recorderDisk.fs1DataStart -= 1;
+  recorderDisk.drive -= 1;
+  recorderDisk.identity.bootSectors[0][0x40] ^= 1;
+  EXPECT_EQ(keptRecoveries(), nullptr);
+  recorderDisk.identity.bootSectors[0][0x40] ^= 1;
   ASSERT_NE(checkKeptRecoveries(), nullptr);
 
   // Searching again and stopping it before anything was found keeps what was kept.
@@ -221,14 +225,14 @@ TEST_F(RecoveryWindowTest, TheKeptListBelongsToItsDiskAndAStoppedSearchKeepsIt) 
 // An Abort late in the search: what was found so far is shown only when the user asks
 // for it, marked as found by a search that did not end; otherwise the list kept before
 // stays.
-TEST_F(RecoveryWindowTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
+TEST_F(RecoveryViewTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   int before = fake::progress.pumps;
   ASSERT_EQ(searchRecoveries("Searching", true), 0);
   int pumps = fake::progress.pumps - before;
   ASSERT_GT(pumps, 4);
   const RecoveryList* kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(kept->finished());
+  EXPECT_EQ(kept->end, SearchFinished);
   // The search proper ends before the packs of its items are read for the saved file.
   RecoveryList hashed = *kept;
   int beforeHash = fake::progress.pumps;
@@ -242,7 +246,7 @@ TEST_F(RecoveryWindowTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Show what was found so far?"});
   kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
-  EXPECT_TRUE(kept->aborted);
+  EXPECT_EQ(kept->end, SearchAborted);
   ASSERT_FALSE(kept->items.empty());
   for (const RecoveredItem& found : kept->items) {
     EXPECT_TRUE(found.partial) << recoveredName(found);
@@ -255,10 +259,10 @@ TEST_F(RecoveryWindowTest, AnAbortedSearchShowsWhatItFoundWhenAsked) {
   EXPECT_EQ(searchRecoveries("Searching", true), -1);
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Show what was found so far?"});
   ASSERT_NE(keptRecoveries(), nullptr);
-  EXPECT_TRUE(keptRecoveries()->aborted);
+  EXPECT_EQ(keptRecoveries()->end, SearchAborted);
 }
 
-TEST_F(RecoveryWindowTest, TickedLineCountsBytesAgainstTheFreeSpaceOfTheNextTarget) {
+TEST_F(RecoveryViewTest, TickedLineCountsBytesAgainstTheFreeSpaceOfTheNextTarget) {
   size_t film = index("0803152015 Film night.vro");
   size_t other = index("CCCC00000000000000.vro");
   EXPECT_EQ(recoveryTickedLine({}), "Ticked: 0, 0 bytes");
@@ -272,7 +276,7 @@ TEST_F(RecoveryWindowTest, TickedLineCountsBytesAgainstTheFreeSpaceOfTheNextTarg
             "Ticked: 1, 2 712 552 bytes; free at " + target + ": 1 234 567 890 bytes");
 }
 
-TEST_F(RecoveryWindowTest, CopiedRowsAreMarkedAndCopiedAgainOnlyWhenAsked) {
+TEST_F(RecoveryViewTest, CopiedRowsAreMarkedAndCopiedAgainOnlyWhenAsked) {
   std::string target = folder();
   size_t film = index("0803152015 Film night.vro");
   size_t other = index("CCCC00000000000000.vro");
@@ -320,7 +324,7 @@ TEST_F(RecoveryWindowTest, CopiedRowsAreMarkedAndCopiedAgainOnlyWhenAsked) {
   EXPECT_FALSE(recoveryCopied(film));
 }
 
-TEST_F(RecoveryWindowTest, StoppedCopyTellsWhatWasWrittenAndWhatWasNot) {
+TEST_F(RecoveryViewTest, StoppedCopyTellsWhatWasWrittenAndWhatWasNot) {
   size_t film = index("0803152015 Film night.vro");
   size_t other = index("CCCC00000000000000.vro");
   std::string first = join(folder(), "first");
@@ -346,7 +350,7 @@ TEST_F(RecoveryWindowTest, StoppedCopyTellsWhatWasWrittenAndWhatWasNot) {
                                      second + "\n\nOpen the folder?"});
 }
 
-TEST_F(RecoveryWindowTest, SampleOfARecoveredRecordingIsItsStreamsFirstBytes) {
+TEST_F(RecoveryViewTest, SampleOfARecoveredRecordingIsItsStreamsFirstBytes) {
   std::string temp = folder();
   gTempFolder = temp;
   sys.tempFolder = tempFolderForTest;
@@ -362,7 +366,7 @@ TEST_F(RecoveryWindowTest, SampleOfARecoveredRecordingIsItsStreamsFirstBytes) {
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(SampleMessageChooseOne)});
 }
 
-TEST_F(RecoveryWindowTest, SearchLineCountsWhatWasLookedAt) {
+TEST_F(RecoveryViewTest, SearchLineCountsWhatWasLookedAt) {
   EXPECT_EQ(recoverySearchLine(list_),
             "Clusters looked at: " + std::to_string(list_.searched) +
                 ", starting with a pack header: " + std::to_string(list_.candidates));
@@ -373,7 +377,7 @@ TEST_F(RecoveryWindowTest, SearchLineCountsWhatWasLookedAt) {
             "Clusters looked at: 40 000, starting with a pack header: 1 234, unreadable: 3");
 }
 
-TEST_F(RecoveryWindowTest, OnlyTickedRecordingsAreCopied) {
+TEST_F(RecoveryViewTest, OnlyTickedRecordingsAreCopied) {
   EXPECT_EQ(copyTickedRecordings({}), -1);
   EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{"Tick the recordings to copy."});
   EXPECT_TRUE(fake::targets.browseTitles.empty());
@@ -387,7 +391,7 @@ TEST_F(RecoveryWindowTest, OnlyTickedRecordingsAreCopied) {
   EXPECT_FALSE(exists(join(target, "CCCC00000000000000.vro")));
 }
 
-TEST_F(RecoveryWindowTest, ListIsSavedAsTheCommandListsIt) {
+TEST_F(RecoveryViewTest, ListIsSavedAsTheCommandListsIt) {
   std::string path = join(folder(), "found.txt");
   fake::targets.savePaths.push_back(path);
   ASSERT_EQ(saveRecoveryList(), 0);

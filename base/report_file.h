@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// The temporary name is the final name followed by DEL and a digit: no safe name and
+// no numbered name holds DEL, so no target of a copy is ever a temporary file.
+inline constexpr char TemporaryNameMark = '\x7F';
+
 enum WholeFileResult {
   WholeFileWritten,
   WholeFileNotCreated,  // the temporary file could not be made

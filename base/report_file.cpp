@@ -1,10 +1,9 @@
-#include "copy/report_file.h"
+#include "base/report_file.h"
 
 #include <algorithm>
 
 #include "base/boxes.h"
 #include "base/messages.h"
-#include "copy/target_file.h"
 #include "platform/system.h"
 
 WholeFileResult writeWholeFile(const char* path, const std::string& bytes, uint32_t* error) {
