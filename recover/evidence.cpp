@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/recording_db.h"
-#include "disk/byte_order.h"
+#include "disk/directory_record.h"
 #include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "settings/settings.h"
@@ -89,7 +89,7 @@ struct DeletedRecording {
 // False when the record is of no recording (no size, another extension, too large).
 bool deletedRecording(const DeletedRecord& record, DeletedRecording* out) {
   guessName(record, out->name, out->extension);
-  out->size = readLe64(record.bytes + 104);
+  out->size = recordSize(record.bytes);
   uint64_t clusters = largeClustersOf(out->size);
   if (out->size == 0 || clusters > UINT32_MAX || !isRecordingExtension(out->extension))
     return false;
@@ -103,7 +103,7 @@ bool deletedRecording(const DeletedRecord& record, DeletedRecording* out) {
 RecoveryRecord recordOf(const DeletedRecord& deleted, const char* guessed, const char* extension,
                         uint64_t size, int entry) {
   RecoveryRecord record;
-  memcpy(&record.info, deleted.bytes + 90, sizeof record.info);
+  memcpy(&record.info, recordInfo(deleted.bytes), sizeof record.info);
   record.info.size = size;
   char name[NodeNameSize];
   copyText(name, sizeof name, guessed);
@@ -210,9 +210,9 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
     char name[NodeNameSize];
     char extension[16];
     splitRecordName(record.bytes, name, extension);
-    uint64_t size = readLe64(record.bytes + 104);
+    uint64_t size = recordSize(record.bytes);
     uint64_t clusters = largeClustersOf(size);
-    uint32_t first = readLe32(record.bytes + 92);
+    uint32_t first = recordFirstCluster(record.bytes);
     if (size == 0 || clusters > UINT32_MAX || first < 2) continue;
     list->records.push_back(recordOf(record, name, extension, size, findRecordingEntry(name)));
     list->records.back().live = true;
