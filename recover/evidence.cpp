@@ -183,27 +183,21 @@ struct Best {
   }
 };
 
-}  // namespace
+// Items or records by a number of theirs (clusters, tail fill, first cluster).
+using Index = std::unordered_map<uint32_t, std::vector<uint32_t>>;
 
-std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
-  std::vector<RecordShape> shapes;
-  for (const DeletedRecord& record : deleted) {
-    DeletedRecording recording;
-    if (deletedRecording(record, &recording)) shapes.push_back(recording.shape);
-  }
-  return shapes;
-}
-
-void nameRecoveries(const std::vector<DeletedRecord>& deleted,
-                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
-  std::vector<Facts> facts;
+// The records and their facts, index for index: the deleted records of recordings, then
+// the live ones that the tree does not show.
+void collectRecords(const std::vector<DeletedRecord>& deleted,
+                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list,
+                    std::vector<Facts>* facts) {
   list->records.clear();
   for (const DeletedRecord& record : deleted) {
     DeletedRecording recording;
     if (!deletedRecording(record, &recording)) continue;
     list->records.push_back(recordOf(record, recording.name, recording.extension, recording.size,
                                      databaseEntry(recording.name, recording.size)));
-    facts.push_back({recording.shape.clusters, recording.shape.fill});
+    facts->push_back({recording.shape.clusters, recording.shape.fill});
   }
   list->deletedRecords = static_cast<uint32_t>(list->records.size());
   for (const DeletedRecord& record : unlisted) {
@@ -216,35 +210,31 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
     if (size == 0 || clusters > UINT32_MAX || first < 2) continue;
     list->records.push_back(recordOf(record, name, extension, size, findRecordingEntry(name)));
     list->records.back().live = true;
-    facts.push_back(
+    facts->push_back(
         {static_cast<uint32_t>(clusters), fillOf(size), first, isRecordingExtension(extension)});
   }
+}
 
-  // The items that start at a cluster's start by their clusters found and missing; the
-  // records by their clusters and by their tail fill.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> byClusters;
-  for (uint32_t i = 0; i < list->items.size(); ++i) {
-    const RecoveredItem& item = list->items[i];
-    if (item.startPack == 0) byClusters[item.clusterCount + item.missingClusters].push_back(i);
-  }
-  std::unordered_map<uint32_t, std::vector<uint32_t>> recordsByClusters;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> recordsByFill;
-  for (uint32_t r = 0; r < facts.size(); ++r) {
-    recordsByClusters[facts[r].clusters].push_back(r);
-    recordsByFill[facts[r].fill].push_back(r);
-  }
-  std::unordered_map<uint32_t, std::vector<uint32_t>> byFirst;
-  for (uint32_t i = 0; i < list->items.size(); ++i) {
-    if (list->items[i].startPack == 0) byFirst[list->items[i].firstCluster].push_back(i);
+// The pairs of a record and an item whose evidence is enough to name, looked up by the
+// items' clusters found and missing (a deleted record) or by their first cluster (a
+// live one), among the items that start at a cluster's start.
+std::vector<Pair> candidatePairs(const RecoveryList& list, const std::vector<Facts>& facts) {
+  Index byClusters;
+  Index byFirst;
+  for (uint32_t i = 0; i < list.items.size(); ++i) {
+    const RecoveredItem& item = list.items[i];
+    if (item.startPack != 0) continue;
+    byClusters[item.clusterCount + item.missingClusters].push_back(i);
+    byFirst[item.firstCluster].push_back(i);
   }
   std::vector<Pair> pairs;
-  for (uint32_t r = 0; r < list->records.size(); ++r) {
-    const auto& index = facts[r].firstCluster != 0 ? byFirst : byClusters;
+  for (uint32_t r = 0; r < list.records.size(); ++r) {
+    const Index& index = facts[r].firstCluster != 0 ? byFirst : byClusters;
     auto found = index.find(facts[r].firstCluster != 0 ? facts[r].firstCluster : facts[r].clusters);
     if (found == index.end()) continue;
     std::vector<Pair> mine;
     for (uint32_t i : found->second) {
-      Score score = scoreOf(list->records[r], facts[r], list->items[i]);
+      Score score = scoreOf(list.records[r], facts[r], list.items[i]);
       if (score.enough) mine.push_back({r, i, score});
     }
     // Of many, the best: a bound on the work a disk of equal recordings makes. The
@@ -258,7 +248,13 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
     }
     pairs.insert(pairs.end(), mine.begin(), mine.end());
   }
+  return pairs;
+}
 
+// Gives each item the record that is its only best while it is the record's only best,
+// over all pairs at once; the pairs made are taken out and the rest looked at again,
+// until no pair is made.
+void pairMutualBest(const std::vector<Pair>& pairs, RecoveryList* list) {
   std::vector<int32_t> recordOfItem(list->items.size(), -1);
   std::vector<bool> recordTaken(list->records.size(), false);
   for (bool paired = true; paired;) {
@@ -286,53 +282,85 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
       paired = true;
     }
   }
+}
 
-  for (uint32_t i = 0; i < list->items.size(); ++i) {
-    RecoveredItem& item = list->items[i];
+// A named item's name, date, whole and size, from its record.
+void applyRecord(const RecoveryRecord& record, const Facts& facts, RecoveredItem* item) {
+  bool durationKnown = record.duration > 0;
+  bool fillKnown = !record.live || (facts.stream && item->hasClock);
+  item->complete = (item->evidence & EvidenceClusters) &&
+                   (!fillKnown || (item->evidence & EvidenceTailFill)) &&
+                   (!durationKnown || (item->evidence & EvidenceDuration)) && item->gaps == 0 &&
+                   item->uncertainLinks == 0 && !item->damaged && !item->partial;
+  uint64_t size = item->info.size;
+  item->name = record.name;
+  item->recordSize = record.info.size;
+  if (record.live) item->kind = RecoveredLive;
+  item->info = record.info;
+  item->info.kind = KindFile;
+  item->info.firstCluster = 0;
+  // Whole: the record's size. A live record's chain that holds no stream is its
+  // clusters, cut to the record's size as the tree would copy it.
+  uint64_t recordBytes = record.info.size;
+  item->info.size = item->complete ? std::min(size, recordBytes) : size;
+}
+
+// An unnamed item's possible records: those that its clusters or its tail fill fit, in
+// the records' order.
+void listPossibleRecords(const Index& recordsByClusters, const Index& recordsByFill,
+                         RecoveredItem* item) {
+  item->complete = false;
+  item->name.clear();
+  item->recordSize = 0;
+  item->possible.clear();
+  std::vector<uint32_t> fitting;
+  auto add = [&](const Index& index, uint32_t key) {
+    auto found = index.find(key);
+    if (found == index.end()) return;
+    for (size_t k = 0; k < found->second.size() && k < MaxPossibleRecords; ++k)
+      fitting.push_back(found->second[k]);
+  };
+  if (item->startPack == 0) add(recordsByClusters, item->clusterCount + item->missingClusters);
+  add(recordsByFill, item->endFill);
+  std::sort(fitting.begin(), fitting.end());
+  fitting.erase(std::unique(fitting.begin(), fitting.end()), fitting.end());
+  for (uint32_t r : fitting) {
+    if (item->possible.size() >= MaxPossibleRecords) break;
+    item->possible.push_back(static_cast<int32_t>(r));
+  }
+}
+
+}  // namespace
+
+std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
+  std::vector<RecordShape> shapes;
+  for (const DeletedRecord& record : deleted) {
+    DeletedRecording recording;
+    if (deletedRecording(record, &recording)) shapes.push_back(recording.shape);
+  }
+  return shapes;
+}
+
+void nameRecoveries(const std::vector<DeletedRecord>& deleted,
+                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
+  std::vector<Facts> facts;
+  collectRecords(deleted, unlisted, list, &facts);
+  pairMutualBest(candidatePairs(*list, facts), list);
+
+  Index recordsByClusters;
+  Index recordsByFill;
+  for (uint32_t r = 0; r < facts.size(); ++r) {
+    recordsByClusters[facts[r].clusters].push_back(r);
+    recordsByFill[facts[r].fill].push_back(r);
+  }
+  for (RecoveredItem& item : list->items) {
     item.info = NodeInfo{};
     item.info.kind = KindFile;
     item.info.size = item.streamBytes;
     if (item.named()) {
-      const RecoveryRecord& record = list->records[item.record];
-      bool durationKnown = record.duration > 0;
-      bool fillKnown = !record.live || (facts[item.record].stream && item.hasClock);
-      item.complete = (item.evidence & EvidenceClusters) &&
-                      (!fillKnown || (item.evidence & EvidenceTailFill)) &&
-                      (!durationKnown || (item.evidence & EvidenceDuration)) && item.gaps == 0 &&
-                      item.uncertainLinks == 0 && !item.damaged && !item.partial;
-      uint64_t size = item.info.size;
-      item.name = record.name;
-      item.recordSize = record.info.size;
-      if (record.live) item.kind = RecoveredLive;
-      item.info = record.info;
-      item.info.kind = KindFile;
-      item.info.firstCluster = 0;
-      // Whole: the record's size. A live record's chain that holds no stream is its
-      // clusters, cut to the record's size as the tree would copy it.
-      uint64_t recordBytes = record.info.size;
-      item.info.size = item.complete ? std::min(size, recordBytes) : size;
-      continue;
-    }
-    item.complete = false;
-    item.name.clear();
-    item.recordSize = 0;
-    // The records it may belong to: its clusters or its tail fill fit, in the records'
-    // order.
-    item.possible.clear();
-    std::vector<uint32_t> fitting;
-    auto add = [&](const std::unordered_map<uint32_t, std::vector<uint32_t>>& index, uint32_t key) {
-      auto found = index.find(key);
-      if (found == index.end()) return;
-      for (size_t k = 0; k < found->second.size() && k < MaxPossibleRecords; ++k)
-        fitting.push_back(found->second[k]);
-    };
-    if (item.startPack == 0) add(recordsByClusters, item.clusterCount + item.missingClusters);
-    add(recordsByFill, item.endFill);
-    std::sort(fitting.begin(), fitting.end());
-    fitting.erase(std::unique(fitting.begin(), fitting.end()), fitting.end());
-    for (uint32_t r : fitting) {
-      if (item.possible.size() >= MaxPossibleRecords) break;
-      item.possible.push_back(static_cast<int32_t>(r));
+      applyRecord(list->records[item.record], facts[item.record], &item);
+    } else {
+      listPossibleRecords(recordsByClusters, recordsByFill, &item);
     }
   }
 }
