@@ -246,13 +246,70 @@ bool ImageData::hole(uint64_t offset, uint32_t size) {
   return start_ >= offset + size;
 }
 
+namespace {
+
+uint32_t clustersInSet(const SearchSet& set, uint32_t limit) {
+  uint32_t total = 0;
+  for (uint32_t cluster = 2; cluster < limit; ++cluster)
+    total += set.has(cluster);
+  return total;
+}
+
+// A cluster whose first pack alone was read: it ends every run there, and what its
+// content says is not had.
+void keepFirstPackOnly(Candidate* candidate) {
+  candidate->headPacks = 1;
+  candidate->headLast = candidate->headFirst;
+  candidate->tailStart = Candidate::NoTail;
+  candidate->headCut = CutEvidence{};
+  candidate->damaged = true;
+}
+
+// Looks at one cluster of the set (bytes: room for a cluster): a hole, an unreadable
+// first pack, a cluster that starts with no pack, or a candidate added to the scan.
+// Returns the bytes read.
+uint32_t scanCluster(uint32_t cluster, uint8_t* bytes, ImageData* data, DeadRun* dead,
+                     CandidateScan* scan) {
+  scan->searched += 1;
+  uint64_t offset = fs1ClusterOffset(cluster);
+  if (data->hole(offset, PackSize)) {
+    // A hole: zeros, no pack.
+    scan->holes += 1;
+    return 0;
+  }
+  int first = readSectorsQuietly(offset, bytes, PackSize);
+  uint32_t read = PackSize;
+  if (first != 0) {
+    scan->unreadable += 1;
+    if (first < 0) {
+      dead->dead();
+    } else {
+      dead->readable();
+    }
+    return read;
+  }
+  dead->readable();
+  PackHeader header;
+  if (!readPack(bytes, &header, nullptr)) return read;
+  int rest = readSectorsQuietly(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
+  read += LargeClusterSize - PackSize;
+  Candidate candidate;
+  profileCluster(cluster, bytes, &candidate);
+  if (rest != 0) {
+    scan->unreadable += 1;
+    keepFirstPackOnly(&candidate);
+  }
+  scan->candidates.add(candidate);
+  return read;
+}
+
+}  // namespace
+
 void scanCandidates(const SearchSet& set, const char* progressText, CandidateScan* scan) {
   *scan = CandidateScan{};
   const RecorderDisk& disk = recorderDisk;
   auto limit = static_cast<uint32_t>(std::min<size_t>(set.clusters.size(), disk.fs1ClusterCount));
-  uint32_t total = 0;
-  for (uint32_t cluster = 2; cluster < limit; ++cluster)
-    total += set.has(cluster);
+  uint32_t total = clustersInSet(set, limit);
   auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
   if (!bytes) {
     scan->aborted = true;
@@ -264,44 +321,7 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
   ImageData data;
   for (uint32_t cluster = 2; cluster < limit && !dead.stopped; ++cluster) {
     if (!set.has(cluster)) continue;
-    scan->searched += 1;
-    uint64_t offset = fs1ClusterOffset(cluster);
-    uint32_t read = 0;
-    if (data.hole(offset, PackSize)) {
-      // A hole: zeros, no pack.
-      scan->holes += 1;
-    } else {
-      int first = readSectorsQuietly(offset, bytes, PackSize);
-      read += PackSize;
-      Candidate candidate;
-      PackHeader header;
-      if (first < 0) {
-        scan->unreadable += 1;
-        dead.dead();
-      } else if (first > 0) {
-        scan->unreadable += 1;
-        dead.readable();
-      } else {
-        dead.readable();
-        if (readPack(bytes, &header, nullptr)) {
-          int rest =
-              readSectorsQuietly(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
-          read += LargeClusterSize - PackSize;
-          profileCluster(cluster, bytes, &candidate);
-          if (rest != 0) {
-            // Only the first pack is known: the cluster ends every run there, and what
-            // its content says is not had.
-            scan->unreadable += 1;
-            candidate.headPacks = 1;
-            candidate.headLast = candidate.headFirst;
-            candidate.tailStart = Candidate::NoTail;
-            candidate.headCut = CutEvidence{};
-            candidate.damaged = true;
-          }
-          scan->candidates.add(candidate);
-        }
-      }
-    }
+    uint32_t read = scanCluster(cluster, bytes, &data, &dead, scan);
     scan->bytesRead += read;
     if (singleClusterWritten(read) < 0) {
       scan->aborted = true;
