@@ -121,6 +121,26 @@ RecoveryRecord recordOf(const DeletedRecord& deleted, const char* guessed, const
   return record;
 }
 
+// The points of each piece of evidence that ties a record to an item.
+// The clusters and the tail fill are the two checks of the record's size; neither tells
+// more than the other.
+constexpr int PointsClusters = 4;
+constexpr int PointsTailFill = 4;
+// Less than either check of the size: the duration fits a piece of another recording of
+// as many clusters and the same rate as well, so it only decides between pairs that the
+// size leaves tied.
+constexpr int PointsDuration = 2;
+// A live record's first cluster names its chain: with the clusters it needs to name
+// (12 at least), a live record outweighs all that a deleted one can show (10).
+constexpr int PointsFirstCluster = 8;
+static_assert(PointsDuration < PointsClusters && PointsDuration < PointsTailFill);
+static_assert(PointsFirstCluster + PointsClusters >
+              PointsClusters + PointsTailFill + PointsDuration);
+// MME.DB's duration is whole seconds as the recorder counted them, the span is the
+// stream's clock: they may differ by 2 s and 2 % of the duration.
+constexpr double DurationSlackSeconds = 2.0;
+constexpr double DurationSlackShare = 0.02;
+
 struct Score {
   int points = 0;
   uint8_t evidence = 0;
@@ -129,7 +149,7 @@ struct Score {
 
 bool durationFits(uint32_t seconds, const RecoveredItem& item) {
   double span = static_cast<double>(clockDelta(item.firstClock, item.lastClock)) / ClockRate;
-  double tolerance = 2.0 + seconds * 0.02;
+  double tolerance = DurationSlackSeconds + seconds * DurationSlackShare;
   return span >= seconds - tolerance && span <= seconds + tolerance;
 }
 
@@ -145,20 +165,20 @@ Score scoreOf(const RecoveryRecord& record, const Facts& facts, const RecoveredI
     // A live record names the chain that starts at its first cluster, of its clusters.
     bool first = item.startPack == 0 && item.firstCluster == facts.firstCluster;
     if (!first) return Score{};
-    score.points += 8;
+    score.points += PointsFirstCluster;
     score.evidence |= EvidenceFirstCluster;
-    if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
+    if (clusters) score.points += PointsClusters, score.evidence |= EvidenceClusters;
     if (facts.stream && item.hasClock && fill)
-      score.points += 4, score.evidence |= EvidenceTailFill;
-    if (duration) score.points += 2;
+      score.points += PointsTailFill, score.evidence |= EvidenceTailFill;
+    if (duration) score.points += PointsDuration;
     score.enough = clusters;
     return score;
   }
   // A deleted record names only what starts as a recording starts.
   if (!item.startsAsRecording) return Score{};
-  if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
-  if (fill) score.points += 4, score.evidence |= EvidenceTailFill;
-  if (duration) score.points += 2;
+  if (clusters) score.points += PointsClusters, score.evidence |= EvidenceClusters;
+  if (fill) score.points += PointsTailFill, score.evidence |= EvidenceTailFill;
+  if (duration) score.points += PointsDuration;
   score.enough = clusters && fill && !contradicts;
   return score;
 }
