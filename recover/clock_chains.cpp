@@ -50,19 +50,24 @@ uint64_t clusterTicks(const Candidate& a) {
 
 int continuation(const Candidate& a, const Candidate& b, uint64_t* ticks) {
   *ticks = 0;
-  if (!a.hasTail() || a.damaged || a.tailRate == 0 || a.tailRate != b.headRate) return -1;
+  if (!a.hasTail() || a.damaged || a.tailRate == 0 || a.tailRate != b.headRate) return ContinuesNot;
   uint64_t step = clockDelta(a.tailLast, b.headFirst);
   *ticks = step;
-  if (step < minPackStep(a.tailRate)) return -1;
-  if (step <= directLimit(a)) return 0;
+  if (step < minPackStep(a.tailRate)) return ContinuesNot;
+  if (step <= directLimit(a)) return ContinuesDirectly;
   uint64_t cluster = clusterTicks(a);
   uint64_t packStep = a.tailStep();
-  if (cluster == 0 || step < packStep) return -1;
+  if (cluster == 0 || step < packStep) return ContinuesNot;
   uint64_t k = (step - packStep + cluster / 2) / cluster;
-  if (k < 1 || k > MaxGapClusters) return -1;
+  if (k < 1 || k > MaxGapClusters) return ContinuesNot;
   uint64_t expected = k * cluster + packStep;
   uint64_t error = step > expected ? step - expected : expected - step;
-  return error <= cluster / GapSlackPerCluster ? static_cast<int>(k) : -1;
+  return error <= cluster / GapSlackPerCluster ? static_cast<int>(k) : ContinuesNot;
+}
+
+bool followsDirectly(const Candidate& a, const Candidate& b) {
+  uint64_t ticks = 0;
+  return continuation(a, b, &ticks) == ContinuesDirectly;
 }
 
 const LinkGap* gapAfter(const ClockLinks& links, uint32_t from) {
@@ -149,8 +154,7 @@ class Linker {
            ++b) {
         if (b == a) continue;
         Candidate head = candidates_[b];
-        uint64_t ticks = 0;
-        if (continuation(tail, head, &ticks) != 0) continue;
+        if (!followsDirectly(tail, head)) continue;
         fit(static_cast<uint32_t>(b), cutVerdict(tail.tailCut, head.headCut));
       }
     };
@@ -178,7 +182,9 @@ class Linker {
       Candidate head = candidates_[b];
       uint64_t ticks = 0;
       int k = continuation(tail, head, &ticks);
-      if (k <= 0 || head.cluster != tail.cluster + static_cast<uint32_t>(k) + 1) continue;
+      if (k == ContinuesNot || k == ContinuesDirectly ||
+          head.cluster != tail.cluster + static_cast<uint32_t>(k) + 1)
+        continue;
       if (formatsDiffer(tail.tailCut.videoFormat, head.headCut.videoFormat)) continue;
       fit(b, static_cast<uint32_t>(k));
     }

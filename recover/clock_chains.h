@@ -89,9 +89,14 @@ struct ClockLinks {
 // each in each pass in the single progress dialog with progressText (nullptr: none).
 ClockLinks linkCandidates(CandidateList& candidates, const char* progressText);
 
-// How a head b may continue the tail of a by the clock: 0 directly, k > 0 across k missing
-// clusters, -1 not at all. ticks receives the step.
+// How a head b may continue the tail of a by the clock: ContinuesDirectly, k > 0 across k
+// missing clusters, ContinuesNot. ticks receives the step.
+inline constexpr int ContinuesDirectly = 0;
+inline constexpr int ContinuesNot = -1;
 int continuation(const Candidate& a, const Candidate& b, uint64_t* ticks);
+
+// Whether head b may follow the tail of a directly by the clock.
+bool followsDirectly(const Candidate& a, const Candidate& b);
 
 // The time of a cluster of the tail's stream, at its own rate.
 uint64_t clusterTicks(const Candidate& a);
