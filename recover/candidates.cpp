@@ -312,11 +312,7 @@ uint32_t scanCluster(uint32_t cluster, uint8_t* bytes, ImageData* data, DeadRun*
   uint32_t read = PackSize;
   if (first != 0) {
     scan->unreadable += 1;
-    if (first < 0) {
-      dead->dead();
-    } else {
-      dead->readable();
-    }
+    first < 0 ? dead->dead() : dead->readable();
     return read;
   }
   dead->readable();
