@@ -37,6 +37,13 @@ inline uint16_t recordNameUnit(const uint8_t* record, uint32_t i) {
   return readBe16(record + 2 * i);
 }
 
+// The folder's own record or its parent's: "." then 0, ' ' (as some series pad it) or
+// a second '.'.
+inline bool recordIsDotEntry(const uint8_t* record) {
+  uint16_t second = recordNameUnit(record, 1);
+  return recordNameUnit(record, 0) == '.' && (second == 0 || second == ' ' || second == '.');
+}
+
 // The recorder deletes a record by writing 00 E5 over its first name unit and 0 over
 // its first cluster. Both must hold: a record that starts with 00 E5 and still names a
 // first cluster is a file whose name begins with that letter, and is shown as one.

@@ -177,74 +177,134 @@ int readSmallCluster(uint32_t sector, void* buffer) {
   return readCluster(sector, buffer, SmallClusterSize);
 }
 
+namespace {
+
+// What reading a drive's boot sectors found.
+enum DriveCheck {
+  DriveIsRecorders,
+  DriveIsOther,     // or unreadable; the next drive is tried
+  DriveReadFailed,  // sector 64 unreadable: the search ends
+};
+
+// Sectors 0, 63 (FS1's boot sector) and 64 (FS2's) of the drive open.
+struct BootSectors {
+  uint8_t sector0[SectorSize];
+  uint8_t sector63[SectorSize];
+  uint8_t sector64[SectorSize];
+};
+
+// Opens drive path as the disk; false (traced) when it cannot be opened.
+bool openDrive(const char* path) {
+  traceLine(path);
+  takeDevice(openMappedDrive(path));
+  if (recorderDisk.device != NoHandle) return true;
+  traceLine("Error Drive");
+  return false;
+}
+
+// Reads sectors 0 and 63 and recognises 63 as the recorder's.
+DriveCheck readFs1Boot(BootSectors* boot) {
+  RecorderDisk& disk = recorderDisk;
+  if (readSectorZero(boot->sector0) != 0) return DriveIsOther;
+  if (seekDisk(uint64_t{Fs1BootSector} * SectorSize) != 0) {
+    closeIfOpen(&disk.device);
+    return DriveIsOther;
+  }
+  if (readSector(boot->sector63) != 0) return DriveIsOther;
+  if (!bootIsRecorders(boot->sector63)) {
+    traceLine("No HDD from LG");
+    closeIfOpen(&disk.device);
+    return DriveIsOther;
+  }
+  traceLine("HDD from LG found");
+  traceLine("Sector 63");
+  traceHexDump(boot->sector63, SectorSize);
+  if (!bootHasExpectedValues(boot->sector63, LargeClusterSectors)) showError(messageText(19));
+  return DriveIsRecorders;
+}
+
+// The disk keeps the geometry as 32-bit sums.
+void takeFs1Geometry(const uint8_t* sector63) {
+  RecorderDisk& disk = recorderDisk;
+  disk.fat1Start = static_cast<uint32_t>(bootFat1Start(sector63));
+  disk.fs1DataStart = static_cast<uint32_t>(bootFs1DataStart(sector63));
+  disk.fat1Sectors = bootTableSectors(sector63);
+  disk.fs1ClusterCount = disk.fat1Sectors * 128;
+}
+
+// Reads sector 64 (after 63) and recognises it as the recorder's, its tables and 63's
+// fitting the disk.
+DriveCheck readFs2Boot(BootSectors* boot) {
+  RecorderDisk& disk = recorderDisk;
+  if (readSector(boot->sector64) != 0) return DriveReadFailed;
+  traceLine("Sector 64");
+  traceHexDump(boot->sector64, SectorSize);
+  if (!bootIsRecorders(boot->sector64)) {
+    closeIfOpen(&disk.device);
+    return DriveIsOther;
+  }
+  if (!tablesFitTheDisk(boot->sector63, boot->sector64)) {
+    traceLine("The allocation tables do not fit the disk");
+    closeIfOpen(&disk.device);
+    return DriveIsOther;
+  }
+  if (!bootHasExpectedValues(boot->sector64, SmallClusterSectors)) showError(messageText(19));
+  return DriveIsRecorders;
+}
+
+// Reads and recognises the drive's boot sectors, taking FS1's geometry on the way.
+DriveCheck recogniseDrive(BootSectors* boot) {
+  DriveCheck check = readFs1Boot(boot);
+  if (check != DriveIsRecorders) return check;
+  takeFs1Geometry(boot->sector63);
+  return readFs2Boot(boot);
+}
+
+void takeFs2Geometry(const BootSectors& boot) {
+  RecorderDisk& disk = recorderDisk;
+  disk.fs2DataStart = static_cast<uint32_t>(bootFs2DataStart(boot.sector63, boot.sector64));
+  disk.fat2Sectors = bootTableSectors(boot.sector64);
+  disk.fs2ClusterCount = disk.fat2Sectors * 128;
+  disk.fat2Start = disk.fat1Start + fat2Distance(boot.sector0);
+}
+
+// Keeps the disk's identity (size, serial, boot sectors) and starts the image it is
+// worked through with what was read of it so far.
+int keepIdentity(const char* path, const BootSectors& boot) {
+  RecorderDisk& disk = recorderDisk;
+  describeDevice(disk.device, &disk.identity);
+  memcpy(disk.identity.bootSectors[0], boot.sector63, SectorSize);
+  memcpy(disk.identity.bootSectors[1], boot.sector64, SectorSize);
+  if (startThrough(disk.device, path, disk.identity.size) != 0) {
+    closeIfOpen(&disk.device);
+    disk.drive = -1;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int findRecorderDisk() {
   RecorderDisk& disk = recorderDisk;
   closeIfOpen(&disk.device);
   disk.drive = -1;
   traceLine("Find HDD from LG");
-  uint8_t sector0[SectorSize];
-  uint8_t sector63[SectorSize];
-  uint8_t sector64[SectorSize];
   for (int i = 0; i < MaxDrives; ++i) {
     char path[1024];
     if (drivePathOf(i, path, sizeof path) != 0) break;
-    traceLine(path);
-    takeDevice(openMappedDrive(path));
-    if (disk.device == NoHandle) {
-      traceLine("Error Drive");
-      continue;
-    }
-    if (readSectorZero(sector0) != 0) continue;
-    if (seekDisk(uint64_t{Fs1BootSector} * SectorSize) != 0) {
-      closeIfOpen(&disk.device);
-      continue;
-    }
-    if (readSector(sector63) != 0) continue;
-    if (!bootIsRecorders(sector63)) {
-      traceLine("No HDD from LG");
-      closeIfOpen(&disk.device);
-      continue;
-    }
-    traceLine("HDD from LG found");
-    traceLine("Sector 63");
-    traceHexDump(sector63, SectorSize);
-    if (!bootHasExpectedValues(sector63, LargeClusterSectors)) showError(messageText(19));
-    // The disk keeps the geometry as 32-bit sums.
-    disk.fat1Start = static_cast<uint32_t>(bootFat1Start(sector63));
-    disk.fs1DataStart = static_cast<uint32_t>(bootFs1DataStart(sector63));
-    disk.fat1Sectors = bootTableSectors(sector63);
-    disk.fs1ClusterCount = disk.fat1Sectors * 128;
-    if (readSector(sector64) != 0) return -1;
-    traceLine("Sector 64");
-    traceHexDump(sector64, SectorSize);
-    if (!bootIsRecorders(sector64)) {
-      closeIfOpen(&disk.device);
-      continue;
-    }
-    if (!tablesFitTheDisk(sector63, sector64)) {
-      traceLine("The allocation tables do not fit the disk");
-      closeIfOpen(&disk.device);
-      continue;
-    }
-    if (!bootHasExpectedValues(sector64, SmallClusterSectors)) showError(messageText(19));
-    disk.fs2DataStart = static_cast<uint32_t>(bootFs2DataStart(sector63, sector64));
-    disk.fat2Sectors = bootTableSectors(sector64);
-    disk.fs2ClusterCount = disk.fat2Sectors * 128;
-    disk.fat2Start = disk.fat1Start + fat2Distance(sector0);
+    if (!openDrive(path)) continue;
+    BootSectors boot;
+    DriveCheck check = recogniseDrive(&boot);
+    if (check == DriveReadFailed) return -1;
+    if (check != DriveIsRecorders) continue;
+    takeFs2Geometry(boot);
     disk.drive = i;
     disk.gone = false;
-    describeDevice(disk.device, &disk.identity);
-    memcpy(disk.identity.bootSectors[0], sector63, SectorSize);
-    memcpy(disk.identity.bootSectors[1], sector64, SectorSize);
-    // The image the disk is worked through takes what was read of it so far.
-    if (startThrough(disk.device, path, disk.identity.size) != 0) {
-      closeIfOpen(&disk.device);
-      disk.drive = -1;
-      return -1;
-    }
+    if (keepIdentity(path, boot) != 0) return -1;
     traceLine("Sector 0");
-    traceHexDump(sector0, SectorSize);
-    traceExtraSectors(sector0);
+    traceHexDump(boot.sector0, SectorSize);
+    traceExtraSectors(boot.sector0);
     break;
   }
   if (disk.device == NoHandle) {

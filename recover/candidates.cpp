@@ -34,84 +34,115 @@ bool packContinues(uint64_t lastClock, uint32_t lastRate, uint64_t clock, uint32
   return step >= minPackStep(rate) && step <= MaxPackStep;
 }
 
+namespace {
+
+// Follows a cluster's packs run by run, from its first: the first run is the candidate's
+// head, one that reaches the cluster's end its tail.
+class ClusterRuns {
+ public:
+  // The cluster's first pack is read into header (ends: it ends the stream).
+  ClusterRuns(uint32_t cluster, const uint8_t* bytes, const PackHeader& header, bool ends,
+              Candidate* out)
+      : out_(out), header_(header), rate_(header.muxRate), runOpen_(!ends) {
+    *out = Candidate{};
+    out->cluster = cluster;
+    out->headRate = header.muxRate;
+    clocks_[0] = header.scr;
+    content_.start();
+    content_.feed(bytes, 0);
+  }
+
+  // The cluster's next pack.
+  void follow(const uint8_t* at, uint32_t pack) {
+    bool packEnds = false;
+    bool valid = readPack(at, &header_, &packEnds);
+    clocks_[pack] = header_.scr;
+    if (valid && runOpen_ &&
+        packContinues(clocks_[pack - 1], rate_, header_.scr, header_.muxRate)) {
+      RunStep step = content_.feed(at, pack);
+      if (step.goesOn) {
+        runOpen_ = !packEnds;
+        return;
+      }
+      // Its content does not go on: the run ends where the content still did, and a new
+      // one starts where the step says.
+      if (inHead_) endHead(step.lastKept + 1);
+      startRun(at, pack, step.restartAt, step.restartAt == pack && !packEnds);
+      return;
+    }
+    // The run ends before this pack; a valid one starts the next.
+    if (inHead_) endHead(pack);
+    startRun(at, pack, pack, valid && !packEnds);
+  }
+
+  // After the cluster's last pack: its head, and its tail where the last run reaches the
+  // end.
+  void finish() {
+    if (inHead_) {
+      endHead(PacksPerCluster);
+      // One run throughout, unless the stream's end code closed it in the last pack.
+      if (runOpen_) out_->tailStart = 0;
+    } else if (runOpen_ && runStart_ < PacksPerCluster) {
+      // The last run reaches the end when its packs go on to the cluster's last and no
+      // end code closed it.
+      out_->tailStart = static_cast<uint16_t>(runStart_);
+      out_->tailFirst = clocks_[runStart_];
+      out_->tailLast = clocks_[PacksPerCluster - 1];
+      out_->tailRate = rate_;
+    }
+    if (out_->whole()) {
+      out_->tailFirst = out_->headFirst;
+      out_->tailLast = out_->headLast;
+      out_->tailRate = out_->headRate;
+    }
+    if (out_->hasTail()) out_->tailCut = content_.endEvidence();
+  }
+
+ private:
+  void endHead(uint32_t packs) {
+    out_->headPacks = static_cast<uint16_t>(packs);
+    out_->headFirst = clocks_[0];
+    out_->headLast = clocks_[packs - 1];
+    out_->headCut = content_.startEvidence();
+    out_->startsStream = out_->headFirst <= MaxStartClock && content_.videoOpens();
+    inHead_ = false;
+  }
+
+  // A new run from pack start (at: the pack of index pack); open: a pack may still join
+  // it.
+  void startRun(const uint8_t* at, uint32_t pack, uint32_t start, bool open) {
+    runStart_ = start;
+    rate_ = header_.muxRate;
+    runOpen_ = open;
+    if (open) {
+      content_.start();
+      content_.feed(at, pack);
+    }
+  }
+
+  Candidate* out_;
+  PackHeader header_;  // of the pack read last
+  // Each pack's clock, for a run that its content ends before its last pack.
+  uint64_t clocks_[PacksPerCluster];
+  // The run being followed: where it started, its mux rate, whether a pack may still
+  // join it, and its content.
+  uint32_t runStart_ = 0;
+  uint32_t rate_;
+  bool runOpen_;  // an end code closes the run after its pack
+  bool inHead_ = true;
+  RunContent content_;
+};
+
+}  // namespace
+
 bool profileCluster(uint32_t cluster, const uint8_t* bytes, Candidate* out) {
   PackHeader header;
   bool ends = false;
   if (!readPack(bytes, &header, &ends)) return false;
-  *out = Candidate{};
-  out->cluster = cluster;
-  out->headRate = header.muxRate;
-  // Each pack's clock, for a run that its content ends before its last pack.
-  uint64_t clocks[PacksPerCluster];
-  clocks[0] = header.scr;
-  // The run being followed: where it started, its mux rate, whether a pack may still
-  // join it, and its content.
-  uint32_t runStart = 0;
-  uint32_t rate = header.muxRate;
-  bool runOpen = !ends;  // an end code closes the run after its pack
-  bool inHead = true;
-  RunContent content;
-  content.start();
-  content.feed(bytes, 0);
-  auto endHead = [&](uint32_t packs) {
-    out->headPacks = static_cast<uint16_t>(packs);
-    out->headFirst = clocks[0];
-    out->headLast = clocks[packs - 1];
-    out->headCut = content.startEvidence();
-    out->startsStream = out->headFirst <= MaxStartClock && content.videoOpens();
-    inHead = false;
-  };
-  for (uint32_t pack = 1; pack < PacksPerCluster; ++pack) {
-    const uint8_t* at = bytes + pack * PackSize;
-    bool packEnds = false;
-    bool valid = readPack(at, &header, &packEnds);
-    clocks[pack] = header.scr;
-    if (valid && runOpen && packContinues(clocks[pack - 1], rate, header.scr, header.muxRate)) {
-      RunStep step = content.feed(at, pack);
-      if (step.goesOn) {
-        runOpen = !packEnds;
-        continue;
-      }
-      // Its content does not go on: the run ends where the content still did, and a new
-      // one starts where the step says.
-      if (inHead) endHead(step.lastKept + 1);
-      runStart = step.restartAt;
-      runOpen = step.restartAt == pack && !packEnds;
-      rate = header.muxRate;
-      if (runOpen) {
-        content.start();
-        content.feed(at, pack);
-      }
-      continue;
-    }
-    // The run ends before this pack; a valid one starts the next.
-    if (inHead) endHead(pack);
-    runStart = pack;
-    rate = header.muxRate;
-    runOpen = valid && !packEnds;
-    if (runOpen) {
-      content.start();
-      content.feed(at, pack);
-    }
-  }
-  if (inHead) {
-    endHead(PacksPerCluster);
-    // One run throughout, unless the stream's end code closed it in the last pack.
-    if (runOpen) out->tailStart = 0;
-  } else if (runOpen && runStart < PacksPerCluster) {
-    // The last run reaches the end when its packs go on to the cluster's last and no end
-    // code closed it.
-    out->tailStart = static_cast<uint16_t>(runStart);
-    out->tailFirst = clocks[runStart];
-    out->tailLast = clocks[PacksPerCluster - 1];
-    out->tailRate = rate;
-  }
-  if (out->whole()) {
-    out->tailFirst = out->headFirst;
-    out->tailLast = out->headLast;
-    out->tailRate = out->headRate;
-  }
-  if (out->hasTail()) out->tailCut = content.endEvidence();
+  ClusterRuns runs(cluster, bytes, header, ends, out);
+  for (uint32_t pack = 1; pack < PacksPerCluster; ++pack)
+    runs.follow(bytes + pack * PackSize, pack);
+  runs.finish();
   return true;
 }
 
@@ -246,13 +277,66 @@ bool ImageData::hole(uint64_t offset, uint32_t size) {
   return start_ >= offset + size;
 }
 
+namespace {
+
+uint32_t clustersInSet(const SearchSet& set, uint32_t limit) {
+  uint32_t total = 0;
+  for (uint32_t cluster = 2; cluster < limit; ++cluster)
+    total += set.has(cluster);
+  return total;
+}
+
+// A cluster whose first pack alone was read: it ends every run there, and what its
+// content says is not had.
+void keepFirstPackOnly(Candidate* candidate) {
+  candidate->headPacks = 1;
+  candidate->headLast = candidate->headFirst;
+  candidate->tailStart = Candidate::NoTail;
+  candidate->headCut = CutEvidence{};
+  candidate->damaged = true;
+}
+
+// Looks at one cluster of the set (bytes: room for a cluster): a hole, an unreadable
+// first pack, a cluster that starts with no pack, or a candidate added to the scan.
+// Returns the bytes read.
+uint32_t scanCluster(uint32_t cluster, uint8_t* bytes, ImageData* data, DeadRun* dead,
+                     CandidateScan* scan) {
+  scan->searched += 1;
+  uint64_t offset = fs1ClusterOffset(cluster);
+  if (data->hole(offset, PackSize)) {
+    // A hole: zeros, no pack.
+    scan->holes += 1;
+    return 0;
+  }
+  int first = readSectorsQuietly(offset, bytes, PackSize);
+  uint32_t read = PackSize;
+  if (first != 0) {
+    scan->unreadable += 1;
+    first < 0 ? dead->dead() : dead->readable();
+    return read;
+  }
+  dead->readable();
+  PackHeader header;
+  if (!readPack(bytes, &header, nullptr)) return read;
+  int rest = readSectorsQuietly(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
+  read += LargeClusterSize - PackSize;
+  Candidate candidate;
+  profileCluster(cluster, bytes, &candidate);
+  if (rest != 0) {
+    scan->unreadable += 1;
+    keepFirstPackOnly(&candidate);
+  }
+  scan->candidates.add(candidate);
+  return read;
+}
+
+}  // namespace
+
 void scanCandidates(const SearchSet& set, const char* progressText, CandidateScan* scan) {
   *scan = CandidateScan{};
   const RecorderDisk& disk = recorderDisk;
   auto limit = static_cast<uint32_t>(std::min<size_t>(set.clusters.size(), disk.fs1ClusterCount));
-  uint32_t total = 0;
-  for (uint32_t cluster = 2; cluster < limit; ++cluster)
-    total += set.has(cluster);
+  uint32_t total = clustersInSet(set, limit);
   auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
   if (!bytes) {
     scan->end = SearchAborted;
@@ -264,44 +348,7 @@ void scanCandidates(const SearchSet& set, const char* progressText, CandidateSca
   ImageData data;
   for (uint32_t cluster = 2; cluster < limit && !dead.stopped; ++cluster) {
     if (!set.has(cluster)) continue;
-    scan->searched += 1;
-    uint64_t offset = fs1ClusterOffset(cluster);
-    uint32_t read = 0;
-    if (data.hole(offset, PackSize)) {
-      // A hole: zeros, no pack.
-      scan->holes += 1;
-    } else {
-      int first = readSectorsQuietly(offset, bytes, PackSize);
-      read += PackSize;
-      Candidate candidate;
-      PackHeader header;
-      if (first < 0) {
-        scan->unreadable += 1;
-        dead.dead();
-      } else if (first > 0) {
-        scan->unreadable += 1;
-        dead.readable();
-      } else {
-        dead.readable();
-        if (readPack(bytes, &header, nullptr)) {
-          int rest =
-              readSectorsQuietly(offset + PackSize, bytes + PackSize, LargeClusterSize - PackSize);
-          read += LargeClusterSize - PackSize;
-          profileCluster(cluster, bytes, &candidate);
-          if (rest != 0) {
-            // Only the first pack is known: the cluster ends every run there, and what
-            // its content says is not had.
-            scan->unreadable += 1;
-            candidate.headPacks = 1;
-            candidate.headLast = candidate.headFirst;
-            candidate.tailStart = Candidate::NoTail;
-            candidate.headCut = CutEvidence{};
-            candidate.damaged = true;
-          }
-          scan->candidates.add(candidate);
-        }
-      }
-    }
+    uint32_t read = scanCluster(cluster, bytes, &data, &dead, scan);
     scan->bytesRead += read;
     if (singleClusterWritten(read) < 0) {
       scan->end = SearchAborted;

@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint64_t PacksPerCluster = LargeClusterSize / PackSize;
 
+// The longest direct step: MaxPackStep, and less than half a cluster's time, beyond which
+// the step is read as a gap of whole clusters.
 uint64_t directLimit(const Candidate& a) {
   return std::min(MaxPackStep, clusterTicks(a) / 2);
 }
@@ -48,19 +50,24 @@ uint64_t clusterTicks(const Candidate& a) {
 
 int continuation(const Candidate& a, const Candidate& b, uint64_t* ticks) {
   *ticks = 0;
-  if (!a.hasTail() || a.damaged || a.tailRate == 0 || a.tailRate != b.headRate) return -1;
+  if (!a.hasTail() || a.damaged || a.tailRate == 0 || a.tailRate != b.headRate) return ContinuesNot;
   uint64_t step = clockDelta(a.tailLast, b.headFirst);
   *ticks = step;
-  if (step < minPackStep(a.tailRate)) return -1;
-  if (step <= directLimit(a)) return 0;
+  if (step < minPackStep(a.tailRate)) return ContinuesNot;
+  if (step <= directLimit(a)) return ContinuesDirectly;
   uint64_t cluster = clusterTicks(a);
   uint64_t packStep = a.tailStep();
-  if (cluster == 0 || step < packStep) return -1;
+  if (cluster == 0 || step < packStep) return ContinuesNot;
   uint64_t k = (step - packStep + cluster / 2) / cluster;
-  if (k < 1 || k > MaxGapClusters) return -1;
+  if (k < 1 || k > MaxGapClusters) return ContinuesNot;
   uint64_t expected = k * cluster + packStep;
   uint64_t error = step > expected ? step - expected : expected - step;
-  return error <= cluster / 16 ? static_cast<int>(k) : -1;
+  return error <= cluster / GapSlackPerCluster ? static_cast<int>(k) : ContinuesNot;
+}
+
+bool followsDirectly(const Candidate& a, const Candidate& b) {
+  uint64_t ticks = 0;
+  return continuation(a, b, &ticks) == ContinuesDirectly;
 }
 
 const LinkGap* gapAfter(const ClockLinks& links, uint32_t from) {
@@ -147,8 +154,7 @@ class Linker {
            ++b) {
         if (b == a) continue;
         Candidate head = candidates_[b];
-        uint64_t ticks = 0;
-        if (continuation(tail, head, &ticks) != 0) continue;
+        if (!followsDirectly(tail, head)) continue;
         fit(static_cast<uint32_t>(b), cutVerdict(tail.tailCut, head.headCut));
       }
     };
@@ -176,14 +182,16 @@ class Linker {
       Candidate head = candidates_[b];
       uint64_t ticks = 0;
       int k = continuation(tail, head, &ticks);
-      if (k <= 0 || head.cluster != tail.cluster + static_cast<uint32_t>(k) + 1) continue;
+      if (k == ContinuesNot || k == ContinuesDirectly ||
+          head.cluster != tail.cluster + static_cast<uint32_t>(k) + 1)
+        continue;
       if (formatsDiffer(tail.tailCut.videoFormat, head.headCut.videoFormat)) continue;
       fit(b, static_cast<uint32_t>(k));
     }
   }
 
-  // 1. The heads that the content proves to follow a tail, and the tails proven for each
-  //    head.
+  // Pass 1 (the example in the header): the heads proven for each tail, and the tails
+  // proven for each head.
   void countProven(uint32_t a) {
     Candidate tail = candidates_[a];
     directHeads(a, tail, [&](uint32_t b, CutVerdict verdict) {
@@ -205,8 +213,8 @@ class Linker {
     }
   }
 
-  // 2. For the tails not proven: the heads still possible directly, the heads of proven
-  //    links ruled out; and for each head, the tails still possible directly.
+  // Pass 2: for the tails not proven, the heads still possible directly; and for each
+  // head, the tails.
   void countDirect(uint32_t a) {
     if (proven_[a]) return;
     Candidate tail = candidates_[a];
@@ -231,8 +239,8 @@ class Linker {
     }
   }
 
-  // 3. For the tails still without a link: the heads possible across a gap, those taken
-  //    ruled out; and for each head, the tails possible across a gap.
+  // Pass 3: for the tails still without a link, the open heads possible across a gap;
+  // and for each head, the tails.
   void countGaps(uint32_t a) {
     if (proven_[a] || linked_[a]) return;
     Candidate tail = candidates_[a];
@@ -244,8 +252,8 @@ class Linker {
     });
   }
 
-  // A tail that nothing may follow directly and a head that no tail may come before
-  // directly, which only each other may join across a gap.
+  // A tail and a head that nothing else may join directly and only each other across a
+  // gap.
   void linkGap(uint32_t a) {
     if (proven_[a] || linked_[a]) return;
     uint32_t b = links_.next[a];
@@ -264,9 +272,8 @@ class Linker {
     links_.gaps.push_back({a, static_cast<uint32_t>(clusters), missing});
   }
 
-  // 4. What may follow a tail left without a link: the heads still possible directly, or
-  //    across a gap where nothing may follow directly, with how many may follow it and
-  //    how many tails may come before each directly.
+  // Pass 4: the heads still possible for a tail left without a link (directly, or across
+  // a gap where nothing may follow directly), with their counts of options.
   void listContinuations(uint32_t a) {
     if (proven_[a] || linked_[a]) return;
     Candidate tail = candidates_[a];

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "catalogue/item_text.h"
 #include "catalogue/recording_db.h"
-#include "disk/byte_order.h"
+#include "disk/directory_record.h"
 #include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "settings/settings.h"
@@ -89,7 +89,7 @@ struct DeletedRecording {
 // False when the record is of no recording (no size, another extension, too large).
 bool deletedRecording(const DeletedRecord& record, DeletedRecording* out) {
   guessName(record, out->name, out->extension);
-  out->size = readLe64(record.bytes + 104);
+  out->size = recordSize(record.bytes);
   uint64_t clusters = largeClustersOf(out->size);
   if (out->size == 0 || clusters > UINT32_MAX || !isRecordingExtension(out->extension))
     return false;
@@ -103,7 +103,7 @@ bool deletedRecording(const DeletedRecord& record, DeletedRecording* out) {
 RecoveryRecord recordOf(const DeletedRecord& deleted, const char* guessed, const char* extension,
                         uint64_t size, int entry) {
   RecoveryRecord record;
-  memcpy(&record.info, deleted.bytes + 90, sizeof record.info);
+  memcpy(&record.info, recordInfo(deleted.bytes), sizeof record.info);
   record.info.size = size;
   char name[NodeNameSize];
   copyText(name, sizeof name, guessed);
@@ -121,6 +121,26 @@ RecoveryRecord recordOf(const DeletedRecord& deleted, const char* guessed, const
   return record;
 }
 
+// The points of each piece of evidence that ties a record to an item.
+// The clusters and the tail fill are the two checks of the record's size; neither tells
+// more than the other.
+constexpr int PointsClusters = 4;
+constexpr int PointsTailFill = 4;
+// Less than either check of the size: the duration fits a piece of another recording of
+// as many clusters and the same rate as well, so it only decides between pairs that the
+// size leaves tied.
+constexpr int PointsDuration = 2;
+// A live record's first cluster names its chain: with the clusters it needs to name
+// (12 at least), a live record outweighs all that a deleted one can show (10).
+constexpr int PointsFirstCluster = 8;
+static_assert(PointsDuration < PointsClusters && PointsDuration < PointsTailFill);
+static_assert(PointsFirstCluster + PointsClusters >
+              PointsClusters + PointsTailFill + PointsDuration);
+// MME.DB's duration is whole seconds as the recorder counted them, the span is the
+// stream's clock: they may differ by 2 s and 2 % of the duration.
+constexpr double DurationSlackSeconds = 2.0;
+constexpr double DurationSlackShare = 0.02;
+
 struct Score {
   int points = 0;
   uint8_t evidence = 0;
@@ -129,7 +149,7 @@ struct Score {
 
 bool durationFits(uint32_t seconds, const RecoveredItem& item) {
   double span = static_cast<double>(clockDelta(item.firstClock, item.lastClock)) / ClockRate;
-  double tolerance = 2.0 + seconds * 0.02;
+  double tolerance = DurationSlackSeconds + seconds * DurationSlackShare;
   return span >= seconds - tolerance && span <= seconds + tolerance;
 }
 
@@ -145,20 +165,20 @@ Score scoreOf(const RecoveryRecord& record, const Facts& facts, const RecoveredI
     // A live record names the chain that starts at its first cluster, of its clusters.
     bool first = item.startPack == 0 && item.firstCluster == facts.firstCluster;
     if (!first) return Score{};
-    score.points += 8;
+    score.points += PointsFirstCluster;
     score.evidence |= EvidenceFirstCluster;
-    if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
+    if (clusters) score.points += PointsClusters, score.evidence |= EvidenceClusters;
     if (facts.stream && item.hasClock && fill)
-      score.points += 4, score.evidence |= EvidenceTailFill;
-    if (duration) score.points += 2;
+      score.points += PointsTailFill, score.evidence |= EvidenceTailFill;
+    if (duration) score.points += PointsDuration;
     score.enough = clusters;
     return score;
   }
   // A deleted record names only what starts as a recording starts.
   if (!item.startsAsRecording) return Score{};
-  if (clusters) score.points += 4, score.evidence |= EvidenceClusters;
-  if (fill) score.points += 4, score.evidence |= EvidenceTailFill;
-  if (duration) score.points += 2;
+  if (clusters) score.points += PointsClusters, score.evidence |= EvidenceClusters;
+  if (fill) score.points += PointsTailFill, score.evidence |= EvidenceTailFill;
+  if (duration) score.points += PointsDuration;
   score.enough = clusters && fill && !contradicts;
   return score;
 }
@@ -183,68 +203,58 @@ struct Best {
   }
 };
 
-}  // namespace
+// Items or records by a number of theirs (clusters, tail fill, first cluster).
+using Index = std::unordered_map<uint32_t, std::vector<uint32_t>>;
 
-std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
-  std::vector<RecordShape> shapes;
-  for (const DeletedRecord& record : deleted) {
-    DeletedRecording recording;
-    if (deletedRecording(record, &recording)) shapes.push_back(recording.shape);
-  }
-  return shapes;
-}
-
-void nameRecoveries(const std::vector<DeletedRecord>& deleted,
-                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
-  std::vector<Facts> facts;
+// The records and their facts, index for index: the deleted records of recordings, then
+// the live ones that the tree does not show.
+void collectRecords(const std::vector<DeletedRecord>& deleted,
+                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list,
+                    std::vector<Facts>* facts) {
   list->records.clear();
   for (const DeletedRecord& record : deleted) {
     DeletedRecording recording;
     if (!deletedRecording(record, &recording)) continue;
     list->records.push_back(recordOf(record, recording.name, recording.extension, recording.size,
                                      databaseEntry(recording.name, recording.size)));
-    facts.push_back({recording.shape.clusters, recording.shape.fill});
+    facts->push_back({recording.shape.clusters, recording.shape.fill});
   }
   list->deletedRecords = static_cast<uint32_t>(list->records.size());
   for (const DeletedRecord& record : unlisted) {
     char name[NodeNameSize];
     char extension[16];
     splitRecordName(record.bytes, name, extension);
-    uint64_t size = readLe64(record.bytes + 104);
+    uint64_t size = recordSize(record.bytes);
     uint64_t clusters = largeClustersOf(size);
-    uint32_t first = readLe32(record.bytes + 92);
+    uint32_t first = recordFirstCluster(record.bytes);
     if (size == 0 || clusters > UINT32_MAX || first < 2) continue;
     list->records.push_back(recordOf(record, name, extension, size, findRecordingEntry(name)));
     list->records.back().live = true;
-    facts.push_back(
+    facts->push_back(
         {static_cast<uint32_t>(clusters), fillOf(size), first, isRecordingExtension(extension)});
   }
+}
 
-  // The items that start at a cluster's start by their clusters found and missing; the
-  // records by their clusters and by their tail fill.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> byClusters;
-  for (uint32_t i = 0; i < list->items.size(); ++i) {
-    const RecoveredItem& item = list->items[i];
-    if (item.startPack == 0) byClusters[item.clusterCount + item.missingClusters].push_back(i);
-  }
-  std::unordered_map<uint32_t, std::vector<uint32_t>> recordsByClusters;
-  std::unordered_map<uint32_t, std::vector<uint32_t>> recordsByFill;
-  for (uint32_t r = 0; r < facts.size(); ++r) {
-    recordsByClusters[facts[r].clusters].push_back(r);
-    recordsByFill[facts[r].fill].push_back(r);
-  }
-  std::unordered_map<uint32_t, std::vector<uint32_t>> byFirst;
-  for (uint32_t i = 0; i < list->items.size(); ++i) {
-    if (list->items[i].startPack == 0) byFirst[list->items[i].firstCluster].push_back(i);
+// The pairs of a record and an item whose evidence is enough to name, looked up by the
+// items' clusters found and missing (a deleted record) or by their first cluster (a
+// live one), among the items that start at a cluster's start.
+std::vector<Pair> candidatePairs(const RecoveryList& list, const std::vector<Facts>& facts) {
+  Index byClusters;
+  Index byFirst;
+  for (uint32_t i = 0; i < list.items.size(); ++i) {
+    const RecoveredItem& item = list.items[i];
+    if (item.startPack != 0) continue;
+    byClusters[item.clusterCount + item.missingClusters].push_back(i);
+    byFirst[item.firstCluster].push_back(i);
   }
   std::vector<Pair> pairs;
-  for (uint32_t r = 0; r < list->records.size(); ++r) {
-    const auto& index = facts[r].firstCluster != 0 ? byFirst : byClusters;
+  for (uint32_t r = 0; r < list.records.size(); ++r) {
+    const Index& index = facts[r].firstCluster != 0 ? byFirst : byClusters;
     auto found = index.find(facts[r].firstCluster != 0 ? facts[r].firstCluster : facts[r].clusters);
     if (found == index.end()) continue;
     std::vector<Pair> mine;
     for (uint32_t i : found->second) {
-      Score score = scoreOf(list->records[r], facts[r], list->items[i]);
+      Score score = scoreOf(list.records[r], facts[r], list.items[i]);
       if (score.enough) mine.push_back({r, i, score});
     }
     // Of many, the best: a bound on the work a disk of equal recordings makes. The
@@ -258,7 +268,13 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
     }
     pairs.insert(pairs.end(), mine.begin(), mine.end());
   }
+  return pairs;
+}
 
+// Gives each item the record that is its only best while it is the record's only best,
+// over all pairs at once; the pairs made are taken out and the rest looked at again,
+// until no pair is made.
+void pairMutualBest(const std::vector<Pair>& pairs, RecoveryList* list) {
   std::vector<int32_t> recordOfItem(list->items.size(), -1);
   std::vector<bool> recordTaken(list->records.size(), false);
   for (bool paired = true; paired;) {
@@ -286,53 +302,85 @@ void nameRecoveries(const std::vector<DeletedRecord>& deleted,
       paired = true;
     }
   }
+}
 
-  for (uint32_t i = 0; i < list->items.size(); ++i) {
-    RecoveredItem& item = list->items[i];
+// A named item's name, date, whole and size, from its record.
+void applyRecord(const RecoveryRecord& record, const Facts& facts, RecoveredItem* item) {
+  bool durationKnown = record.duration > 0;
+  bool fillKnown = !record.live || (facts.stream && item->hasClock);
+  item->complete = (item->evidence & EvidenceClusters) &&
+                   (!fillKnown || (item->evidence & EvidenceTailFill)) &&
+                   (!durationKnown || (item->evidence & EvidenceDuration)) && item->gaps == 0 &&
+                   item->uncertainLinks == 0 && !item->damaged && !item->partial;
+  uint64_t size = item->info.size;
+  item->name = record.name;
+  item->recordSize = record.info.size;
+  if (record.live) item->kind = RecoveredLive;
+  item->info = record.info;
+  item->info.kind = KindFile;
+  item->info.firstCluster = 0;
+  // Whole: the record's size. A live record's chain that holds no stream is its
+  // clusters, cut to the record's size as the tree would copy it.
+  uint64_t recordBytes = record.info.size;
+  item->info.size = item->complete ? std::min(size, recordBytes) : size;
+}
+
+// An unnamed item's possible records: those that its clusters or its tail fill fit, in
+// the records' order.
+void listPossibleRecords(const Index& recordsByClusters, const Index& recordsByFill,
+                         RecoveredItem* item) {
+  item->complete = false;
+  item->name.clear();
+  item->recordSize = 0;
+  item->possible.clear();
+  std::vector<uint32_t> fitting;
+  auto add = [&](const Index& index, uint32_t key) {
+    auto found = index.find(key);
+    if (found == index.end()) return;
+    for (size_t k = 0; k < found->second.size() && k < MaxPossibleRecords; ++k)
+      fitting.push_back(found->second[k]);
+  };
+  if (item->startPack == 0) add(recordsByClusters, item->clusterCount + item->missingClusters);
+  add(recordsByFill, item->endFill);
+  std::sort(fitting.begin(), fitting.end());
+  fitting.erase(std::unique(fitting.begin(), fitting.end()), fitting.end());
+  for (uint32_t r : fitting) {
+    if (item->possible.size() >= MaxPossibleRecords) break;
+    item->possible.push_back(static_cast<int32_t>(r));
+  }
+}
+
+}  // namespace
+
+std::vector<RecordShape> deletedRecordShapes(const std::vector<DeletedRecord>& deleted) {
+  std::vector<RecordShape> shapes;
+  for (const DeletedRecord& record : deleted) {
+    DeletedRecording recording;
+    if (deletedRecording(record, &recording)) shapes.push_back(recording.shape);
+  }
+  return shapes;
+}
+
+void nameRecoveries(const std::vector<DeletedRecord>& deleted,
+                    const std::vector<DeletedRecord>& unlisted, RecoveryList* list) {
+  std::vector<Facts> facts;
+  collectRecords(deleted, unlisted, list, &facts);
+  pairMutualBest(candidatePairs(*list, facts), list);
+
+  Index recordsByClusters;
+  Index recordsByFill;
+  for (uint32_t r = 0; r < facts.size(); ++r) {
+    recordsByClusters[facts[r].clusters].push_back(r);
+    recordsByFill[facts[r].fill].push_back(r);
+  }
+  for (RecoveredItem& item : list->items) {
     item.info = NodeInfo{};
     item.info.kind = KindFile;
     item.info.size = item.streamBytes;
     if (item.named()) {
-      const RecoveryRecord& record = list->records[item.record];
-      bool durationKnown = record.duration > 0;
-      bool fillKnown = !record.live || (facts[item.record].stream && item.hasClock);
-      item.complete = (item.evidence & EvidenceClusters) &&
-                      (!fillKnown || (item.evidence & EvidenceTailFill)) &&
-                      (!durationKnown || (item.evidence & EvidenceDuration)) && item.gaps == 0 &&
-                      item.uncertainLinks == 0 && !item.damaged && !item.partial;
-      uint64_t size = item.info.size;
-      item.name = record.name;
-      item.recordSize = record.info.size;
-      if (record.live) item.kind = RecoveredLive;
-      item.info = record.info;
-      item.info.kind = KindFile;
-      item.info.firstCluster = 0;
-      // Whole: the record's size. A live record's chain that holds no stream is its
-      // clusters, cut to the record's size as the tree would copy it.
-      uint64_t recordBytes = record.info.size;
-      item.info.size = item.complete ? std::min(size, recordBytes) : size;
-      continue;
-    }
-    item.complete = false;
-    item.name.clear();
-    item.recordSize = 0;
-    // The records it may belong to: its clusters or its tail fill fit, in the records'
-    // order.
-    item.possible.clear();
-    std::vector<uint32_t> fitting;
-    auto add = [&](const std::unordered_map<uint32_t, std::vector<uint32_t>>& index, uint32_t key) {
-      auto found = index.find(key);
-      if (found == index.end()) return;
-      for (size_t k = 0; k < found->second.size() && k < MaxPossibleRecords; ++k)
-        fitting.push_back(found->second[k]);
-    };
-    if (item.startPack == 0) add(recordsByClusters, item.clusterCount + item.missingClusters);
-    add(recordsByFill, item.endFill);
-    std::sort(fitting.begin(), fitting.end());
-    fitting.erase(std::unique(fitting.begin(), fitting.end()), fitting.end());
-    for (uint32_t r : fitting) {
-      if (item.possible.size() >= MaxPossibleRecords) break;
-      item.possible.push_back(static_cast<int32_t>(r));
+      applyRecord(list->records[item.record], facts[item.record], &item);
+    } else {
+      listPossibleRecords(recordsByClusters, recordsByFill, &item);
     }
   }
 }

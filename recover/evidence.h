@@ -4,9 +4,9 @@
 // each with its MME.DB entry where MME.DB lists its file name with the same size. What
 // ties a record of size S (n clusters, its last holding S - (n-1) x 512 KiB, rounded up
 // to whole packs) to an item that starts at a cluster's start:
-//   clusters   the clusters found and those its gaps leave out are n      (4 points)
-//   tail fill  its stream ends in its last cluster where S does           (4 points)
-//   duration   its clock's span is MME.DB's duration, within 2 s and 2 %  (2 points)
+//   clusters   the clusters found and those its gaps leave out are n      (PointsClusters)
+//   tail fill  its stream ends in its last cluster where S does           (PointsTailFill)
+//   duration   its clock's span is MME.DB's duration, within 2 s and 2 %  (PointsDuration)
 // A span that misses MME.DB's duration on an item of the record's clusters contradicts
 // the record. Enough to name: the item starts as a recording starts (recover/candidates:
 // a clock near 0, the video opening with a sequence header), the clusters and the tail
@@ -22,7 +22,7 @@
 // MME.DB gives it, no gap, no link cut (uncertain), no cluster unreadable, and a search
 // that went to its end.
 // A live record that the tree does not show (its scan stopped before it) names the
-// chain that starts at its first cluster (8 points) when the chain has its clusters;
+// chain that starts at its first cluster (PointsFirstCluster) when the chain has its clusters;
 // whole as above with MME.DB's duration where it gives one, the tail fill asked of
 // streams only; the item is listed as live.
 #pragma once

@@ -127,21 +127,26 @@ void join(Piece& into, Piece& from) {
   from.item.clusterCount = 0;  // absorbed
 }
 
-}  // namespace
+// The pieces that may follow one another by the continuations listed: the pairs (end
+// piece, follower piece), the pieces' groups (a root each, as parents), and the pieces
+// whose options are not all listed.
+struct Followings {
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  std::vector<uint32_t> parent;
+  std::vector<bool> incomplete;
+};
 
-void joinByRecords(const std::vector<RecordShape>& records, const ClockLinks& links,
-                   std::vector<Piece>* pieces) {
+Followings followingsOf(const ClockLinks& links, const std::vector<Piece>& pieces) {
   std::unordered_map<uint32_t, uint32_t> byHead;
   std::unordered_map<uint32_t, uint32_t> byTail;
-  for (uint32_t p = 0; p < pieces->size(); ++p) {
-    if ((*pieces)[p].head != NoLink) byHead[(*pieces)[p].head] = p;
-    if ((*pieces)[p].tail != NoLink) byTail[(*pieces)[p].tail] = p;
+  for (uint32_t p = 0; p < pieces.size(); ++p) {
+    if (pieces[p].head != NoLink) byHead[pieces[p].head] = p;
+    if (pieces[p].tail != NoLink) byTail[pieces[p].tail] = p;
   }
-  // The pieces that may follow one another, in groups.
-  std::vector<uint32_t> parent(pieces->size());
-  std::iota(parent.begin(), parent.end(), 0u);
-  std::vector<std::pair<uint32_t, uint32_t>> edges;  // end piece, follower piece
-  std::vector<bool> incomplete(pieces->size(), false);
+  Followings f;
+  f.parent.resize(pieces.size());
+  std::iota(f.parent.begin(), f.parent.end(), 0u);
+  f.incomplete.assign(pieces.size(), false);
   std::unordered_map<uint32_t, uint32_t> listedAfter;   // end piece: its followers listed
   std::unordered_map<uint32_t, uint32_t> listedBefore;  // follower piece: the ends listed
   for (const Continuation& c : links.possible) {
@@ -149,25 +154,30 @@ void joinByRecords(const std::vector<RecordShape>& records, const ClockLinks& li
     auto follower = byHead.find(c.head);
     if (end == byTail.end()) continue;
     if (follower == byHead.end() || c.tailOptions >= MaxOptions || c.headOptions >= MaxOptions) {
-      incomplete[end->second] = true;
+      f.incomplete[end->second] = true;
       continue;
     }
-    edges.push_back({end->second, follower->second});
+    f.edges.push_back({end->second, follower->second});
     listedAfter[end->second] += 1;
     listedBefore[follower->second] += 1;
-    parent[findRoot(parent, end->second)] = findRoot(parent, follower->second);
+    f.parent[findRoot(f.parent, end->second)] = findRoot(f.parent, follower->second);
   }
   // Complete: every head that may follow a tail listed for it, every tail before a head.
   for (const Continuation& c : links.possible) {
     auto end = byTail.find(c.tail);
     auto follower = byHead.find(c.head);
     if (end == byTail.end() || follower == byHead.end()) continue;
-    if (listedAfter[end->second] != c.tailOptions) incomplete[end->second] = true;
-    if (listedBefore[follower->second] != c.headOptions) incomplete[follower->second] = true;
+    if (listedAfter[end->second] != c.tailOptions) f.incomplete[end->second] = true;
+    if (listedBefore[follower->second] != c.headOptions) f.incomplete[follower->second] = true;
   }
+  return f;
+}
+
+// The groups of pieces that may follow one another, by their roots.
+std::map<uint32_t, Group> groupsOf(Followings& f) {
   std::map<uint32_t, Group> groups;
-  for (const auto& [end, follower] : edges) {
-    Group& group = groups[findRoot(parent, end)];
+  for (const auto& [end, follower] : f.edges) {
+    Group& group = groups[findRoot(f.parent, end)];
     auto at = std::find(group.ends.begin(), group.ends.end(), end);
     if (at == group.ends.end()) {
       group.ends.push_back(end);
@@ -176,34 +186,47 @@ void joinByRecords(const std::vector<RecordShape>& records, const ClockLinks& li
     }
     group.followers[static_cast<size_t>(at - group.ends.begin())].push_back(follower);
   }
-  for (uint32_t p = 0; p < pieces->size(); ++p) {
-    auto it = groups.find(findRoot(parent, p));
+  for (uint32_t p = 0; p < f.parent.size(); ++p) {
+    auto it = groups.find(findRoot(f.parent, p));
     if (it == groups.end()) continue;
     it->second.pieces.push_back(p);
-    if (incomplete[p]) it->second.complete = false;
+    if (f.incomplete[p]) it->second.complete = false;
   }
+  return groups;
+}
+
+// Joins a group's pieces in the order of the chains that chosen makes (the follower of
+// each end): each end with its follower, from the chains' starts.
+void joinChains(const Group& group, const std::vector<uint32_t>& chosen,
+                std::vector<Piece>* pieces) {
+  std::unordered_map<uint32_t, uint32_t> next;
+  std::vector<uint32_t> followed;
+  for (size_t e = 0; e < chosen.size(); ++e) {
+    if (chosen[e] == None) continue;
+    next[group.ends[e]] = chosen[e];
+    followed.push_back(chosen[e]);
+  }
+  for (uint32_t start : group.pieces) {
+    if (std::find(followed.begin(), followed.end(), start) != followed.end()) continue;
+    for (auto it = next.find(start); it != next.end(); it = next.find(it->second)) {
+      Piece& into = (*pieces)[start];
+      join(into, (*pieces)[it->second]);
+    }
+  }
+}
+
+}  // namespace
+
+void joinByRecords(const std::vector<RecordShape>& records, const ClockLinks& links,
+                   std::vector<Piece>* pieces) {
+  Followings followings = followingsOf(links, *pieces);
+  std::map<uint32_t, Group> groups = groupsOf(followings);
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> shapes;
   for (const RecordShape& record : records)
     shapes[{record.clusters, record.fill}] += 1;
   for (auto& [root, group] : groups) {
     if (!group.complete || group.ends.size() > MaxJoinEnds) continue;
-    std::vector<uint32_t> chosen = Choice(group, *pieces, shapes).decide();
-    // Joined in the order of the chains: each end with its follower, from the chains'
-    // starts.
-    std::unordered_map<uint32_t, uint32_t> next;
-    std::vector<uint32_t> followed;
-    for (size_t e = 0; e < chosen.size(); ++e) {
-      if (chosen[e] == None) continue;
-      next[group.ends[e]] = chosen[e];
-      followed.push_back(chosen[e]);
-    }
-    for (uint32_t start : group.pieces) {
-      if (std::find(followed.begin(), followed.end(), start) != followed.end()) continue;
-      for (auto it = next.find(start); it != next.end(); it = next.find(it->second)) {
-        Piece& into = (*pieces)[start];
-        join(into, (*pieces)[it->second]);
-      }
-    }
+    joinChains(group, Choice(group, *pieces, shapes).decide(), pieces);
   }
   pieces->erase(std::remove_if(pieces->begin(), pieces->end(),
                                [](const Piece& piece) { return piece.item.clusterCount == 0; }),

@@ -135,14 +135,67 @@ void carvePieces(const CandidateList& candidates, const ClockLinks& links,
   });
 }
 
-// The lost chains as items: the first pack of each read (a hole costs none), and where
-// its first is a pack, its last cluster read whole to find where its stream ends. A
-// chain of one cluster without a pack is no item. With read false (a search that did
-// not end) nothing is read: the chains are listed as their clusters.
+// A lost chain as an item of its clusters, not yet read; last receives its last cluster.
+RecoveredItem chainItem(const LostChain& chain, uint32_t* last) {
+  RecoveredItem item;
+  item.kind = RecoveredLost;
+  item.firstCluster = chain.head;
+  uint32_t cluster = chain.head;
+  for (uint32_t i = 0; i < chain.length; ++i) {
+    addCluster(item, cluster);
+    *last = cluster;
+    cluster = fatEntry(recorderDisk.fat1, cluster);
+  }
+  item.streamBytes = uint64_t{chain.length} * LargeClusterSize;
+  item.endFill = LargeClusterSize;
+  return item;
+}
+
+// Reads the chain's first pack (a hole costs none) into bytes; true when it is a pack,
+// its header in header.
+bool readChainStart(const LostChain& chain, uint8_t* bytes, ImageData* data, DeadRun* dead,
+                    RecoveryList* list, RecoveredItem* item, PackHeader* header) {
+  uint64_t offset = fs1ClusterOffset(chain.head);
+  if (data->hole(offset, PackSize)) return false;
+  int result = readSectorsQuietly(offset, bytes, PackSize);
+  list->bytesRead += PackSize;
+  if (result != 0) {
+    list->unreadable += 1;
+    item->damaged = true;
+    result < 0 ? dead->dead() : dead->readable();
+    return false;
+  }
+  dead->readable();
+  return readPack(bytes, header, nullptr);
+}
+
+// Reads the chain's last cluster whole to find where its stream ends: the head of that
+// cluster.
+void readChainEnd(const LostChain& chain, uint32_t last, uint8_t* bytes, RecoveryList* list,
+                  RecoveredItem* item) {
+  int result = readSectorsQuietly(fs1ClusterOffset(last), bytes, LargeClusterSize);
+  list->bytesRead += LargeClusterSize;
+  Candidate tail;
+  if (result != 0) {
+    list->unreadable += 1;
+    item->damaged = true;
+  } else if (profileCluster(last, bytes, &tail)) {
+    item->endFill = tail.whole() ? LargeClusterSize : uint32_t{tail.headPacks} * PackSize;
+    item->lastClock = tail.whole() ? tail.tailLast : tail.headLast;
+    item->streamBytes = uint64_t{chain.length - 1} * LargeClusterSize + item->endFill;
+  }
+}
+
+// The lost chains as items: the first pack of each read, and where its first is a pack,
+// its last cluster read whole to find where its stream ends. A chain of one cluster
+// without a pack is no item. With read false (a search that did not end) nothing is
+// read: the chains are listed as their clusters.
 void lostItems(const LostChains& lost, const char* progressText, bool read, RecoveryList* list) {
   auto* bytes = static_cast<uint8_t*>(allocPages(LargeClusterSize));
   if (!bytes) return;
-  if (read) openSingleProgress(static_cast<uint32_t>(lost.chains.size()), progressText);
+  // A disk that stops answering ends the reads but not the dialog: it is closed below.
+  const bool opened = read;
+  if (opened) openSingleProgress(static_cast<uint32_t>(lost.chains.size()), progressText);
   DeadRun dead;
   ImageData data;
   for (const LostChain& chain : lost.chains) {
@@ -150,62 +203,27 @@ void lostItems(const LostChains& lost, const char* progressText, bool read, Reco
       if (!dead.stopped) list->end = SearchAborted;
       read = false;
     }
-    RecoveredItem item;
-    item.kind = RecoveredLost;
-    item.firstCluster = chain.head;
     uint32_t last = chain.head;
-    uint32_t cluster = chain.head;
-    for (uint32_t i = 0; i < chain.length; ++i) {
-      addCluster(item, cluster);
-      last = cluster;
-      cluster = fatEntry(recorderDisk.fat1, cluster);
-    }
-    item.streamBytes = uint64_t{chain.length} * LargeClusterSize;
-    item.endFill = LargeClusterSize;
+    RecoveredItem item = chainItem(chain, &last);
     if (!read) {
       item.partial = true;
       if (chain.length > 1) list->items.push_back(std::move(item));
       continue;
     }
     PackHeader header;
-    bool stream = false;
-    uint64_t offset = fs1ClusterOffset(chain.head);
-    if (!data.hole(offset, PackSize)) {
-      int result = readSectorsQuietly(offset, bytes, PackSize);
-      list->bytesRead += PackSize;
-      if (result != 0) {
-        list->unreadable += 1;
-        item.damaged = true;
-        result < 0 ? dead.dead() : dead.readable();
-      } else {
-        dead.readable();
-        stream = readPack(bytes, &header, nullptr);
-      }
-    }
-    if (stream) {
+    if (readChainStart(chain, bytes, &data, &dead, list, &item, &header)) {
       item.hasClock = true;
       item.startsAsRecording = header.scr <= MaxStartClock;
       item.firstClock = header.scr;
       item.lastClock = header.scr;
-      // Where the stream ends: the head of its last cluster.
-      int result = readSectorsQuietly(fs1ClusterOffset(last), bytes, LargeClusterSize);
-      list->bytesRead += LargeClusterSize;
-      Candidate tail;
-      if (result != 0) {
-        list->unreadable += 1;
-        item.damaged = true;
-      } else if (profileCluster(last, bytes, &tail)) {
-        item.endFill = tail.whole() ? LargeClusterSize : uint32_t{tail.headPacks} * PackSize;
-        item.lastClock = tail.whole() ? tail.tailLast : tail.headLast;
-        item.streamBytes = uint64_t{chain.length - 1} * LargeClusterSize + item.endFill;
-      }
+      readChainEnd(chain, last, bytes, list, &item);
     } else if (chain.length == 1 && !item.damaged) {
       continue;
     }
     list->items.push_back(std::move(item));
   }
-  if (read) {
-    if (list->end == SearchFinished && !dead.stopped) markFileFinished();
+  if (opened) {
+    if (read && list->end == SearchFinished && !dead.stopped) markFileFinished();
     closeSingleProgress();
   }
   if (dead.stopped && list->end == SearchFinished) list->end = SearchDiskStopped;

@@ -12,6 +12,7 @@
 #include "catalogue/recording_db.h"
 #include "disk/byte_order.h"
 #include "disk/chain_map.h"
+#include "disk/directory_record.h"
 #include "disk/disk_reopen.h"
 #include "disk/fat.h"
 #include "disk/rescue_read.h"
@@ -19,8 +20,7 @@
 
 namespace {
 
-constexpr uint32_t RecordBytes = 128;
-constexpr uint32_t RecordsPerDirectory = LargeClusterSize / RecordBytes;
+constexpr uint32_t RecordsPerDirectory = LargeClusterSize / DirRecordSize;
 // Folders below folders followed at most: deeper ones are no recorder's.
 constexpr int MaxDepth = 8;
 
@@ -105,19 +105,16 @@ class Walk {
       records_->directoryHash = hashBytes(&sector, 1, records_->directoryHash);
     std::vector<uint32_t> folders;
     for (uint32_t i = 0; i < RecordsPerDirectory; ++i) {
-      const uint8_t* record = bytes + i * RecordBytes;
-      if (!readable[i * RecordBytes / SectorSize]) continue;
-      uint16_t kind = readLe16(record + 90);
+      const uint8_t* record = bytes + i * DirRecordSize;
+      if (!readable[i * DirRecordSize / SectorSize]) continue;
+      uint16_t kind = recordKind(record);
       if (kind != KindFile && kind != KindFolder) continue;
-      // The folder itself and its parent.
-      if (record[0] == 0 && record[1] == '.' && record[2] == 0 &&
-          (record[3] == 0 || record[3] == ' ' || record[3] == '.'))
-        continue;
-      uint32_t first = readLe32(record + 92);
-      if (record[0] == 0x00 && record[1] == 0xE5 && first == 0) {
+      if (recordIsDotEntry(record)) continue;
+      uint32_t first = recordFirstCluster(record);
+      if (recordIsDeleted(record)) {
         if (kind == KindFile) {
           DeletedRecord deleted;
-          memcpy(deleted.bytes, record, RecordBytes);
+          memcpy(deleted.bytes, record, DirRecordSize);
           deleted.rootFile = root;
           records_->deleted.push_back(deleted);
         }
@@ -130,7 +127,7 @@ class Walk {
         records_->firstClusters.push_back(first);
       } else {
         DeletedRecord live;
-        memcpy(live.bytes, record, RecordBytes);
+        memcpy(live.bytes, record, DirRecordSize);
         live.rootFile = root;
         records_->unlisted.push_back(live);
       }

@@ -126,15 +126,81 @@ bool RunContent::findFirstFrame(const PesPayload& p, uint32_t* at) const {
   return false;
 }
 
-RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
+bool RunContent::followsStream(const PesPayload& p) {
   CutAudioKind kind = isAc3Payload(p) ? CutAudioAc3 : CutAudioMpeg;
   if (kind_ == CutAudioNone) {
     kind_ = kind;
     stream_ = p.stream;
     substream_ = p.substream;
-  } else if (p.stream != stream_ || p.substream != substream_) {
-    return {};  // another audio stream: not followed
+    return true;
   }
+  return p.stream == stream_ && p.substream == substream_;
+}
+
+bool RunContent::syncTo(const PesPayload& p, uint32_t* at) {
+  uint32_t first = 0;
+  bool starting = !startKnown_ && !startLost_;
+  if (!findFirstFrame(p, &first)) {
+    // AC-3 says that no frame starts in this packet: all of it is the cut frame's rest.
+    if (starting && kind_ == CutAudioAc3 && p.firstFrame < 0) {
+      startCrc_ = ac3Crc(p.bytes, p.size, startCrc_);
+      startBytes_ += p.size;
+      if (startBytes_ > MaxCutOffset) startLost_ = true;
+    } else if (starting) {
+      startLost_ = true;
+    }
+    return false;
+  }
+  if (starting) {
+    startCrc_ = ac3Crc(p.bytes, first, startCrc_);
+    startBytes_ += first;
+    startKnown_ = startBytes_ <= MaxCutOffset;
+    startLost_ = !startKnown_;
+    if (p.stamped) {
+      startPts_ = ptsCode(p.pts);
+      startStamp_ = p.pts;
+    }
+  }
+  synced_ = true;
+  have_ = size_ = 0;
+  *at = first;
+  return true;
+}
+
+void RunContent::frameStarts(const PesPayload& p, uint32_t at, uint32_t index,
+                             int32_t* firstStart) {
+  // Its time is the packet's stamp when it is the packet's first, else the one before's
+  // and a frame's time.
+  if (*firstStart < 0 && p.stamped) {
+    framePts_ = p.pts;
+    ptsKnown_ = true;
+  } else if (ptsKnown_) {
+    framePts_ += frameTicks_;
+    ptsKnown_ = frameTicks_ != 0;
+  }
+  if (*firstStart < 0) *firstStart = static_cast<int32_t>(at);
+  framePack_ = index;
+}
+
+bool RunContent::takeHeader() {
+  bool same = true;
+  if (kind_ == CutAudioAc3) {
+    size_ = ac3FrameSize(frame_.data());
+    frameTicks_ = ac3FrameTicks(frame_.data());
+  } else {
+    size_ = mpegAudioFrameSize(frame_.data());
+    frameTicks_ = mpegAudioFrameTicks(frame_.data());
+    if (header_[0] == 0) {
+      memcpy(header_, frame_.data(), sizeof header_);
+    } else {
+      same = sameMpegAudioStream(header_, frame_.data());
+    }
+  }
+  return size_ >= headerSizeOf(kind_) && size_ <= Ac3MaxFrameSize && same;
+}
+
+RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
+  if (!followsStream(p)) return {};  // another audio stream: not followed
   uint32_t previousAudio = audioFed_ ? lastAudioPack_ : index;
   audioFed_ = true;
   lastAudioPack_ = index;
@@ -146,50 +212,11 @@ RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
   if (audioEnded_) return mismatch();
   const uint8_t* b = p.bytes;
   uint32_t at = 0;
-  if (!synced_) {
-    uint32_t first = 0;
-    bool starting = !startKnown_ && !startLost_;
-    if (!findFirstFrame(p, &first)) {
-      // AC-3 says that no frame starts in this packet: all of it is the cut frame's rest.
-      if (starting && kind_ == CutAudioAc3 && p.firstFrame < 0) {
-        startCrc_ = ac3Crc(b, p.size, startCrc_);
-        startBytes_ += p.size;
-        if (startBytes_ > MaxCutOffset) startLost_ = true;
-      } else if (starting) {
-        startLost_ = true;
-      }
-      return {};
-    }
-    if (starting) {
-      startCrc_ = ac3Crc(b, first, startCrc_);
-      startBytes_ += first;
-      startKnown_ = startBytes_ <= MaxCutOffset;
-      startLost_ = !startKnown_;
-      if (p.stamped) {
-        startPts_ = ptsCode(p.pts);
-        startStamp_ = p.pts;
-      }
-    }
-    synced_ = true;
-    have_ = size_ = 0;
-    at = first;
-  }
+  if (!synced_ && !syncTo(p, &at)) return {};
   int32_t firstStart = -1;  // where the first frame that starts in this payload starts
   const uint32_t headerSize = headerSizeOf(kind_);
   while (at < p.size) {
-    if (have_ == 0) {
-      // A frame starts: its time is the packet's stamp when it is the packet's first, else
-      // the one before's and a frame's time.
-      if (firstStart < 0 && p.stamped) {
-        framePts_ = p.pts;
-        ptsKnown_ = true;
-      } else if (ptsKnown_) {
-        framePts_ += frameTicks_;
-        ptsKnown_ = frameTicks_ != 0;
-      }
-      if (firstStart < 0) firstStart = static_cast<int32_t>(at);
-      framePack_ = index;
-    }
+    if (have_ == 0) frameStarts(p, at, index, &firstStart);
     bool firstFrame = firstSize_ == 0;
     uint32_t want = size_ == 0 ? headerSize - have_ : size_ - have_;
     uint32_t n = std::min(want, p.size - at);
@@ -206,21 +233,8 @@ RunStep RunContent::audio(const PesPayload& p, uint32_t index) {
     at += n;
     if (size_ == 0) {
       if (have_ < headerSize) break;
-      bool same = true;
-      if (kind_ == CutAudioAc3) {
-        size_ = ac3FrameSize(frame_.data());
-        frameTicks_ = ac3FrameTicks(frame_.data());
-      } else {
-        size_ = mpegAudioFrameSize(frame_.data());
-        frameTicks_ = mpegAudioFrameTicks(frame_.data());
-        if (header_[0] == 0) {
-          memcpy(header_, frame_.data(), sizeof header_);
-        } else {
-          same = sameMpegAudioStream(header_, frame_.data());
-        }
-      }
       // No frame where the one before ended.
-      if (size_ < headerSize || size_ > Ac3MaxFrameSize || !same) return mismatch();
+      if (!takeHeader()) return mismatch();
       if (firstFrame) firstSize_ = size_;
       continue;
     }

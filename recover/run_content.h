@@ -85,6 +85,17 @@ class RunContent {
 
  private:
   RunStep audio(const PesPayload& payload, uint32_t index);
+  // Whether the payload is of the audio stream followed: the first one met.
+  bool followsStream(const PesPayload& payload);
+  // Finds where the payload's first frame starts (at), keeping the bytes before it as
+  // the run's start where the run's audio starts here; false while it cannot be told.
+  bool syncTo(const PesPayload& payload, uint32_t* at);
+  // A frame starts at at, in the pack of index: its time, and firstStart where it is the
+  // payload's first.
+  void frameStarts(const PesPayload& payload, uint32_t at, uint32_t index, int32_t* firstStart);
+  // The frame's header is had: its size and time; false when it is no frame of the
+  // stream followed.
+  bool takeHeader();
   bool findFirstFrame(const PesPayload& payload, uint32_t* at) const;
   RunStep breakAt(uint32_t lastKept, uint32_t index, uint32_t restartAt) const;
 

@@ -29,6 +29,8 @@ class Writer {
       text_.push_back(static_cast<char>(value >> (8 * i)));
   }
   void u32(uint32_t value) { u64(value); }
+  // A figure of the list, as figures() names them.
+  void figure(uint64_t value) { u64(value); }
   void text(const std::string& value) {
     u64(value.size());
     bytes(value.data(), value.size());
@@ -62,6 +64,9 @@ class Reader {
     if (value > UINT32_MAX) ok_ = false;
     return static_cast<uint32_t>(value);
   }
+  // A figure of the list, as figures() names them, of its own width.
+  void figure(uint32_t& value) { value = u32(); }
+  void figure(uint64_t& value) { value = u64(); }
   // A count of things of at least unit bytes each that the rest of the file can hold.
   uint64_t count(size_t unit) {
     uint64_t value = u64();
@@ -88,6 +93,158 @@ void writeDisk(Writer& out, const DiskIdentity& disk) {
   out.u64(disk.size);
   out.bytes(disk.bootSectors, sizeof disk.bootSectors);
   out.text(disk.serial);
+}
+
+// The list's figures in the file's order, each handed to io.figure (a Writer with a
+// const list, a Reader with one it fills).
+template <typename Io, typename List>
+void figures(Io& io, List& list) {
+  io.figure(list.searched);
+  io.figure(list.holes);
+  io.figure(list.candidates);
+  io.figure(list.unreadable);
+  io.figure(list.bytesRead);
+  io.figure(list.lostChains);
+  io.figure(list.carvedClusters);
+  io.figure(list.fatSectorsUnreadable);
+  io.figure(list.directorySectorsUnreadable);
+  io.figure(list.deletedRecords);
+}
+
+void writeKey(Writer& out, const SearchKey& key) {
+  writeDisk(out, key.disk);
+  out.u64(key.fatHash);
+  out.u64(key.directoryHash);
+  out.u64(key.databaseHash);
+}
+
+// False for a serial number too long to be one.
+bool readKey(Reader& in, SearchKey* key) {
+  key->disk.size = in.u64();
+  in.bytes(key->disk.bootSectors, sizeof key->disk.bootSectors);
+  std::string serial = in.text();
+  if (serial.size() >= sizeof key->disk.serial) return false;
+  memcpy(key->disk.serial, serial.c_str(), serial.size() + 1);
+  key->fatHash = in.u64();
+  key->directoryHash = in.u64();
+  key->databaseHash = in.u64();
+  return true;
+}
+
+// The least bytes a saved record takes.
+constexpr size_t SavedRecordBytes = 8 + sizeof(NodeInfo) + 16;
+
+void writeRecord(Writer& out, const RecoveryRecord& record) {
+  out.text(record.name);
+  out.bytes(&record.info, sizeof record.info);
+  out.u32(record.duration);
+  out.u32((record.inDatabase ? 1u : 0u) | (record.live ? 2u : 0u));
+}
+
+RecoveryRecord readRecord(Reader& in) {
+  RecoveryRecord record;
+  record.name = in.text();
+  in.bytes(&record.info, sizeof record.info);
+  record.duration = in.u32();
+  uint32_t flags = in.u32();
+  record.inDatabase = (flags & 1) != 0;
+  record.live = (flags & 2) != 0;
+  return record;
+}
+
+// The least bytes a saved item takes.
+constexpr size_t SavedItemBytes = 8 * 20;
+
+void writeItem(Writer& out, const RecoveredItem& item) {
+  out.u32(item.kind);
+  out.u32(item.firstCluster);
+  out.u32(item.startPack);
+  out.u64(item.runs.size());
+  for (const ClusterRun& run : item.runs) {
+    out.u32(run.first);
+    out.u32(run.count);
+  }
+  out.u32(item.clusterCount);
+  out.u64(item.streamBytes);
+  out.u32(item.endFill);
+  out.u32(item.hasClock);
+  out.u64(item.firstClock);
+  out.u64(item.lastClock);
+  out.u32(item.gaps);
+  out.u32(item.missingClusters);
+  out.u64(item.missingTicks);
+  out.u32(item.uncertainLinks);
+  out.u64(item.continuations.size());
+  for (uint32_t cluster : item.continuations)
+    out.u32(cluster);
+  out.u32((item.damaged ? 1u : 0u) | (item.startsAsRecording ? 2u : 0u));
+  out.u64(static_cast<uint64_t>(static_cast<int64_t>(item.record)));
+  out.text(item.name);
+  out.u64(item.recordSize);
+  out.u32(item.evidence);
+  out.u32(item.complete);
+  out.bytes(&item.info, sizeof item.info);
+  out.u64(item.possible.size());
+  for (int32_t record : item.possible)
+    out.u32(static_cast<uint32_t>(record));
+  out.u64(item.packHash);
+}
+
+// False for an item that no search makes, of a list of so many records: a damaged file.
+bool readItem(Reader& in, uint64_t records, RecoveredItem* out) {
+  RecoveredItem item;
+  uint32_t kind = in.u32();
+  if (kind > RecoveredLive) return false;
+  item.kind = static_cast<RecoveredKind>(kind);
+  item.firstCluster = in.u32();
+  uint32_t startPack = in.u32();
+  if (startPack >= LargeClusterSize / 2048) return false;
+  item.startPack = static_cast<uint16_t>(startPack);
+  uint64_t runs = in.count(16);
+  uint64_t clusters = 0;
+  for (uint64_t k = 0; k < runs && in.ok(); ++k) {
+    ClusterRun run;
+    run.first = in.u32();
+    run.count = in.u32();
+    clusters += run.count;
+    item.runs.push_back(run);
+  }
+  item.clusterCount = in.u32();
+  item.streamBytes = in.u64();
+  item.endFill = in.u32();
+  item.hasClock = in.u32() != 0;
+  item.firstClock = in.u64();
+  item.lastClock = in.u64();
+  item.gaps = in.u32();
+  item.missingClusters = in.u32();
+  item.missingTicks = in.u64();
+  item.uncertainLinks = in.u32();
+  uint64_t continuations = in.count(8);
+  for (uint64_t k = 0; k < continuations && in.ok(); ++k)
+    item.continuations.push_back(in.u32());
+  uint32_t flags = in.u32();
+  item.damaged = (flags & 1) != 0;
+  item.startsAsRecording = (flags & 2) != 0;
+  item.record = static_cast<int32_t>(static_cast<int64_t>(in.u64()));
+  item.name = in.text();
+  item.recordSize = in.u64();
+  item.evidence = static_cast<uint8_t>(in.u32());
+  item.complete = in.u32() != 0;
+  in.bytes(&item.info, sizeof item.info);
+  uint64_t possible = in.count(8);
+  for (uint64_t k = 0; k < possible && in.ok(); ++k)
+    item.possible.push_back(static_cast<int32_t>(in.u32()));
+  item.packHash = in.u64();
+  if (!in.ok() || clusters != item.clusterCount || item.runs.empty() ||
+      item.runs.front().first != item.firstCluster || item.endFill > LargeClusterSize ||
+      item.record < -1 || (item.record >= 0 && static_cast<uint64_t>(item.record) >= records)) {
+    return false;
+  }
+  for (int32_t record : item.possible) {
+    if (record < 0 || static_cast<uint64_t>(record) >= records) return false;
+  }
+  *out = std::move(item);
+  return true;
 }
 
 // How the disk the list was saved for differs from the disk now; SavedSearchUsed when
@@ -138,59 +295,14 @@ std::string searchBytes(const SearchKey& key, const RecoveryList& list) {
   Writer out;
   out.bytes(Magic, sizeof Magic);
   out.u32(Version);
-  writeDisk(out, key.disk);
-  out.u64(key.fatHash);
-  out.u64(key.directoryHash);
-  out.u64(key.databaseHash);
-  for (uint64_t figure :
-       {uint64_t{list.searched}, uint64_t{list.holes}, uint64_t{list.candidates},
-        uint64_t{list.unreadable}, list.bytesRead, uint64_t{list.lostChains},
-        uint64_t{list.carvedClusters}, uint64_t{list.fatSectorsUnreadable},
-        uint64_t{list.directorySectorsUnreadable}, uint64_t{list.deletedRecords}}) {
-    out.u64(figure);
-  }
+  writeKey(out, key);
+  figures(out, list);
   out.u64(list.records.size());
-  for (const RecoveryRecord& record : list.records) {
-    out.text(record.name);
-    out.bytes(&record.info, sizeof record.info);
-    out.u32(record.duration);
-    out.u32((record.inDatabase ? 1u : 0u) | (record.live ? 2u : 0u));
-  }
+  for (const RecoveryRecord& record : list.records)
+    writeRecord(out, record);
   out.u64(list.items.size());
-  for (const RecoveredItem& item : list.items) {
-    out.u32(item.kind);
-    out.u32(item.firstCluster);
-    out.u32(item.startPack);
-    out.u64(item.runs.size());
-    for (const ClusterRun& run : item.runs) {
-      out.u32(run.first);
-      out.u32(run.count);
-    }
-    out.u32(item.clusterCount);
-    out.u64(item.streamBytes);
-    out.u32(item.endFill);
-    out.u32(item.hasClock);
-    out.u64(item.firstClock);
-    out.u64(item.lastClock);
-    out.u32(item.gaps);
-    out.u32(item.missingClusters);
-    out.u64(item.missingTicks);
-    out.u32(item.uncertainLinks);
-    out.u64(item.continuations.size());
-    for (uint32_t cluster : item.continuations)
-      out.u32(cluster);
-    out.u32((item.damaged ? 1u : 0u) | (item.startsAsRecording ? 2u : 0u));
-    out.u64(static_cast<uint64_t>(static_cast<int64_t>(item.record)));
-    out.text(item.name);
-    out.u64(item.recordSize);
-    out.u32(item.evidence);
-    out.u32(item.complete);
-    out.bytes(&item.info, sizeof item.info);
-    out.u64(item.possible.size());
-    for (int32_t record : item.possible)
-      out.u32(static_cast<uint32_t>(record));
-    out.u64(item.packHash);
-  }
+  for (const RecoveredItem& item : list.items)
+    writeItem(out, item);
   std::string& bytes = out.result();
   uint64_t hash = hashBytes(bytes.data(), bytes.size());
   Writer tail;
@@ -211,91 +323,16 @@ SavedSearch readSearchBytes(const SearchKey& key, const std::string& bytes, Reco
   if (!in.bytes(magic, sizeof magic) || memcmp(magic, Magic, sizeof Magic) != 0) return Damaged;
   if (in.u32() != Version) return in.ok() ? SavedSearchOtherVersion : Damaged;
   SearchKey saved;
-  saved.disk.size = in.u64();
-  in.bytes(saved.disk.bootSectors, sizeof saved.disk.bootSectors);
-  std::string serial = in.text();
-  if (serial.size() >= sizeof saved.disk.serial) return Damaged;
-  memcpy(saved.disk.serial, serial.c_str(), serial.size() + 1);
-  saved.fatHash = in.u64();
-  saved.directoryHash = in.u64();
-  saved.databaseHash = in.u64();
-  if (!in.ok()) return Damaged;
+  if (!readKey(in, &saved) || !in.ok()) return Damaged;
   RecoveryList list;
-  list.searched = in.u32();
-  list.holes = in.u32();
-  list.candidates = in.u32();
-  list.unreadable = in.u32();
-  list.bytesRead = in.u64();
-  list.lostChains = in.u32();
-  list.carvedClusters = in.u32();
-  list.fatSectorsUnreadable = in.u32();
-  list.directorySectorsUnreadable = in.u32();
-  list.deletedRecords = in.u32();
-  uint64_t records = in.count(8 + sizeof(NodeInfo) + 16);
-  for (uint64_t r = 0; r < records && in.ok(); ++r) {
-    RecoveryRecord record;
-    record.name = in.text();
-    in.bytes(&record.info, sizeof record.info);
-    record.duration = in.u32();
-    uint32_t flags = in.u32();
-    record.inDatabase = (flags & 1) != 0;
-    record.live = (flags & 2) != 0;
-    list.records.push_back(std::move(record));
-  }
-  uint64_t items = in.count(8 * 20);
+  figures(in, list);
+  uint64_t records = in.count(SavedRecordBytes);
+  for (uint64_t r = 0; r < records && in.ok(); ++r)
+    list.records.push_back(readRecord(in));
+  uint64_t items = in.count(SavedItemBytes);
   for (uint64_t i = 0; i < items && in.ok(); ++i) {
     RecoveredItem item;
-    uint32_t kind = in.u32();
-    if (kind > RecoveredLive) return Damaged;
-    item.kind = static_cast<RecoveredKind>(kind);
-    item.firstCluster = in.u32();
-    uint32_t startPack = in.u32();
-    if (startPack >= LargeClusterSize / 2048) return Damaged;
-    item.startPack = static_cast<uint16_t>(startPack);
-    uint64_t runs = in.count(16);
-    uint64_t clusters = 0;
-    for (uint64_t k = 0; k < runs && in.ok(); ++k) {
-      ClusterRun run;
-      run.first = in.u32();
-      run.count = in.u32();
-      clusters += run.count;
-      item.runs.push_back(run);
-    }
-    item.clusterCount = in.u32();
-    item.streamBytes = in.u64();
-    item.endFill = in.u32();
-    item.hasClock = in.u32() != 0;
-    item.firstClock = in.u64();
-    item.lastClock = in.u64();
-    item.gaps = in.u32();
-    item.missingClusters = in.u32();
-    item.missingTicks = in.u64();
-    item.uncertainLinks = in.u32();
-    uint64_t continuations = in.count(8);
-    for (uint64_t k = 0; k < continuations && in.ok(); ++k)
-      item.continuations.push_back(in.u32());
-    uint32_t flags = in.u32();
-    item.damaged = (flags & 1) != 0;
-    item.startsAsRecording = (flags & 2) != 0;
-    item.record = static_cast<int32_t>(static_cast<int64_t>(in.u64()));
-    item.name = in.text();
-    item.recordSize = in.u64();
-    item.evidence = static_cast<uint8_t>(in.u32());
-    item.complete = in.u32() != 0;
-    in.bytes(&item.info, sizeof item.info);
-    uint64_t possible = in.count(8);
-    for (uint64_t k = 0; k < possible && in.ok(); ++k)
-      item.possible.push_back(static_cast<int32_t>(in.u32()));
-    item.packHash = in.u64();
-    // What no search makes: a damaged file.
-    if (!in.ok() || clusters != item.clusterCount || item.runs.empty() ||
-        item.runs.front().first != item.firstCluster || item.endFill > LargeClusterSize ||
-        item.record < -1 || (item.record >= 0 && static_cast<uint64_t>(item.record) >= records)) {
-      return Damaged;
-    }
-    for (int32_t record : item.possible) {
-      if (record < 0 || static_cast<uint64_t>(record) >= records) return Damaged;
-    }
+    if (!readItem(in, records, &item)) return Damaged;
     list.items.push_back(std::move(item));
   }
   if (!in.ok() || !in.atEnd()) return Damaged;
