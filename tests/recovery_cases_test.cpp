@@ -143,128 +143,134 @@ TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
 // offset, and the rows of the slices the cut splits when their clocks are alike: both
 // come back whole, byte for byte. Streams whose content tells nothing (LPCM) are not
 // decided: the pieces are listed apart with what may follow, and none is whole.
-TEST_F(RecoveryCasesTest, RecordingsWrittenClusterByClusterInTurnComeApart) {
-  struct Case {
-    const char* what;
-    uint64_t secondClock;
-    bool content;
-  } const cases[] = {{"a millisecond apart", ClockRate / 1000, true},
-                     {"one clock", 0, true},
-                     {"nothing tells them apart", 0, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    disk_ = image::DiskImage(image::Series::Other);
-    SetUp();
-    std::vector<uint8_t> a =
-        c.content ? recording(4, 20, 21, 0, 0) : image::packStream(4 * Cluster + 20 * Pack, 0, 21);
-    std::vector<uint8_t> b = c.content ? recording(4, 70, 22, 0, c.secondClock)
-                                       : image::packStream(4 * Cluster + 70 * Pack, 0, 22);
-    std::vector<uint32_t> aClusters;
-    std::vector<uint32_t> bClusters;
-    for (uint32_t k = 0; k < 5; ++k) {
-      aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
-      bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
-    }
-    image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
-    image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
-    scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
-    scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
-    search();
-    expectNoClusterTwice();
-    const RecoveredItem* first = startingAt(aClusters[0]);
-    const RecoveredItem* second = startingAt(bClusters[0]);
-    ASSERT_TRUE(first && second);
-    if (c.content) {
-      EXPECT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
-      EXPECT_EQ(itemClusters(*first), aClusters);
-      EXPECT_EQ(itemClusters(*second), bClusters);
-      expectNamed(*first, a.size(), aStamp);
-      expectNamed(*second, b.size(), bStamp);
-      EXPECT_TRUE(first->complete);
-      EXPECT_TRUE(second->complete);
-      std::map<std::string, std::vector<uint8_t>> copied = copyAll();
-      EXPECT_TRUE(copied[recoveredId(*first)] == a);
-      EXPECT_TRUE(copied[recoveredId(*second)] == b);
-      continue;
-    }
-    for (const RecoveredItem& item : list_.items)
-      EXPECT_FALSE(item.complete) << recoveredName(item);
-    // Each recording's first cluster may go on in either's second.
-    EXPECT_EQ(first->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
-    EXPECT_EQ(second->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
+struct InTurnCase {
+  const char* name;
+  uint64_t secondClock;
+  bool content;
+};
+
+class RecoveryCasesInTurnTest : public RecoveryCasesTest,
+                                public testing::WithParamInterface<InTurnCase> {};
+
+TEST_P(RecoveryCasesInTurnTest, RecordingsWrittenClusterByClusterInTurnComeApart) {
+  const InTurnCase& c = GetParam();
+  std::vector<uint8_t> a =
+      c.content ? recording(4, 20, 21, 0, 0) : image::packStream(4 * Cluster + 20 * Pack, 0, 21);
+  std::vector<uint8_t> b = c.content ? recording(4, 70, 22, 0, c.secondClock)
+                                     : image::packStream(4 * Cluster + 70 * Pack, 0, 22);
+  std::vector<uint32_t> aClusters;
+  std::vector<uint32_t> bClusters;
+  for (uint32_t k = 0; k < 5; ++k) {
+    aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
+    bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
   }
+  image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
+  image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
+  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
+  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
+  search();
+  expectNoClusterTwice();
+  const RecoveredItem* first = startingAt(aClusters[0]);
+  const RecoveredItem* second = startingAt(bClusters[0]);
+  ASSERT_TRUE(first && second);
+  if (c.content) {
+    EXPECT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
+    EXPECT_EQ(itemClusters(*first), aClusters);
+    EXPECT_EQ(itemClusters(*second), bClusters);
+    expectNamed(*first, a.size(), aStamp);
+    expectNamed(*second, b.size(), bStamp);
+    EXPECT_TRUE(first->complete);
+    EXPECT_TRUE(second->complete);
+    std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+    EXPECT_TRUE(copied[recoveredId(*first)] == a);
+    EXPECT_TRUE(copied[recoveredId(*second)] == b);
+    return;
+  }
+  for (const RecoveredItem& item : list_.items)
+    EXPECT_FALSE(item.complete) << recoveredName(item);
+  // Each recording's first cluster may go on in either's second.
+  EXPECT_EQ(first->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
+  EXPECT_EQ(second->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RecoveryCasesInTurnTest,
+                         testing::Values(InTurnCase{"AMillisecondApart", ClockRate / 1000, true},
+                                         InTurnCase{"OneClock", 0, true},
+                                         InTurnCase{"NothingTellsThemApart", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A root whose first 48 bytes are zero stops the tree, and so does a FAT 1 sector that
 // cannot be read: the search goes on, and the live and the deleted recording come back
 // whole, byte for byte, the live one listed as live. Where MME.DB lists the live one, it
 // is whole with the duration MME.DB gives, and named as the tree names it.
-TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
-  struct Damage {
-    const char* what;
-    bool zeroRoot;
-    bool badFatSector;
-    bool database;
-  } const damages[] = {{"root", true, false, false},
-                       {"FAT 1 sector", false, true, false},
-                       {"both", true, true, false},
-                       {"root, MME.DB listing the live recording", true, false, true}};
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.what);
-    TearDown();
-    disk_ = image::DiskImage(image::Series::Other);
-    SetUp();
-    std::vector<uint8_t> live = recording(2, 20, 21);
-    std::vector<uint8_t> gone = recording(2, 90, 22);
-    image::Stamp liveStamp{2010, 5, 5, 20, 0, 0};
-    image::Stamp goneStamp{2009, 9, 9, 9, 0, 0};
-    std::string liveName = mmedb::partName(2, "0000C0DE");
-    std::vector<uint32_t> liveClusters = scene_.liveStream(liveName, live, liveStamp);
-    std::vector<uint32_t> goneClusters = scene_.freeStream(gone);
-    scene_.deletedRecord("0000AAAA", "str", gone.size(), goneStamp);
-    if (damage.database) {
-      mmedb::Database database;
-      mmedb::Recording concert;
-      concert.title = "Concert";
-      concert.start = {2010, 5, 5, 20, 0, 0};
-      concert.nameTime = {2010, 5, 5, 20, 0};
-      concert.parts = {{liveName, live.size(), image::streamSeconds(live)}};
-      database.recordings = {concert};
-      mmedb::addTo(disk_, database);
-    }
-    if (damage.zeroRoot) std::fill_n(disk_.records(image::DiskImage::Root)[0].bytes, 48, 0);
-    saveDrive(0, disk_);
-    attach(1);
-    if (damage.badFatSector) {
-      faulty::install(true);
-      // The sector of FAT 1 that holds the deleted recording's entries.
-      faulty::addBadSectors(disk_.fat1Start() + goneClusters[0] / 128, 1);
-    }
-    EXPECT_NE(scanDisk(), 0);
-    fake::boxes.clear();
-    findRecoveries("Searching", &list_);
-    ASSERT_TRUE(list_.finished()) << list_.failed << list_.aborted << list_.stopped
-                                  << testing::PrintToString(fake::boxTexts());
-    EXPECT_EQ(list_.fatSectorsUnreadable, damage.badFatSector ? 1u : 0u);
+struct Damage {
+  const char* name;
+  bool zeroRoot;
+  bool badFatSector;
+  bool database;
+};
 
-    const RecoveredItem* kept = startingAt(liveClusters[0]);
-    const RecoveredItem* deleted = startingAt(goneClusters[0]);
-    ASSERT_TRUE(kept && deleted);
-    expectNamed(*kept, live.size(), liveStamp);
-    EXPECT_TRUE(kept->complete);
-    EXPECT_EQ(kept->kind, RecoveredLive);
-    EXPECT_EQ(recoveredName(*kept),
-              damage.database ? "1005052000 Concert.vro" : liveName.substr(4) + ".vro");
-    EXPECT_EQ((kept->evidence & EvidenceDuration) != 0, damage.database);
-    expectNamed(*deleted, gone.size(), goneStamp);
-    EXPECT_TRUE(deleted->complete);
-    EXPECT_EQ(deleted->kind, RecoveredDeleted);
-    std::map<std::string, std::vector<uint8_t>> copied = copyAll();
-    EXPECT_TRUE(copied[recoveredId(*kept)] == live);
-    EXPECT_TRUE(copied[recoveredId(*deleted)] == gone);
+class RecoveryCasesDamageTest : public RecoveryCasesTest,
+                                public testing::WithParamInterface<Damage> {};
+
+TEST_P(RecoveryCasesDamageTest, DamagedRootAndFatAreSearched) {
+  const Damage& damage = GetParam();
+  std::vector<uint8_t> live = recording(2, 20, 21);
+  std::vector<uint8_t> gone = recording(2, 90, 22);
+  image::Stamp liveStamp{2010, 5, 5, 20, 0, 0};
+  image::Stamp goneStamp{2009, 9, 9, 9, 0, 0};
+  std::string liveName = mmedb::partName(2, "0000C0DE");
+  std::vector<uint32_t> liveClusters = scene_.liveStream(liveName, live, liveStamp);
+  std::vector<uint32_t> goneClusters = scene_.freeStream(gone);
+  scene_.deletedRecord("0000AAAA", "str", gone.size(), goneStamp);
+  if (damage.database) {
+    mmedb::Database database;
+    mmedb::Recording concert;
+    concert.title = "Concert";
+    concert.start = {2010, 5, 5, 20, 0, 0};
+    concert.nameTime = {2010, 5, 5, 20, 0};
+    concert.parts = {{liveName, live.size(), image::streamSeconds(live)}};
+    database.recordings = {concert};
+    mmedb::addTo(disk_, database);
   }
+  if (damage.zeroRoot) std::fill_n(disk_.records(image::DiskImage::Root)[0].bytes, 48, 0);
+  saveDrive(0, disk_);
+  attach(1);
+  if (damage.badFatSector) {
+    faulty::install(true);
+    // The sector of FAT 1 that holds the deleted recording's entries.
+    faulty::addBadSectors(disk_.fat1Start() + goneClusters[0] / 128, 1);
+  }
+  EXPECT_NE(scanDisk(), 0);
+  fake::boxes.clear();
+  findRecoveries("Searching", &list_);
+  ASSERT_TRUE(list_.finished()) << list_.failed << list_.aborted << list_.stopped
+                                << testing::PrintToString(fake::boxTexts());
+  EXPECT_EQ(list_.fatSectorsUnreadable, damage.badFatSector ? 1u : 0u);
+
+  const RecoveredItem* kept = startingAt(liveClusters[0]);
+  const RecoveredItem* deleted = startingAt(goneClusters[0]);
+  ASSERT_TRUE(kept && deleted);
+  expectNamed(*kept, live.size(), liveStamp);
+  EXPECT_TRUE(kept->complete);
+  EXPECT_EQ(kept->kind, RecoveredLive);
+  EXPECT_EQ(recoveredName(*kept),
+            damage.database ? "1005052000 Concert.vro" : liveName.substr(4) + ".vro");
+  EXPECT_EQ((kept->evidence & EvidenceDuration) != 0, damage.database);
+  expectNamed(*deleted, gone.size(), goneStamp);
+  EXPECT_TRUE(deleted->complete);
+  EXPECT_EQ(deleted->kind, RecoveredDeleted);
+  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+  EXPECT_TRUE(copied[recoveredId(*kept)] == live);
+  EXPECT_TRUE(copied[recoveredId(*deleted)] == gone);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , RecoveryCasesDamageTest,
+    testing::Values(Damage{"Root", true, false, false}, Damage{"Fat1Sector", false, true, false},
+                    Damage{"Both", true, true, false},
+                    Damage{"RootMmeDbListingTheLiveRecording", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stream whose clock crosses the wrap of its 33-bit base is one item. Its clock starts
 // where no recording's does (a recorder's start near 0): no record names it, though its
