@@ -1,6 +1,7 @@
 // The base of the Windows program's tests: the real program started in this process,
 // with test images as its physical drives, its windows driven by their own messages,
-// and a timer that answers modal dialogs as the test scripts them.
+// and a timer that answers modal dialogs as the test scripts them. On it, the bases of
+// the menus' tests (every menu that opens read) and of the recovery window's.
 #pragma once
 
 #include <windows.h>
