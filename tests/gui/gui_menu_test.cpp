@@ -31,13 +31,11 @@
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
 #include "platform/system.h"
-#include "recover/recovery_window.h"
 #include "settings/settings.h"
 #include "settings/window_layout.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/drives.h"
 #include "tests/support/failing_reads.h"
-#include "tests/support/image_recovery.h"
 #include "tests/support/mmedb_builder.h"
 #include "tests/support/tree_dump.h"
 

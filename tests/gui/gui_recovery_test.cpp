@@ -15,15 +15,10 @@
 #include <vector>
 
 #include "app/menu_commands.h"
-#include "base/main_window.h"
 #include "base/messages.h"
-#include "base/progress.h"
 #include "catalogue/item_text.h"
-#include "gui/app.h"
-#include "platform/system.h"
 #include "recover/recovery_window.h"
 #include "settings/settings.h"
-#include "settings/window_layout.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/image_recovery.h"
 #include "tests/support/mmedb_builder.h"
