@@ -14,8 +14,6 @@
 
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
-#include "copy/existing_files.h"
-#include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
 #include "recover/recovery_window.h"

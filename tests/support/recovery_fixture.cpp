@@ -6,7 +6,6 @@
 
 #include "catalogue/directory_scan.h"
 #include "copy/existing_files.h"
-#include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
 #include "tests/support/failing_reads.h"
