@@ -93,62 +93,58 @@ class CopySafetyTest : public CopyTest {
 };
 
 struct Fault {
-  const char* what;
+  const char* name;
   void (*apply)(image::DiskImage& disk, uint32_t first);
 };
 
 const Fault Faults[] = {
-    {"abort", [](image::DiskImage&, uint32_t) { fake::progress.abortAtPump = 1; }},
-    {"unreadable cluster",
+    {"Abort", [](image::DiskImage&, uint32_t) { fake::progress.abortAtPump = 1; }},
+    {"UnreadableCluster",
      [](image::DiskImage& disk, uint32_t first) {
        disk.setImageSize(uint64_t{disk.fs1ClusterSector(first + 2)} * 512);
      }},
-    {"short write", [](image::DiskImage&, uint32_t) { sys.writeFile = failingWrite; }},
-    {"reopen", [](image::DiskImage&, uint32_t) { sys.reopenTarget = failingReopen; }},
+    {"ShortWrite", [](image::DiskImage&, uint32_t) { sys.writeFile = failingWrite; }},
+    {"Reopen", [](image::DiskImage&, uint32_t) { sys.reopenTarget = failingReopen; }},
 };
 
-TEST_F(CopySafetyTest, FailedReplacementOfASingleFileLeavesTheOldOne) {
-  for (const Fault& fault : Faults) {
-    SCOPED_TRACE(fault.what);
-    SetUp();
-    image::DiskImage disk;
-    buildFilm(disk);
-    fault.apply(disk, first_);
-    openDisk(disk);
-    std::string path = join(target_, "Film.vro");
-    makeFile(path, "old");
-    fake::targets.savePaths = {path};
-    fake::existing.replaceAnswers = {ReplaceTheFile};
-    tree().select(film_);
-    EXPECT_EQ(copyCommand(), -1);
-    EXPECT_EQ(readText(path), "old");
-    EXPECT_EQ(namesIn(target_), std::set<std::string>{"Film.vro"});
-    TearDown();
-  }
-  SetUp();
+// A copy that replaces a file meets each fault in turn.
+class CopySafetyFaultTest : public CopySafetyTest, public testing::WithParamInterface<Fault> {};
+
+TEST_P(CopySafetyFaultTest, FailedReplacementOfASingleFileLeavesTheOldOne) {
+  const Fault& fault = GetParam();
+  image::DiskImage disk;
+  buildFilm(disk);
+  fault.apply(disk, first_);
+  openDisk(disk);
+  std::string path = join(target_, "Film.vro");
+  makeFile(path, "old");
+  fake::targets.savePaths = {path};
+  fake::existing.replaceAnswers = {ReplaceTheFile};
+  tree().select(film_);
+  EXPECT_EQ(copyCommand(), -1);
+  EXPECT_EQ(readText(path), "old");
+  EXPECT_EQ(namesIn(target_), std::set<std::string>{"Film.vro"});
 }
 
-TEST_F(CopySafetyTest, FailedOverwriteInAFolderCopyLeavesTheOldOne) {
-  for (const Fault& fault : Faults) {
-    SCOPED_TRACE(fault.what);
-    SetUp();
-    image::DiskImage disk;
-    buildFilm(disk);
-    fault.apply(disk, first_);
-    openDisk(disk);
-    std::string media = join(target_, "MEDIA");
-    ASSERT_EQ(sys.createFolder(media.c_str()), 0);
-    makeFile(join(media, "Film.vro"), "old");
-    fake::targets.folders = {target_};
-    fake::existing.existingAnswers = {ExistingOverwriteAll};
-    tree().select(media_);
-    EXPECT_EQ(copyCommand(), -1);
-    EXPECT_EQ(readText(join(media, "Film.vro")), "old");
-    EXPECT_EQ(namesIn(media), std::set<std::string>{"Film.vro"});
-    TearDown();
-  }
-  SetUp();
+TEST_P(CopySafetyFaultTest, FailedOverwriteInAFolderCopyLeavesTheOldOne) {
+  const Fault& fault = GetParam();
+  image::DiskImage disk;
+  buildFilm(disk);
+  fault.apply(disk, first_);
+  openDisk(disk);
+  std::string media = join(target_, "MEDIA");
+  ASSERT_EQ(sys.createFolder(media.c_str()), 0);
+  makeFile(join(media, "Film.vro"), "old");
+  fake::targets.folders = {target_};
+  fake::existing.existingAnswers = {ExistingOverwriteAll};
+  tree().select(media_);
+  EXPECT_EQ(copyCommand(), -1);
+  EXPECT_EQ(readText(join(media, "Film.vro")), "old");
+  EXPECT_EQ(namesIn(media), std::set<std::string>{"Film.vro"});
 }
+
+INSTANTIATE_TEST_SUITE_P(, CopySafetyFaultTest, testing::ValuesIn(Faults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CopySafetyTest, RefusedSpaceLeavesTheOldFile) {
   image::DiskImage disk;
@@ -168,29 +164,30 @@ TEST_F(CopySafetyTest, RefusedSpaceLeavesTheOldFile) {
   EXPECT_EQ(namesIn(target_), std::set<std::string>{"Film.vro"});
 }
 
-TEST_F(CopySafetyTest, FinalNameHoldsTheOldFileOrNothingUntilTheNewOneIsWhole) {
-  for (bool replacing : {true, false}) {
-    SCOPED_TRACE(replacing ? "replacing" : "new");
-    SetUp();
-    image::DiskImage disk;
-    buildFilm(disk);
-    openDisk(disk);
-    std::string path = join(target_, "Film.vro");
-    if (replacing) makeFile(path, "old");
-    gWatched = path;
-    gRealWrite = sys.writeFile;
-    sys.writeFile = watchingWrite;
-    fake::targets.savePaths = {path};
-    fake::existing.replaceAnswers = {ReplaceTheFile};
-    tree().select(film_);
-    EXPECT_EQ(copyCommand(), 0);
-    EXPECT_EQ(gSeenAtWrites, std::vector<std::string>(4, replacing ? "old" : "(none)"));
-    EXPECT_TRUE(holdsPattern(path, 7, Size));
-    EXPECT_EQ(namesIn(target_), std::set<std::string>{"Film.vro"});
-    TearDown();
-  }
-  SetUp();
+// Whether the copy replaces a file or makes a new one.
+class CopySafetyFinalNameTest : public CopySafetyTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CopySafetyFinalNameTest, FinalNameHoldsTheOldFileOrNothingUntilTheNewOneIsWhole) {
+  bool replacing = GetParam();
+  image::DiskImage disk;
+  buildFilm(disk);
+  openDisk(disk);
+  std::string path = join(target_, "Film.vro");
+  if (replacing) makeFile(path, "old");
+  gWatched = path;
+  gRealWrite = sys.writeFile;
+  sys.writeFile = watchingWrite;
+  fake::targets.savePaths = {path};
+  fake::existing.replaceAnswers = {ReplaceTheFile};
+  tree().select(film_);
+  EXPECT_EQ(copyCommand(), 0);
+  EXPECT_EQ(gSeenAtWrites, std::vector<std::string>(4, replacing ? "old" : "(none)"));
+  EXPECT_TRUE(holdsPattern(path, 7, Size));
+  EXPECT_EQ(namesIn(target_), std::set<std::string>{"Film.vro"});
 }
+
+INSTANTIATE_TEST_SUITE_P(, CopySafetyFinalNameTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Replacing" : "New"; });
 
 TEST_F(CopySafetyTest, ReplacedFileKeepsTheRecordingsDate) {
   image::Stamp stamp{2007, 11, 3, 8, 9, 10};

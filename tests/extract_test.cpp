@@ -178,65 +178,73 @@ TEST_F(ExtractTest, ChainThatGoesOnAfterTheSizeWarnsAndSucceeds) {
 }
 
 struct ChainFault {
-  const char* what;
+  const char* name;
   int brokenAt;  // cluster of the chain (0-based) whose entry is changed; -1: the first
   uint32_t value;
   const char* message;
 };
 
-TEST_F(ExtractTest, BrokenChainsFailWithTheirMessageAndLeaveNoTarget) {
-  const ChainFault faults[] = {
-      {"ends early", 1, 0x0FFFFFFF, "The attribute of the end of clusters is unexpectedly found."},
-      {"runs into a free cluster", 0, 0,
-       "Values FAT mismatches references to cluster of the file."},
-      {"points beyond the table", 0, 0x00FFFFF0, "Number of cluster exceeds admissible value."},
-      {"starts at cluster 0", -1, 0, "Number of cluster exceeds admissible value."},
-      {"starts at the end mark", -1, 0x0FFFFFFF,
-       "The attribute of the end of clusters is unexpectedly found."},
-  };
-  for (const ChainFault& fault : faults) {
-    SCOPED_TRACE(fault.what);
-    SetUp();
-    image::DiskImage disk;
-    uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 3 * Cluster, {}, 9);
-    uint32_t start = first;
-    if (fault.brokenAt < 0) {
-      start = fault.value;
-    } else if (fault.value == 0 && fault.brokenAt == 0) {
-      disk.setFat1(first + 1, 0);  // the second cluster is free
-    } else {
-      disk.setFat1(first + static_cast<uint32_t>(fault.brokenAt), fault.value);
-    }
-    openDisk(disk);
-    EXPECT_EQ(copyThroughCommand(start, 3 * Cluster), -1);
-    ASSERT_EQ(fake::boxes.size(), 1u);
-    EXPECT_EQ(fake::boxes[0].text, fault.message);
-    EXPECT_FALSE(exists(target_));
-    EXPECT_EQ(currentTarget, NoHandle);
-    TearDown();
+class ExtractChainFaultTest : public ExtractTest, public testing::WithParamInterface<ChainFault> {};
+
+TEST_P(ExtractChainFaultTest, BrokenChainsFailWithTheirMessageAndLeaveNoTarget) {
+  const ChainFault& fault = GetParam();
+  image::DiskImage disk;
+  uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 3 * Cluster, {}, 9);
+  uint32_t start = first;
+  if (fault.brokenAt < 0) {
+    start = fault.value;
+  } else if (fault.value == 0 && fault.brokenAt == 0) {
+    disk.setFat1(first + 1, 0);  // the second cluster is free
+  } else {
+    disk.setFat1(first + static_cast<uint32_t>(fault.brokenAt), fault.value);
   }
-  SetUp();
+  openDisk(disk);
+  EXPECT_EQ(copyThroughCommand(start, 3 * Cluster), -1);
+  ASSERT_EQ(fake::boxes.size(), 1u);
+  EXPECT_EQ(fake::boxes[0].text, fault.message);
+  EXPECT_FALSE(exists(target_));
+  EXPECT_EQ(currentTarget, NoHandle);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    , ExtractChainFaultTest,
+    testing::Values(ChainFault{"EndsEarly", 1, 0x0FFFFFFF,
+                               "The attribute of the end of clusters is unexpectedly found."},
+                    ChainFault{"RunsIntoAFreeCluster", 0, 0,
+                               "Values FAT mismatches references to cluster of the file."},
+                    ChainFault{"PointsBeyondTheTable", 0, 0x00FFFFF0,
+                               "Number of cluster exceeds admissible value."},
+                    ChainFault{"StartsAtCluster0", -1, 0,
+                               "Number of cluster exceeds admissible value."},
+                    ChainFault{"StartsAtTheEndMark", -1, 0x0FFFFFFF,
+                               "The attribute of the end of clusters is unexpectedly found."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A chain that comes back to a cluster it has passed is broken: the clusters up to the
-// repeat are read and no more, whatever size the record claims; the copy fails. One
-// that comes back only after the file's size is covered is whole, with the warning.
-TEST_F(ExtractTest, LoopingChainStopsAtTheRepeatAndFails) {
-  for (uint64_t size : {uint64_t{50000000}, 3 * Cluster, uint64_t{1} << 42}) {
-    SCOPED_TRACE(size);
-    SetUp();
-    image::DiskImage disk;
-    uint32_t first = disk.allocateChain(2);
-    disk.setFat1(first + 1, first);
-    openDisk(disk);
-    EXPECT_EQ(extract(fileInfo(first, size, {})), -1);
-    EXPECT_EQ(gWrites.size(), 2u);
-    EXPECT_EQ(fake::boxTexts(),
-              std::vector<std::string>{"Number of cluster exceeds admissible value."});
-    EXPECT_FALSE(exists(target_));
-    TearDown();
-  }
-  SetUp();
+// repeat are read and no more, whatever size the record claims (the parameter: more
+// than the two clusters, or more than any disk holds); the copy fails.
+class ExtractLoopTest : public ExtractTest, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(ExtractLoopTest, LoopingChainStopsAtTheRepeatAndFails) {
+  uint64_t size = GetParam();
+  image::DiskImage disk;
+  uint32_t first = disk.allocateChain(2);
+  disk.setFat1(first + 1, first);
+  openDisk(disk);
+  EXPECT_EQ(extract(fileInfo(first, size, {})), -1);
+  EXPECT_EQ(gWrites.size(), 2u);
+  EXPECT_EQ(fake::boxTexts(),
+            std::vector<std::string>{"Number of cluster exceeds admissible value."});
+  EXPECT_FALSE(exists(target_));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ExtractLoopTest,
+                         testing::Values(uint64_t{50000000}, 3 * Cluster, uint64_t{1} << 42),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+
+// A chain that comes back only after the file's size is covered is whole, with the
+// warning.
+TEST_F(ExtractTest, ChainThatLoopsAfterTheFilesSizeIsWholeWithTheWarning) {
   image::DiskImage disk;
   uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 2 * Cluster, {}, 4);
   disk.setFat1(first + 1, first);
@@ -360,41 +368,43 @@ int failTimes(OsHandle, const LocalTime&) {
 }
 
 struct SystemFault {
-  const char* what;
+  const char* name;
   void (*apply)();
   const char* message;  // nullptr: the copy succeeds without a box
 };
 
-TEST_F(ExtractTest, FailingTargetCallsAreReportedAndTheTargetDeleted) {
-  const SystemFault faults[] = {
-      {"short write", [] { sys.writeFile = failWrite; }, "Error at record of a file."},
-      {"reopen", [] { sys.reopenTarget = failReopen; }, "Error at opening a file for record."},
-      {"set end", [] { sys.setFileEnd = failFileEnd; }, "Error at record of a file."},
-      {"close", [] { sys.closeTarget = failClose; }, "Error at record of a file."},
-      {"time stamps", [] { sys.setFileTimes = failTimes; }, nullptr},
-  };
-  for (const SystemFault& fault : faults) {
-    SCOPED_TRACE(fault.what);
-    SetUp();
-    image::DiskImage disk;
-    uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 2 * Cluster + 5, {}, 3);
-    openDisk(disk);
-    fault.apply();
-    int result = copyThroughCommand(first, 2 * Cluster + 5);
-    if (fault.message) {
-      EXPECT_EQ(result, -1);
-      ASSERT_FALSE(fake::boxes.empty());
-      EXPECT_EQ(fake::boxes[0].text.rfind(fault.message, 0), 0u) << fake::boxes[0].text;
-      EXPECT_FALSE(exists(target_));
-    } else {
-      EXPECT_EQ(result, 0);
-      EXPECT_TRUE(fake::boxes.empty());
-      EXPECT_TRUE(holdsPattern(target_, 3, 2 * Cluster + 5));
-    }
-    TearDown();
+class ExtractSystemFaultTest : public ExtractTest,
+                               public testing::WithParamInterface<SystemFault> {};
+
+TEST_P(ExtractSystemFaultTest, FailingTargetCallsAreReportedAndTheTargetDeleted) {
+  const SystemFault& fault = GetParam();
+  image::DiskImage disk;
+  uint32_t first = disk.addFile(image::DiskImage::Root, "F", "vro", 2 * Cluster + 5, {}, 3);
+  openDisk(disk);
+  fault.apply();
+  int result = copyThroughCommand(first, 2 * Cluster + 5);
+  if (fault.message) {
+    EXPECT_EQ(result, -1);
+    ASSERT_FALSE(fake::boxes.empty());
+    EXPECT_EQ(fake::boxes[0].text.rfind(fault.message, 0), 0u) << fake::boxes[0].text;
+    EXPECT_FALSE(exists(target_));
+  } else {
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(fake::boxes.empty());
+    EXPECT_TRUE(holdsPattern(target_, 3, 2 * Cluster + 5));
   }
-  SetUp();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , ExtractSystemFaultTest,
+    testing::Values(
+        SystemFault{"ShortWrite", [] { sys.writeFile = failWrite; }, "Error at record of a file."},
+        SystemFault{"Reopen", [] { sys.reopenTarget = failReopen; },
+                    "Error at opening a file for record."},
+        SystemFault{"SetEnd", [] { sys.setFileEnd = failFileEnd; }, "Error at record of a file."},
+        SystemFault{"Close", [] { sys.closeTarget = failClose; }, "Error at record of a file."},
+        SystemFault{"TimeStamps", [] { sys.setFileTimes = failTimes; }, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractTest, TimeStampsReadBackInLocalTimeAreTheNodesDate) {
   image::Stamp stamp{2008, 12, 31, 23, 59, 58};

@@ -1,11 +1,10 @@
 // Recovery on disks made as a recorder makes them, every recording's clock running from
 // 0: a gap with another deleted recording behind, a short recording made over a longer
-// deleted one, two partly reused recordings in the unlucky order of the directory, forty
-// recordings of one clock side by side, two recordings written cluster by cluster in
-// turn, a damaged root and an unreadable FAT 1 sector with a live record it hides,
-// a clock that crosses its wrap, a disk that stops answering, and hostile tables (end
-// marks everywhere, a fan-in of chains). No file holds bytes of two recordings; a file
-// called whole is byte for byte its recording; no name or date without evidence.
+// deleted one, forty recordings of one clock side by side, two recordings written
+// cluster by cluster in turn, a damaged root and an unreadable FAT 1 sector with a live
+// record it hides, a clock that crosses its wrap, and a disk that stops answering. No
+// file holds bytes of two recordings; a file called whole is byte for byte its
+// recording; no name or date without evidence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,131 +15,18 @@
 #include "app/recovery_view.h"
 #include "base/messages.h"
 #include "catalogue/directory_scan.h"
-#include "copy/existing_files.h"
-#include "disk/recorder_disk.h"
 #include "recover/mpeg_pack.h"
 #include "recover/recovery.h"
-#include "tests/support/copy_fixture.h"
 #include "tests/support/failing_reads.h"
 #include "tests/support/image_recovery.h"
 #include "tests/support/image_streams.h"
 #include "tests/support/mmedb_builder.h"
+#include "tests/support/recovery_fixture.h"
 
 namespace {
 
 constexpr uint64_t Cluster = 524288;
 constexpr uint64_t Pack = 2048;
-
-// The bytes of a stream's clusters of the given numbers (from 0), one after the other.
-std::vector<uint8_t> clustersOfStream(const std::vector<uint8_t>& stream,
-                                      const std::vector<uint32_t>& which) {
-  std::vector<uint8_t> bytes;
-  for (uint32_t index : which) {
-    size_t from = std::min<size_t>(stream.size(), index * Cluster);
-    size_t to = std::min<size_t>(stream.size(), from + Cluster);
-    bytes.insert(bytes.end(), stream.begin() + from, stream.begin() + to);
-  }
-  return bytes;
-}
-
-// A recording as a recorder writes it: clusters clusters and packs packs more, the last
-// pack cut by cut bytes, of the quality's format, its clock from the recorder's small
-// offset (a millisecond for each of the seed's last two digits) or from firstClock.
-constexpr uint64_t NearZero = UINT64_MAX;
-std::vector<uint8_t> recording(uint32_t clusters, uint32_t packs, uint64_t seed, int quality = 0,
-                               uint64_t firstClock = NearZero, uint32_t cut = 0) {
-  if (firstClock == NearZero) firstClock = seed % 100 * ClockRate / 1000;
-  return image::recorderStream(clusters * Cluster + packs * Pack - cut, firstClock, seed,
-                               image::recorderFormat(quality));
-}
-
-class RecoveryCasesTest : public CopyTest {
- protected:
-  void SetUp() override {
-    CopyTest::SetUp();
-    setExistingFilesView(nullptr);
-    disk_.addFolder(image::DiskImage::Root, "MEDIA");
-  }
-
-  // Saves the disk, scans it (the scan may fail) and searches it.
-  void search(bool scanSucceeds = true) {
-    saveDrive(0, disk_);
-    attach(1);
-    EXPECT_EQ(scanDisk() == 0, scanSucceeds);
-    fake::boxes.clear();
-    findRecoveries("Searching", &list_);
-  }
-
-  // The item that starts at the cluster (and pack), or nullptr after a failure.
-  const RecoveredItem* startingAt(uint32_t cluster, uint16_t pack = 0) {
-    for (const RecoveredItem& item : list_.items) {
-      if (item.firstCluster == cluster && item.startPack == pack) return &item;
-    }
-    ADD_FAILURE() << "no item at " << cluster << "." << pack << "\n" << recoveryTable(list_, "\n");
-    return nullptr;
-  }
-
-  // Writes every item into a folder of the test's own; each item's bytes by its id.
-  std::map<std::string, std::vector<uint8_t>> copyAll() {
-    std::string target = folder();
-    fake::targets.folders.push_back(target);
-    std::vector<size_t> all;
-    for (size_t i = 0; i < list_.items.size(); ++i)
-      all.push_back(i);
-    EXPECT_EQ(copyRecovered(list_, all, "Writing"), 0);
-    std::map<std::string, std::vector<uint8_t>> bytes;
-    for (const RecoveredItem& item : list_.items)
-      bytes[recoveredId(item)] = readBytes(target + "/" + recoveredName(item));
-    return bytes;
-  }
-
-  // No byte of the disk in two items: a cluster that two items share is split between
-  // them (the first from its start pack, the last to its stream's end).
-  void expectNoClusterTwice() {
-    std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> owners;
-    for (const RecoveredItem& item : list_.items) {
-      std::vector<uint32_t> clusters = itemClusters(item);
-      for (size_t i = 0; i < clusters.size(); ++i) {
-        uint32_t from = i == 0 ? item.startPack * Pack : 0;
-        uint32_t to = i + 1 == clusters.size() ? item.endFill : Cluster;
-        for (const auto& [end, other] : owners[clusters[i]])
-          EXPECT_TRUE(from >= end)
-              << "cluster " << clusters[i] << " in " << other << " and " << recoveredId(item);
-        owners[clusters[i]].push_back({to, recoveredId(item)});
-      }
-    }
-  }
-
-  // A deleted recording of two clusters and 40 packs, and behind it 60 free clusters of
-  // old bytes (a disk, not an image with holes); the recording's clusters.
-  std::vector<uint32_t> recordingBeforeOldBytes() {
-    std::vector<uint32_t> clusters = scene_.freeStream(recording(2, 40, 40));
-    for (int i = 0; i < 60; ++i)
-      scene_.freeCluster(std::vector<uint8_t>(Cluster, 0xA5));
-    return clusters;
-  }
-
-  // Saves and scans the disk, then makes every sector from five clusters behind the
-  // recording's last fail: the disk stops answering there.
-  void stopAnsweringAfter(const std::vector<uint32_t>& clusters) {
-    saveDrive(0, disk_);
-    attach(1);
-    ASSERT_EQ(scanDisk(), 0);
-    faulty::install();
-    faulty::faults.deadFrom = disk_.fs1ClusterSector(clusters.back() + 5);
-  }
-
-  void expectNamed(const RecoveredItem& item, uint64_t recordSize, const image::Stamp& stamp) {
-    EXPECT_TRUE(item.named()) << recoveredName(item);
-    EXPECT_EQ(item.recordSize, recordSize) << recoveredName(item);
-    EXPECT_EQ(+item.info.year, stamp.year) << recoveredName(item);
-    EXPECT_EQ(+item.info.day, stamp.day) << recoveredName(item);
-  }
-
-  image::DiskImage disk_{image::Series::Other};
-  image::RecorderScene scene_{disk_};
-  RecoveryList list_;
-};
 
 // P's third cluster was taken by a newer recording; Q, deleted too, lies right behind P
 // on the disk with the same clock. P goes on across the gap to its own next cluster and
@@ -216,54 +102,6 @@ TEST_F(RecoveryCasesTest, AShortRecordingOverALongerOneEndsWhereItsStreamEnds) {
   EXPECT_TRUE(copied[recoveredId(*rest)] == tail);
 }
 
-// Both recordings lost clusters to newer ones; what is left of each has the clusters of
-// neither record, and the records come in the order that used to swap them. The gaps
-// counted with what was found give each its own record.
-TEST_F(RecoveryCasesTest, TwoPartlyReusedRecordingsKeepTheirOwnNames) {
-  std::vector<uint8_t> b = recording(5, 77, 5);
-  std::vector<uint8_t> a = recording(7, 0, 6);
-  std::vector<uint32_t> bClusters = scene_.freeStream(b);
-  std::vector<uint32_t> aClusters = scene_.freeStream(a);
-  scene_.liveFile("00001111", {bClusters[2]}, Cluster, 7);
-  scene_.liveFile("00002222", {aClusters[3], aClusters[4]}, 2 * Cluster, 8);
-  image::Stamp aStamp{2006, 3, 3, 10, 0, 0};
-  image::Stamp bStamp{2006, 4, 4, 11, 0, 0};
-  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
-  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
-  search();
-  expectNoClusterTwice();
-
-  const RecoveredItem* first = startingAt(bClusters[0]);
-  const RecoveredItem* second = startingAt(aClusters[0]);
-  ASSERT_TRUE(first && second);
-  expectNamed(*first, b.size(), bStamp);
-  expectNamed(*second, a.size(), aStamp);
-  EXPECT_FALSE(first->complete);
-  EXPECT_FALSE(second->complete);
-  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
-  EXPECT_TRUE(copied[recoveredId(*first)] == clustersOfStream(b, {0, 1, 3, 4, 5}));
-  EXPECT_TRUE(copied[recoveredId(*second)] == clustersOfStream(a, {0, 1, 2, 5, 6}));
-}
-
-// Two records of one size fit two recordings equally: neither is named, and each lists
-// both records, whatever the order of the directory.
-TEST_F(RecoveryCasesTest, EqualRecordsNameNothingAndAreListed) {
-  std::vector<uint8_t> one = recording(2, 30, 10);
-  std::vector<uint8_t> two = recording(2, 30, 11);
-  std::vector<uint32_t> oneClusters = scene_.freeStream(one);
-  std::vector<uint32_t> twoClusters = scene_.freeStream(two);
-  scene_.deletedRecord("0000AAAA", "str", one.size(), image::Stamp{2005, 1, 1, 1, 0, 0});
-  scene_.deletedRecord("0000BBBB", "str", two.size(), image::Stamp{2005, 2, 2, 2, 0, 0});
-  search();
-  for (uint32_t start : {oneClusters[0], twoClusters[0]}) {
-    const RecoveredItem* item = startingAt(start);
-    ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->named());
-    EXPECT_FALSE(item->complete);
-    EXPECT_EQ(item->possible.size(), 2u);
-  }
-}
-
 // Forty recordings of one clock side by side, their records in the reverse order of
 // the disk: each comes back alone, named, whole, byte for byte.
 TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
@@ -303,127 +141,133 @@ TEST_F(RecoveryCasesTest, FortyRecordingsOfOneClockSideBySideAreEachWhole) {
 // offset, and the rows of the slices the cut splits when their clocks are alike: both
 // come back whole, byte for byte. Streams whose content tells nothing (LPCM) are not
 // decided: the pieces are listed apart with what may follow, and none is whole.
-TEST_F(RecoveryCasesTest, RecordingsWrittenClusterByClusterInTurnComeApart) {
-  struct Case {
-    const char* what;
-    uint64_t secondClock;
-    bool content;
-  } const cases[] = {{"a millisecond apart", ClockRate / 1000, true},
-                     {"one clock", 0, true},
-                     {"nothing tells them apart", 0, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    disk_ = image::DiskImage(image::Series::Other);
-    SetUp();
-    std::vector<uint8_t> a =
-        c.content ? recording(4, 20, 21, 0, 0) : image::packStream(4 * Cluster + 20 * Pack, 0, 21);
-    std::vector<uint8_t> b = c.content ? recording(4, 70, 22, 0, c.secondClock)
-                                       : image::packStream(4 * Cluster + 70 * Pack, 0, 22);
-    std::vector<uint32_t> aClusters;
-    std::vector<uint32_t> bClusters;
-    for (uint32_t k = 0; k < 5; ++k) {
-      aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
-      bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
-    }
-    image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
-    image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
-    scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
-    scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
-    search();
-    expectNoClusterTwice();
-    const RecoveredItem* first = startingAt(aClusters[0]);
-    const RecoveredItem* second = startingAt(bClusters[0]);
-    ASSERT_TRUE(first && second);
-    if (c.content) {
-      EXPECT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
-      EXPECT_EQ(itemClusters(*first), aClusters);
-      EXPECT_EQ(itemClusters(*second), bClusters);
-      expectNamed(*first, a.size(), aStamp);
-      expectNamed(*second, b.size(), bStamp);
-      EXPECT_TRUE(first->complete);
-      EXPECT_TRUE(second->complete);
-      std::map<std::string, std::vector<uint8_t>> copied = copyAll();
-      EXPECT_TRUE(copied[recoveredId(*first)] == a);
-      EXPECT_TRUE(copied[recoveredId(*second)] == b);
-      continue;
-    }
-    for (const RecoveredItem& item : list_.items)
-      EXPECT_FALSE(item.complete) << recoveredName(item);
-    // Each recording's first cluster may go on in either's second.
-    EXPECT_EQ(first->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
-    EXPECT_EQ(second->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
+struct InTurnCase {
+  const char* name;
+  uint64_t secondClock;
+  bool content;
+};
+
+class RecoveryCasesInTurnTest : public RecoveryCasesTest,
+                                public testing::WithParamInterface<InTurnCase> {};
+
+TEST_P(RecoveryCasesInTurnTest, RecordingsWrittenClusterByClusterInTurnComeApart) {
+  const InTurnCase& c = GetParam();
+  std::vector<uint8_t> a =
+      c.content ? recording(4, 20, 21, 0, 0) : image::packStream(4 * Cluster + 20 * Pack, 0, 21);
+  std::vector<uint8_t> b = c.content ? recording(4, 70, 22, 0, c.secondClock)
+                                     : image::packStream(4 * Cluster + 70 * Pack, 0, 22);
+  std::vector<uint32_t> aClusters;
+  std::vector<uint32_t> bClusters;
+  for (uint32_t k = 0; k < 5; ++k) {
+    aClusters.push_back(scene_.freeCluster(clustersOfStream(a, {k})));
+    bClusters.push_back(scene_.freeCluster(clustersOfStream(b, {k})));
   }
+  image::Stamp aStamp{2009, 5, 5, 19, 0, 0};
+  image::Stamp bStamp{2009, 6, 6, 20, 0, 0};
+  scene_.deletedRecord("0000AAAA", "str", a.size(), aStamp);
+  scene_.deletedRecord("0000BBBB", "str", b.size(), bStamp);
+  search();
+  expectNoClusterTwice();
+  const RecoveredItem* first = startingAt(aClusters[0]);
+  const RecoveredItem* second = startingAt(bClusters[0]);
+  ASSERT_TRUE(first && second);
+  if (c.content) {
+    EXPECT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
+    EXPECT_EQ(itemClusters(*first), aClusters);
+    EXPECT_EQ(itemClusters(*second), bClusters);
+    expectNamed(*first, a.size(), aStamp);
+    expectNamed(*second, b.size(), bStamp);
+    EXPECT_TRUE(first->complete);
+    EXPECT_TRUE(second->complete);
+    std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+    EXPECT_TRUE(copied[recoveredId(*first)] == a);
+    EXPECT_TRUE(copied[recoveredId(*second)] == b);
+    return;
+  }
+  for (const RecoveredItem& item : list_.items)
+    EXPECT_FALSE(item.complete) << recoveredName(item);
+  // Each recording's first cluster may go on in either's second.
+  EXPECT_EQ(first->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
+  EXPECT_EQ(second->continuations, (std::vector<uint32_t>{aClusters[1], bClusters[1]}));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RecoveryCasesInTurnTest,
+                         testing::Values(InTurnCase{"AMillisecondApart", ClockRate / 1000, true},
+                                         InTurnCase{"OneClock", 0, true},
+                                         InTurnCase{"NothingTellsThemApart", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A root whose first 48 bytes are zero stops the tree, and so does a FAT 1 sector that
 // cannot be read: the search goes on, and the live and the deleted recording come back
 // whole, byte for byte, the live one listed as live. Where MME.DB lists the live one, it
 // is whole with the duration MME.DB gives, and named as the tree names it.
-TEST_F(RecoveryCasesTest, DamagedRootAndFatAreSearched) {
-  struct Damage {
-    const char* what;
-    bool zeroRoot;
-    bool badFatSector;
-    bool database;
-  } const damages[] = {{"root", true, false, false},
-                       {"FAT 1 sector", false, true, false},
-                       {"both", true, true, false},
-                       {"root, MME.DB listing the live recording", true, false, true}};
-  for (const Damage& damage : damages) {
-    SCOPED_TRACE(damage.what);
-    TearDown();
-    disk_ = image::DiskImage(image::Series::Other);
-    SetUp();
-    std::vector<uint8_t> live = recording(2, 20, 21);
-    std::vector<uint8_t> gone = recording(2, 90, 22);
-    image::Stamp liveStamp{2010, 5, 5, 20, 0, 0};
-    image::Stamp goneStamp{2009, 9, 9, 9, 0, 0};
-    std::string liveName = mmedb::partName(2, "0000C0DE");
-    std::vector<uint32_t> liveClusters = scene_.liveStream(liveName, live, liveStamp);
-    std::vector<uint32_t> goneClusters = scene_.freeStream(gone);
-    scene_.deletedRecord("0000AAAA", "str", gone.size(), goneStamp);
-    if (damage.database) {
-      mmedb::Database database;
-      mmedb::Recording concert;
-      concert.title = "Concert";
-      concert.start = {2010, 5, 5, 20, 0, 0};
-      concert.nameTime = {2010, 5, 5, 20, 0};
-      concert.parts = {{liveName, live.size(), image::streamSeconds(live)}};
-      database.recordings = {concert};
-      mmedb::addTo(disk_, database);
-    }
-    if (damage.zeroRoot) std::fill_n(disk_.records(image::DiskImage::Root)[0].bytes, 48, 0);
-    saveDrive(0, disk_);
-    attach(1);
-    if (damage.badFatSector) {
-      faulty::install(true);
-      // The sector of FAT 1 that holds the deleted recording's entries.
-      faulty::addBadSectors(disk_.fat1Start() + goneClusters[0] / 128, 1);
-    }
-    EXPECT_NE(scanDisk(), 0);
-    fake::boxes.clear();
-    findRecoveries("Searching", &list_);
-    ASSERT_EQ(list_.end, SearchFinished) << testing::PrintToString(fake::boxTexts());
-    EXPECT_EQ(list_.fatSectorsUnreadable, damage.badFatSector ? 1u : 0u);
+struct Damage {
+  const char* name;
+  bool zeroRoot;
+  bool badFatSector;
+  bool database;
+};
 
-    const RecoveredItem* kept = startingAt(liveClusters[0]);
-    const RecoveredItem* deleted = startingAt(goneClusters[0]);
-    ASSERT_TRUE(kept && deleted);
-    expectNamed(*kept, live.size(), liveStamp);
-    EXPECT_TRUE(kept->complete);
-    EXPECT_EQ(kept->kind, RecoveredLive);
-    EXPECT_EQ(recoveredName(*kept),
-              damage.database ? "1005052000 Concert.vro" : liveName.substr(4) + ".vro");
-    EXPECT_EQ((kept->evidence & EvidenceDuration) != 0, damage.database);
-    expectNamed(*deleted, gone.size(), goneStamp);
-    EXPECT_TRUE(deleted->complete);
-    EXPECT_EQ(deleted->kind, RecoveredDeleted);
-    std::map<std::string, std::vector<uint8_t>> copied = copyAll();
-    EXPECT_TRUE(copied[recoveredId(*kept)] == live);
-    EXPECT_TRUE(copied[recoveredId(*deleted)] == gone);
+class RecoveryCasesDamageTest : public RecoveryCasesTest,
+                                public testing::WithParamInterface<Damage> {};
+
+TEST_P(RecoveryCasesDamageTest, DamagedRootAndFatAreSearched) {
+  const Damage& damage = GetParam();
+  std::vector<uint8_t> live = recording(2, 20, 21);
+  std::vector<uint8_t> gone = recording(2, 90, 22);
+  image::Stamp liveStamp{2010, 5, 5, 20, 0, 0};
+  image::Stamp goneStamp{2009, 9, 9, 9, 0, 0};
+  std::string liveName = mmedb::partName(2, "0000C0DE");
+  std::vector<uint32_t> liveClusters = scene_.liveStream(liveName, live, liveStamp);
+  std::vector<uint32_t> goneClusters = scene_.freeStream(gone);
+  scene_.deletedRecord("0000AAAA", "str", gone.size(), goneStamp);
+  if (damage.database) {
+    mmedb::Database database;
+    mmedb::Recording concert;
+    concert.title = "Concert";
+    concert.start = {2010, 5, 5, 20, 0, 0};
+    concert.nameTime = {2010, 5, 5, 20, 0};
+    concert.parts = {{liveName, live.size(), image::streamSeconds(live)}};
+    database.recordings = {concert};
+    mmedb::addTo(disk_, database);
   }
+  if (damage.zeroRoot) std::fill_n(disk_.records(image::DiskImage::Root)[0].bytes, 48, 0);
+  saveDrive(0, disk_);
+  attach(1);
+  if (damage.badFatSector) {
+    faulty::install(true);
+    // The sector of FAT 1 that holds the deleted recording's entries.
+    faulty::addBadSectors(disk_.fat1Start() + goneClusters[0] / 128, 1);
+  }
+  EXPECT_NE(scanDisk(), 0);
+  fake::boxes.clear();
+  findRecoveries("Searching", &list_);
+  ASSERT_EQ(list_.end, SearchFinished) << testing::PrintToString(fake::boxTexts());
+  EXPECT_EQ(list_.fatSectorsUnreadable, damage.badFatSector ? 1u : 0u);
+
+  const RecoveredItem* kept = startingAt(liveClusters[0]);
+  const RecoveredItem* deleted = startingAt(goneClusters[0]);
+  ASSERT_TRUE(kept && deleted);
+  expectNamed(*kept, live.size(), liveStamp);
+  EXPECT_TRUE(kept->complete);
+  EXPECT_EQ(kept->kind, RecoveredLive);
+  EXPECT_EQ(recoveredName(*kept),
+            damage.database ? "1005052000 Concert.vro" : liveName.substr(4) + ".vro");
+  EXPECT_EQ((kept->evidence & EvidenceDuration) != 0, damage.database);
+  expectNamed(*deleted, gone.size(), goneStamp);
+  EXPECT_TRUE(deleted->complete);
+  EXPECT_EQ(deleted->kind, RecoveredDeleted);
+  std::map<std::string, std::vector<uint8_t>> copied = copyAll();
+  EXPECT_TRUE(copied[recoveredId(*kept)] == live);
+  EXPECT_TRUE(copied[recoveredId(*deleted)] == gone);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , RecoveryCasesDamageTest,
+    testing::Values(Damage{"Root", true, false, false}, Damage{"Fat1Sector", false, true, false},
+                    Damage{"Both", true, true, false},
+                    Damage{"RootMmeDbListingTheLiveRecording", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stream whose clock crosses the wrap of its 33-bit base is one item. Its clock starts
 // where no recording's does (a recorder's start near 0): no record names it, though its
@@ -480,43 +324,6 @@ TEST_F(RecoveryCasesTest, TheWindowTellsADiskThatStoppedAndKeepsWhatWasFound) {
   const RecoveredItem* item = startingAt(earlyClusters[0]);
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->partial);
-}
-
-// Hostile tables: every cluster an end mark of its own (a cluster that is a chain of its
-// own is carved: one without a pack is nothing), and a fan-in of chains into one
-// (walked once: one lost chain, the rest carved).
-TEST_F(RecoveryCasesTest, HostileTablesGiveOnlyWhatHoldsRecordings) {
-  image::Geometry geometry;
-  geometry.fat1Sectors = 40;  // 5,120 clusters
-  disk_ = image::DiskImage(image::Series::Other, geometry);
-  disk_.addFolder(image::DiskImage::Root, "MEDIA");
-  // A fan-in: 1,000 one-cluster chains into one of 3 clusters.
-  uint32_t shared = disk_.allocateChain(3);
-  for (int i = 0; i < 1000; ++i)
-    disk_.setFat1(disk_.allocateCluster(), shared);
-  // A lost chain of one cluster that holds a stream.
-  uint32_t packed = disk_.allocateChain(1);
-  disk_.patch(uint64_t{disk_.fs1ClusterSector(packed)} * 512, recording(0, 100, 50));
-  // The rest: end marks.
-  uint32_t ends = 0;
-  while (disk_.allocateCluster() + 1 < disk_.fs1ClusterCount())
-    ++ends;
-  ++ends;
-  saveDrive(0, disk_);
-  attach(1);
-  ASSERT_EQ(scanDisk(), 0);
-  findRecoveries("Searching", &list_);
-  ASSERT_EQ(list_.end, SearchFinished);
-  EXPECT_EQ(list_.lostChains, 1u);
-  EXPECT_EQ(list_.carvedClusters, 999 + 1 + ends + 0u);
-  // The stream of the cluster alone, carved, and the chain into which the first of the
-  // fan-in runs.
-  ASSERT_EQ(list_.items.size(), 2u) << recoveryTable(list_, "\n");
-  EXPECT_EQ(list_.items[0].firstCluster, packed);
-  EXPECT_EQ(+list_.items[0].info.size, 100 * Pack);
-  EXPECT_EQ(list_.items[1].kind, RecoveredLost);
-  EXPECT_EQ(list_.items[1].clusterCount, 4u);
-  EXPECT_FALSE(list_.items[1].hasClock);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "recover/record_joins.h"
 #include "recover/run_content.h"
 #include "recover/video_headers.h"
+#include "tests/support/candidate_clusters.h"
 #include "tests/support/image_streams.h"
 
 namespace {
@@ -46,17 +47,6 @@ std::vector<uint8_t> ac3Of(const std::vector<uint8_t>& stream) {
     }
   }
   return audio;
-}
-
-// The profile of cluster k of a stream as a disk holds it: zeros after the stream's end.
-Candidate profileOf(const std::vector<uint8_t>& stream, uint32_t k) {
-  std::vector<uint8_t> cluster(Cluster, 0);
-  size_t from = std::min<size_t>(stream.size(), k * Cluster);
-  size_t to = std::min<size_t>(stream.size(), from + Cluster);
-  std::copy(stream.begin() + from, stream.begin() + to, cluster.begin());
-  Candidate made;
-  EXPECT_TRUE(profileCluster(k, cluster.data(), &made));
-  return made;
 }
 
 TEST(Ac3FrameTest, TheHeaderGivesTheFrameSize) {
@@ -284,89 +274,6 @@ TEST(RunContentTest, AStreamEndsInItsClusterWhereItsContentDoes) {
       EXPECT_TRUE(!made.hasTail() || made.tailStart >= packs);
     }
   }
-}
-
-TEST(CandidateListTest, WhatTheSearchKeepsReadsBackAsItWas) {
-  std::vector<uint8_t> stream = image::recorderStream(3 * Cluster + 40 * PackSize, 12345, 41);
-  std::vector<Candidate> made;
-  for (uint32_t k = 0; k < 4; ++k)
-    made.push_back(profileOf(stream, k));
-  // A cluster of two streams, one whose rest could not be read, one of another rate.
-  Candidate shared = made[3];
-  shared.tailStart = 100;
-  shared.tailFirst = 777;
-  shared.tailLast = 9999;
-  shared.tailRate = shared.headRate;
-  shared.tailCut.audio = {CutAudioMpeg, 12, 0, 0x25};
-  Candidate damaged = made[1];
-  damaged.damaged = true;
-  damaged.tailStart = Candidate::NoTail;
-  damaged.headCut = CutEvidence{};
-  Candidate otherRate = made[2];
-  otherRate.headRate += 1;
-  otherRate.tailRate = otherRate.headRate;
-  CandidateList list;
-  std::vector<Candidate> all = {made[0], made[1], made[2], shared, damaged, otherRate};
-  for (uint32_t i = 0; i < all.size(); ++i) {
-    all[i].cluster = 100 + i;
-    list.add(all[i]);
-  }
-  for (uint32_t i = 0; i < all.size(); ++i) {
-    SCOPED_TRACE(i);
-    Candidate back = list[i];
-    const Candidate& c = all[i];
-    EXPECT_EQ(back.cluster, c.cluster);
-    EXPECT_EQ(back.headPacks, c.headPacks);
-    EXPECT_EQ(back.tailStart, c.tailStart);
-    EXPECT_EQ(back.headRate, c.headRate);
-    if (c.hasTail()) {
-      EXPECT_EQ(back.tailRate, c.tailRate);
-    }
-    EXPECT_EQ(back.headFirst, c.headFirst);
-    // The last clock is kept to a tenth of a millisecond.
-    EXPECT_LE(std::max(back.headLast, c.headLast) - std::min(back.headLast, c.headLast), 128u);
-    EXPECT_EQ(back.damaged, c.damaged);
-    EXPECT_EQ(back.startsStream, c.startsStream);
-    EXPECT_EQ(back.headCut.audio.kind, c.headCut.audio.kind);
-    EXPECT_EQ(back.headCut.audio.offset, c.headCut.audio.offset);
-    EXPECT_EQ(back.headCut.audio.crc, c.headCut.audio.crc);
-    EXPECT_EQ(back.headCut.audio.pts, c.headCut.audio.pts);
-    EXPECT_EQ(back.headCut.videoFormat, c.headCut.videoFormat);
-    EXPECT_EQ(back.headCut.videoPlace, c.headCut.videoPlace);
-    if (c.hasTail()) {
-      EXPECT_EQ(back.tailCut.audio.kind, c.tailCut.audio.kind);
-      EXPECT_EQ(back.tailCut.audio.offset, c.tailCut.audio.offset);
-      EXPECT_EQ(back.tailCut.audio.crc, c.tailCut.audio.crc);
-      EXPECT_EQ(back.tailCut.audio.pts, c.tailCut.audio.pts);
-      EXPECT_EQ(back.tailCut.videoPlace, c.tailCut.videoPlace);
-    }
-  }
-  // By the clocks: the first at or after a clock.
-  list.sortByClock();
-  for (size_t i = 1; i < list.size(); ++i)
-    EXPECT_LE(list.headFirst(i - 1), list.headFirst(i));
-  for (size_t i = 0; i < list.size(); ++i) {
-    size_t first = list.firstAtClock(list.headFirst(i));
-    EXPECT_LE(first, i);
-    EXPECT_EQ(list.headFirst(first), list.headFirst(i));
-    if (first > 0) {
-      EXPECT_LT(list.headFirst(first - 1), list.headFirst(i));
-    }
-  }
-  EXPECT_EQ(list.firstAtClock(UINT64_MAX), list.size());
-}
-
-// A cluster of one run costs the search 24 bytes.
-TEST(CandidateListTest, ACandidateOfOneRunTakes24Bytes) {
-  Candidate one = profileOf(image::recorderStream(2 * Cluster, 0, 42), 0);
-  ASSERT_TRUE(one.whole());
-  CandidateList list;
-  list.reserve(1000);
-  for (uint32_t i = 0; i < 1000; ++i) {
-    one.cluster = 2 + i;
-    list.add(one);
-  }
-  EXPECT_EQ(list.bytes(), 24000u);
 }
 
 // Pieces that may follow one another where the content did not decide: the records keep

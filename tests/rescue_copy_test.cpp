@@ -76,127 +76,137 @@ class RescueCopyTest : public CopyTest {
 };
 
 struct HoleCase {
-  const char* what;
+  const char* name;
   uint64_t size;
   std::vector<std::pair<uint64_t, uint64_t>> badSectors;  // first and count, from the file's start
   std::vector<ByteRange> holes;
 };
 
-TEST_F(RescueCopyTest, UnreadableSectorsAreZerosAndTheirRangesAreReportedExactly) {
-  const HoleCase cases[] = {
-      {"a single bad sector",
-       3 * Cluster,
-       {{1024 + 5, 1}},
-       {{Cluster + 5 * Sector, Cluster + 6 * Sector - 1}}},
-      {"a whole bad cluster", 3 * Cluster, {{1024, 1024}}, {{Cluster, 2 * Cluster - 1}}},
-      {"a run of bad clusters", 6 * Cluster, {{1024, 3 * 1024}}, {{Cluster, 4 * Cluster - 1}}},
-      {"holes meeting across a cluster's edge",
-       3 * Cluster,
-       {{1023, 2}},
-       {{Cluster - Sector, Cluster + Sector - 1}}},
-      {"two holes apart",
-       3 * Cluster,
-       {{0, 1}, {2047, 1}},
-       {{0, Sector - 1}, {2 * Cluster - Sector, 2 * Cluster - 1}}},
-      // Sector 1 of the last cluster is partly the file's; sector 5 lies past its end.
-      {"the last partial cluster",
-       2 * Cluster + 1000,
-       {{2048 + 1, 1}, {2048 + 5, 1}},
-       {{2 * Cluster + Sector, 2 * Cluster + 999}}},
-      {"a file that ends inside a bad sector", 1000, {{1, 1}}, {{512, 999}}},
-  };
-  for (const HoleCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    uint64_t start = openFile(c.size);
-    for (const auto& [first, count] : c.badSectors)
-      faulty::addBadSectors(start + first, count);
-    ASSERT_EQ(copy(true), 0);
-    EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
-    expectCopyWithHoles(c.holes);
-    ASSERT_EQ(damagedCopies().size(), 1u);
-    EXPECT_EQ(damagedCopies()[0].path, target_);
-    const std::vector<ByteRange>& holes = damagedCopies()[0].holes;
-    ASSERT_EQ(holes.size(), c.holes.size());
-    for (size_t i = 0; i < holes.size(); ++i) {
-      EXPECT_EQ(holes[i].first, c.holes[i].first);
-      EXPECT_EQ(holes[i].last, c.holes[i].last);
-    }
-    std::string lines;
-    for (const ByteRange& hole : c.holes)
-      lines += std::to_string(hole.first) + "-" + std::to_string(hole.last) + sys.lineEnd;
-    std::vector<uint8_t> list = readBytes(target_ + ".bad");
-    EXPECT_EQ(std::string(list.begin(), list.end()), lines);
-    // The disk stays open, and every bad sector the file needs was tried alone a
-    // bounded number of times; the others not at all.
-    EXPECT_NE(recorderDisk.device, NoHandle);
-    uint64_t needed = (c.size + Sector - 1) / Sector;
-    for (uint64_t sector : faulty::faults.bad) {
-      int tries = faulty::faults.tries[sector];
-      EXPECT_EQ(tries, sector < start + needed ? RescueSectorTries : 0) << sector - start;
-    }
-    TearDown();
+class RescueCopyHoleTest : public RescueCopyTest, public testing::WithParamInterface<HoleCase> {};
+
+TEST_P(RescueCopyHoleTest, UnreadableSectorsAreZerosAndTheirRangesAreReportedExactly) {
+  const HoleCase& c = GetParam();
+  uint64_t start = openFile(c.size);
+  for (const auto& [first, count] : c.badSectors)
+    faulty::addBadSectors(start + first, count);
+  ASSERT_EQ(copy(true), 0);
+  EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
+  expectCopyWithHoles(c.holes);
+  ASSERT_EQ(damagedCopies().size(), 1u);
+  EXPECT_EQ(damagedCopies()[0].path, target_);
+  const std::vector<ByteRange>& holes = damagedCopies()[0].holes;
+  ASSERT_EQ(holes.size(), c.holes.size());
+  for (size_t i = 0; i < holes.size(); ++i) {
+    EXPECT_EQ(holes[i].first, c.holes[i].first);
+    EXPECT_EQ(holes[i].last, c.holes[i].last);
   }
-  SetUp();
+  std::string lines;
+  for (const ByteRange& hole : c.holes)
+    lines += std::to_string(hole.first) + "-" + std::to_string(hole.last) + sys.lineEnd;
+  std::vector<uint8_t> list = readBytes(target_ + ".bad");
+  EXPECT_EQ(std::string(list.begin(), list.end()), lines);
+  // The disk stays open, and every bad sector the file needs was tried alone a
+  // bounded number of times; the others not at all.
+  EXPECT_NE(recorderDisk.device, NoHandle);
+  uint64_t needed = (c.size + Sector - 1) / Sector;
+  for (uint64_t sector : faulty::faults.bad) {
+    int tries = faulty::faults.tries[sector];
+    EXPECT_EQ(tries, sector < start + needed ? RescueSectorTries : 0) << sector - start;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , RescueCopyHoleTest,
+    testing::Values(
+        HoleCase{"ASingleBadSector",
+                 3 * Cluster,
+                 {{1024 + 5, 1}},
+                 {{Cluster + 5 * Sector, Cluster + 6 * Sector - 1}}},
+        HoleCase{"AWholeBadCluster", 3 * Cluster, {{1024, 1024}}, {{Cluster, 2 * Cluster - 1}}},
+        HoleCase{
+            "ARunOfBadClusters", 6 * Cluster, {{1024, 3 * 1024}}, {{Cluster, 4 * Cluster - 1}}},
+        HoleCase{"HolesMeetingAcrossAClustersEdge",
+                 3 * Cluster,
+                 {{1023, 2}},
+                 {{Cluster - Sector, Cluster + Sector - 1}}},
+        HoleCase{"TwoHolesApart",
+                 3 * Cluster,
+                 {{0, 1}, {2047, 1}},
+                 {{0, Sector - 1}, {2 * Cluster - Sector, 2 * Cluster - 1}}},
+        // Sector 1 of the last cluster is partly the file's; sector 5 lies past its end.
+        HoleCase{"TheLastPartialCluster",
+                 2 * Cluster + 1000,
+                 {{2048 + 1, 1}, {2048 + 5, 1}},
+                 {{2 * Cluster + Sector, 2 * Cluster + 999}}},
+        HoleCase{"AFileThatEndsInsideABadSector", 1000, {{1, 1}}, {{512, 999}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A broken chain in a rescue copy: the clusters before the break are kept, the rest of
 // the file is a hole of zeros, and the chain's message is shown.
-TEST_F(RescueCopyTest, BrokenChainKeepsWhatCameBeforeTheBreak) {
-  struct {
-    const char* what;
-    uint32_t linkAt;  // the entry of this cluster of the file is changed
-    bool loop;        // to the file's first cluster; otherwise to the end mark
-    const char* message;
-  } const cases[] = {
-      {"comes back to its first cluster", 1, true, "Number of cluster exceeds admissible value."},
-      {"ends early", 0, false, "The attribute of the end of clusters is unexpectedly found."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    image::DiskImage disk;
-    size_ = 4 * Cluster + 1000;
-    seed_ = 8;
-    first_ = disk.addFile(image::DiskImage::Root, "F", "vro", size_, {}, seed_);
-    disk.setFat1(first_ + c.linkAt, c.loop ? first_ : 0x0FFFFFFF);
-    openDisk(disk);
-    ASSERT_EQ(copy(true), 0);
-    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{c.message});
-    uint64_t kept = (c.linkAt + 1) * Cluster;
-    expectCopyWithHoles({{kept, size_ - 1}});
-    ASSERT_EQ(damagedCopies().size(), 1u);
-    ASSERT_EQ(damagedCopies()[0].holes.size(), 1u);
-    EXPECT_EQ(damagedCopies()[0].holes[0].first, kept);
-    EXPECT_EQ(damagedCopies()[0].holes[0].last, size_ - 1);
-    TearDown();
-  }
-  SetUp();
+struct BrokenChainCase {
+  const char* name;
+  uint32_t linkAt;  // the entry of this cluster of the file is changed
+  bool loop;        // to the file's first cluster; otherwise to the end mark
+  const char* message;
+};
+
+class RescueCopyBrokenChainTest : public RescueCopyTest,
+                                  public testing::WithParamInterface<BrokenChainCase> {};
+
+TEST_P(RescueCopyBrokenChainTest, BrokenChainKeepsWhatCameBeforeTheBreak) {
+  const BrokenChainCase& c = GetParam();
+  image::DiskImage disk;
+  size_ = 4 * Cluster + 1000;
+  seed_ = 8;
+  first_ = disk.addFile(image::DiskImage::Root, "F", "vro", size_, {}, seed_);
+  disk.setFat1(first_ + c.linkAt, c.loop ? first_ : 0x0FFFFFFF);
+  openDisk(disk);
+  ASSERT_EQ(copy(true), 0);
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{c.message});
+  uint64_t kept = (c.linkAt + 1) * Cluster;
+  expectCopyWithHoles({{kept, size_ - 1}});
+  ASSERT_EQ(damagedCopies().size(), 1u);
+  ASSERT_EQ(damagedCopies()[0].holes.size(), 1u);
+  EXPECT_EQ(damagedCopies()[0].holes[0].first, kept);
+  EXPECT_EQ(damagedCopies()[0].holes[0].last, size_ - 1);
 }
 
-TEST_F(RescueCopyTest, SectorThatReadsOnItsLastTryLeavesNoHole) {
-  for (int failures : {RescueSectorTries, RescueSectorTries + 1}) {
-    SCOPED_TRACE(failures);
-    SetUp();
-    uint64_t start = openFile(2 * Cluster);
-    // The whole cluster's read is the first failure.
-    faulty::faults.flaky[start + 7] = failures;
-    std::string stale = target_ + ".bad";
-    std::ofstream(stale) << "0-511\n";
-    ASSERT_EQ(copy(true), 0);
-    bool damaged = failures > RescueSectorTries;
-    EXPECT_EQ(damagedCopies().size(), damaged ? 1u : 0u);
-    if (damaged) {
-      expectCopyWithHoles({{7 * Sector, 8 * Sector - 1}});
-    } else {
-      expectCopyWithHoles({});
-      // The list of an earlier damaged copy goes with it.
-      EXPECT_FALSE(exists(stale));
-    }
-    TearDown();
+INSTANTIATE_TEST_SUITE_P(
+    , RescueCopyBrokenChainTest,
+    testing::Values(BrokenChainCase{"ComesBackToItsFirstCluster", 1, true,
+                                    "Number of cluster exceeds admissible value."},
+                    BrokenChainCase{"EndsEarly", 0, false,
+                                    "The attribute of the end of clusters is unexpectedly found."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The sector fails as many times as the parameter says.
+class RescueCopyLastTryTest : public RescueCopyTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RescueCopyLastTryTest, SectorThatReadsOnItsLastTryLeavesNoHole) {
+  int failures = GetParam();
+  uint64_t start = openFile(2 * Cluster);
+  // The whole cluster's read is the first failure.
+  faulty::faults.flaky[start + 7] = failures;
+  std::string stale = target_ + ".bad";
+  std::ofstream(stale) << "0-511\n";
+  ASSERT_EQ(copy(true), 0);
+  bool damaged = failures > RescueSectorTries;
+  EXPECT_EQ(damagedCopies().size(), damaged ? 1u : 0u);
+  if (damaged) {
+    expectCopyWithHoles({{7 * Sector, 8 * Sector - 1}});
+  } else {
+    expectCopyWithHoles({});
+    // The list of an earlier damaged copy goes with it.
+    EXPECT_FALSE(exists(stale));
   }
-  SetUp();
 }
+
+INSTANTIATE_TEST_SUITE_P(, RescueCopyLastTryTest,
+                         testing::Values(RescueSectorTries, RescueSectorTries + 1),
+                         [](const auto& info) {
+                           return info.param > RescueSectorTries ? "FailsEveryTry"
+                                                                 : "ReadsOnTheLastTry";
+                         });
 
 TEST_F(RescueCopyTest, WithoutRescueAFailedReadEndsTheFileAndClosesTheDisk) {
   uint64_t start = openFile(3 * Cluster);
@@ -235,38 +245,44 @@ TEST_F(RescueCopyTest, FolderCopyGoesOnPastADamagedFile) {
   EXPECT_EQ(copySummary.filesCopied, 2u);
 }
 
-TEST_F(RescueCopyTest, DiskThatStopsAnsweringEndsTheCopy) {
-  const uint32_t dead[] = {RescueDeadClusterLimit - 1, RescueDeadClusterLimit};
-  for (uint32_t run : dead) {
-    SCOPED_TRACE(run);
-    SetUp();
-    uint64_t start = openFile(40 * Cluster);
-    if (run < RescueDeadClusterLimit) {
-      faulty::addBadSectors(start + 1024, run * 1024);
-    } else {
-      faulty::faults.deadFrom = start + 1024;
-    }
-    int result = copy(true);
-    if (run < RescueDeadClusterLimit) {
-      // A long bad stretch that ends is a hole.
-      EXPECT_EQ(result, 0);
-      EXPECT_FALSE(rescueDiskStopped());
-      expectCopyWithHoles({{Cluster, (1 + run) * Cluster - 1}});
-    } else {
-      EXPECT_EQ(result, -1);
-      EXPECT_TRUE(rescueDiskStopped());
-      ASSERT_EQ(fake::boxes.size(), 1u);
-      EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading of cluster.", 0), 0u);
-      EXPECT_FALSE(exists(target_));
-      EXPECT_TRUE(damagedCopies().empty());
-      // Nothing past the last dead cluster was read.
-      EXPECT_EQ(faulty::faults.tries.rbegin()->first,
-                start + (1 + uint64_t{RescueDeadClusterLimit}) * 1024 - 1);
-    }
-    TearDown();
+// As many clusters in a row as the parameter says fail: a stretch one short of the limit
+// that ends, or a disk dead from there on.
+class RescueCopyDeadDiskTest : public RescueCopyTest,
+                               public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RescueCopyDeadDiskTest, DiskThatStopsAnsweringEndsTheCopy) {
+  uint32_t run = GetParam();
+  uint64_t start = openFile(40 * Cluster);
+  if (run < RescueDeadClusterLimit) {
+    faulty::addBadSectors(start + 1024, run * 1024);
+  } else {
+    faulty::faults.deadFrom = start + 1024;
   }
-  SetUp();
+  int result = copy(true);
+  if (run < RescueDeadClusterLimit) {
+    // A long bad stretch that ends is a hole.
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(rescueDiskStopped());
+    expectCopyWithHoles({{Cluster, (1 + run) * Cluster - 1}});
+  } else {
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(rescueDiskStopped());
+    ASSERT_EQ(fake::boxes.size(), 1u);
+    EXPECT_EQ(fake::boxes[0].text.rfind("Error at reading of cluster.", 0), 0u);
+    EXPECT_FALSE(exists(target_));
+    EXPECT_TRUE(damagedCopies().empty());
+    // Nothing past the last dead cluster was read.
+    EXPECT_EQ(faulty::faults.tries.rbegin()->first,
+              start + (1 + uint64_t{RescueDeadClusterLimit}) * 1024 - 1);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(, RescueCopyDeadDiskTest,
+                         testing::Values(RescueDeadClusterLimit - 1, RescueDeadClusterLimit),
+                         [](const auto& info) {
+                           return info.param < RescueDeadClusterLimit ? "ABadStretchThatEnds"
+                                                                      : "ADiskThatStops";
+                         });
 
 // A failing disk may take the system seconds for every try of a sector: between tries
 // the windows are kept alive, and an Abort stops the copy there, not after the cluster's

@@ -4,6 +4,7 @@
 #include <dlgs.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,12 @@
 #include "app/sample_play.h"
 #include "app/startup.h"
 #include "base/messages.h"
+#include "base/progress.h"
 #include "catalogue/directory_scan.h"
 #include "catalogue/node_store.h"
 #include "catalogue/recording_db.h"
 #include "catalogue/selection.h"
+#include "catalogue/tree_control.h"
 #include "copy/copy_commands.h"
 #include "copy/existing_files.h"
 #include "copy/target_checks.h"
@@ -27,6 +30,7 @@
 #include "gui/app.h"
 #include "gui/program.h"
 #include "platform/system.h"
+#include "recover/recovery.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 
@@ -602,4 +606,335 @@ void GuiTest::expectTraceOverTree(HWND trace) {
   EXPECT_EQ(traceRect.top, treeRect.top + 8);
   EXPECT_EQ(traceRect.right - traceRect.left, treeRect.right - treeRect.left - 16);
   EXPECT_EQ(traceRect.bottom - traceRect.top, treeRect.bottom - treeRect.top - 16);
+}
+
+std::vector<MenuSeen> gMenus;
+std::vector<WPARAM> gKeys;
+std::vector<ProgressEnd> gProgressEnds;
+int gMainEnabledUnderRecovery = 0;
+HWND gRecoveryOpen = nullptr;
+std::vector<std::string> gShellOpened;
+
+namespace {
+
+BOOL CALLBACK findPopup(HWND window, LPARAM out) {
+  char name[16] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (strcmp(name, "#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND popupMenu() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), findPopup, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+namespace {
+
+MenuSeen readMenu(HMENU menu) {
+  MenuSeen seen;
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    if (state & MF_SEPARATOR) continue;
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    seen.texts.push_back(narrow(text));
+    seen.greyed.push_back((state & MF_GRAYED) != 0);
+    seen.ticked.push_back((state & MF_CHECKED) != 0);
+  }
+  return seen;
+}
+
+// From a timer inside the menu's own loop: reads the open menu once, then presses the
+// keys given (or Escape) in it.
+HWND gPopupRead = nullptr;
+VOID CALLBACK watchMenu(HWND, UINT, UINT_PTR, DWORD) {
+  HWND popup = popupMenu();
+  if (!popup || popup == gPopupRead) return;
+  gPopupRead = popup;
+  auto menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+  gMenus.push_back(readMenu(menu));
+  GetWindowRect(popup, &gMenus.back().place);
+  std::vector<WPARAM> keys = gKeys.empty() ? std::vector<WPARAM>{VK_ESCAPE} : gKeys;
+  gKeys.clear();
+  for (WPARAM key : keys) {
+    PostMessageA(popup, WM_KEYDOWN, key, 0);
+    PostMessageA(popup, WM_KEYUP, key, 0xC0000000);
+  }
+}
+
+// The menu with the commands' items only (the system menu has its own before them).
+MenuSeen commandItems(const MenuSeen& menu) {
+  MenuSeen items;
+  size_t first = menu.texts.size() - std::size(MenuCommands);
+  items.texts.assign(menu.texts.begin() + static_cast<ptrdiff_t>(first), menu.texts.end());
+  items.greyed.assign(menu.greyed.begin() + static_cast<ptrdiff_t>(first), menu.greyed.end());
+  items.ticked.assign(menu.ticked.begin() + static_cast<ptrdiff_t>(first), menu.ticked.end());
+  return items;
+}
+
+HHOOK gWindowHook = nullptr;
+
+LRESULT CALLBACK watchProgress(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_DESTROYWND) {
+    auto window = reinterpret_cast<HWND>(wParam);
+    if (isCopyProgress(window)) {
+      HWND owner = GetWindow(window, GW_OWNER);
+      gProgressEnds.push_back({owner, owner && IsWindowEnabled(owner)});
+    }
+  }
+  return CallNextHookEx(gWindowHook, code, wParam, lParam);
+}
+
+HHOOK gEnableHook = nullptr;
+
+LRESULT CALLBACK watchEnable(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_ENABLE && sent->wParam && gRecoveryOpen &&
+      IsWindow(gRecoveryOpen) && sent->hwnd == app.mainWindow) {
+    ++gMainEnabledUnderRecovery;
+    EnableWindow(app.mainWindow, FALSE);
+  }
+  return CallNextHookEx(gEnableHook, code, wParam, lParam);
+}
+
+int recordShellOpen(const char* path) {
+  gShellOpened.push_back(path);
+  return 0;
+}
+}  // namespace
+
+const ShellOpenView gShellView = {recordShellOpen};
+
+void GuiMenuTest::SetUp() {
+  GuiTest::SetUp();
+  gMenus.clear();
+  gKeys.clear();
+  gPopupRead = nullptr;
+  menuTimer_ = SetTimer(nullptr, 0, 30, watchMenu);
+  target_ = folder();
+}
+
+void GuiMenuTest::TearDown() {
+  KillTimer(nullptr, menuTimer_);
+  GuiTest::TearDown();
+}
+
+void GuiMenuTest::startDemo() {
+  disk_ = image::demoImage(image::Series::Other);
+  ASSERT_EQ(start(&disk_), 0);
+}
+
+void GuiMenuTest::select(const std::string& name) {
+  TreeView_SelectItem(treeWindow(), treeItem(name));
+}
+
+const CatalogueNode& GuiMenuTest::node(const std::string& name) {
+  return nodeStore.nodes[nodeOfItem(findItem(name))];
+}
+
+bool GuiMenuTest::menuDone(size_t before) {
+  return pumpUntil([before] { return gMenus.size() > before && !popupMenu(); });
+}
+
+bool GuiMenuTest::menuByKey(bool menuKey) {
+  size_t before = gMenus.size();
+  HWND tree = treeWindow();
+  SetFocus(tree);
+  // The pointer left by an earlier click must not rest on the menu that opens: an item
+  // under it starts highlighted, and the keys would count from there.
+  SetCursorPos(0, 0);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = menuKey ? 0 : 0x80;
+  SetKeyboardState(keys);
+  if (menuKey) {
+    PostMessageA(tree, WM_KEYDOWN, VK_APPS, 0x015D0001);
+    PostMessageA(tree, WM_KEYUP, VK_APPS, 0xC15D0001);
+  } else {
+    PostMessageA(tree, WM_SYSKEYDOWN, VK_F10, 0x00440001);
+    PostMessageA(tree, WM_SYSKEYUP, VK_F10, 0xC0440001);
+  }
+  bool done = menuDone(before);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  return done;
+}
+
+bool GuiMenuTest::menuByClick(HTREEITEM item) {
+  size_t before = gMenus.size();
+  HWND tree = treeWindow();
+  TreeView_EnsureVisible(tree, item);
+  RECT rect = {};
+  memcpy(&rect, &item, sizeof item);
+  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+  POINT point = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  POINT screen = point;
+  ClientToScreen(tree, &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessageA(tree, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(point.x, point.y));
+  PostMessageA(tree, WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+  return menuDone(before);
+}
+
+MenuSeen GuiMenuTest::systemMenu() {
+  HMENU menu = GetSystemMenu(mainWindow(), FALSE);
+  SendMessageA(mainWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+  return commandItems(readMenu(menu));
+}
+
+void GuiMenuTest::systemCommand(int id) {
+  PostMessageA(mainWindow(), WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
+  pumpUntil([] { return false; }, 200);
+}
+
+void GuiRecoveryTest::SetUp() {
+  GuiMenuTest::SetUp();
+  gProgressEnds.clear();
+  gShellOpened.clear();
+  gWindowHook = SetWindowsHookExA(WH_CBT, watchProgress, nullptr, GetCurrentThreadId());
+  gMainEnabledUnderRecovery = 0;
+  gRecoveryOpen = nullptr;
+  gEnableHook = SetWindowsHookExA(WH_CALLWNDPROCRET, watchEnable, nullptr, GetCurrentThreadId());
+}
+
+void GuiRecoveryTest::TearDown() {
+  UnhookWindowsHookEx(gEnableHook);
+  gRecoveryOpen = nullptr;
+  UnhookWindowsHookEx(gWindowHook);
+  GuiMenuTest::TearDown();
+}
+
+void GuiRecoveryTest::startRecovery() {
+  disk_ = image::recoveryImage(image::packStreams(), &layout_);
+  ASSERT_EQ(start(&disk_, SW_SHOWNORMAL, [] { setShellOpenView(&gShellView); }), 0);
+}
+
+bool GuiRecoveryTest::isRecoveryWindow(HWND dialog) {
+  return hasControl(dialog, RecoveryListView) && IsWindowEnabled(dialog) &&
+         IsWindowEnabled(GetDlgItem(dialog, RecoveryCopy));
+}
+
+std::string GuiRecoveryTest::cell(HWND list, int row, int column) {
+  wchar_t text[512] = {};
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return narrow(text);
+}
+
+std::string GuiRecoveryTest::heading(HWND list, int column) {
+  wchar_t text[256] = {};
+  LVCOLUMNW query = {};
+  query.mask = LVCF_TEXT;
+  query.pszText = text;
+  query.cchTextMax = 256;
+  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&query));
+  return narrow(text);
+}
+
+bool GuiRecoveryTest::columnFits(HWND list, int column) {
+  int width = ListView_GetColumnWidth(list, column);
+  int need = static_cast<int>(
+      SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                   reinterpret_cast<LPARAM>(widen(heading(list, column)).c_str())));
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    int cellWidth = static_cast<int>(
+        SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                     reinterpret_cast<LPARAM>(widen(cell(list, row, column)).c_str())));
+    need = std::max(need, cellWidth);
+  }
+  return width >= need;
+}
+
+int GuiRecoveryTest::rowOf(HWND list, const std::string& name) {
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    if (cell(list, row, 0) == name) return row;
+  }
+  return -1;
+}
+
+size_t GuiRecoveryTest::itemOf(HWND list, int row) {
+  LVITEMW query = {};
+  query.mask = LVIF_PARAM;
+  query.iItem = row;
+  SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+  return static_cast<size_t>(query.lParam);
+}
+
+std::vector<std::string> GuiRecoveryTest::names(HWND list) {
+  std::vector<std::string> all;
+  for (int row = 0; row < ListView_GetItemCount(list); ++row)
+    all.push_back(cell(list, row, RecoveryColumnName));
+  return all;
+}
+
+std::vector<std::string> GuiRecoveryTest::engineOrder(int column, bool descending) {
+  std::vector<std::string> all;
+  const RecoveryList& list = *keptRecoveries();
+  for (size_t index : sortedRecoveries(list, column, descending))
+    all.push_back(recoveredName(list.items[index]));
+  return all;
+}
+
+std::vector<size_t> GuiRecoveryTest::ticked(HWND list) {
+  std::vector<size_t> items;
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    if (ListView_GetCheckState(list, row)) items.push_back(itemOf(list, row));
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+int GuiRecoveryTest::headingFormat(HWND list, int column) {
+  HDITEMW item = {};
+  item.mask = HDI_FORMAT;
+  SendMessageW(ListView_GetHeader(list), HDM_GETITEMW, static_cast<WPARAM>(column),
+               reinterpret_cast<LPARAM>(&item));
+  return item.fmt;
+}
+
+void GuiRecoveryTest::clickHeading(HWND list, int column) {
+  HWND header = ListView_GetHeader(list);
+  RECT rect = {};
+  Header_GetItemRect(header, column, &rect);
+  LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(header, WM_LBUTTONUP, 0, at);
+}
+
+void GuiRecoveryTest::key(HWND list, WPARAM code, bool control) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(keys);
+  SendMessageA(list, WM_KEYDOWN, code, 1);
+  if (code == VK_SPACE) SendMessageA(list, WM_CHAR, ' ', 1);
+  SendMessageA(list, WM_KEYUP, code, 0xC0000001);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+}
+
+bool GuiRecoveryTest::listMenu(HWND list, std::vector<WPARAM> keys) {
+  size_t before = gMenus.size();
+  gKeys = std::move(keys);
+  PostMessageA(list, WM_KEYDOWN, VK_APPS, 0x015D0001);
+  return menuDone(before);
+}
+
+std::string GuiRecoveryTest::tickedLine(HWND window) {
+  return text(GetDlgItem(window, RecoveryTickedLabel));
+}
+
+void GuiRecoveryTest::openRecovery() {
+  PostMessageA(mainWindow(), WM_COMMAND, CommandRecover, 0);
+  pumpUntil([this] { return allAnswered(); }, 30000);
+  EXPECT_TRUE(allAnswered());
 }

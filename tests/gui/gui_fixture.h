@@ -1,6 +1,7 @@
 // The base of the Windows program's tests: the real program started in this process,
 // with test images as its physical drives, its windows driven by their own messages,
-// and a timer that answers modal dialogs as the test scripts them.
+// and a timer that answers modal dialogs as the test scripts them. On it, the bases of
+// the menus' tests (every menu that opens read) and of the recovery window's.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_commands.h"
+#include "base/shell_open.h"
 #include "platform/utf16_win32.h"
 #include "tests/support/image_builder.h"
+#include "tests/support/image_recovery.h"
 
 // A dialog the answerer met: its caption, for a message box its text, and its owner.
 struct DialogSeen {
@@ -128,4 +132,129 @@ class GuiTest : public ::testing::Test {
   static VOID CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
   static GuiTest* current_;
   UINT_PTR timer_ = 0;
+};
+
+// The commands' items, in the order of the menus.
+inline constexpr int MenuCommands[] = {CommandCopyJoined,  CommandRescueCopy, CommandRecover,
+                                       CommandPlaySample,  CommandMakeImage,  CommandOpenImage,
+                                       CommandChecksumList};
+
+// A menu as it was open: each item's text and whether it was greyed or ticked.
+struct MenuSeen {
+  std::vector<std::string> texts;
+  std::vector<bool> greyed;
+  std::vector<bool> ticked;
+  RECT place = {};  // of an open menu's window on the screen
+};
+
+extern std::vector<MenuSeen> gMenus;
+extern std::vector<WPARAM> gKeys;  // pressed in the next menu that opens; none: Escape
+
+// The menu window open now, if any.
+HWND popupMenu();
+
+// The progress dialogs that ended: the window that owned each and whether that window
+// was enabled as the dialog went (a disabled owner lets the system activate another
+// program's window).
+struct ProgressEnd {
+  HWND owner;
+  bool ownerEnabled;
+};
+extern std::vector<ProgressEnd> gProgressEnds;
+
+// The main window enabled while the recovery window is open over it: a box or dialog
+// that the main window owned gave it back its input when it ended. Counted, and undone
+// so that the test goes on as the user would find the windows.
+extern int gMainEnabledUnderRecovery;
+extern HWND gRecoveryOpen;
+
+// The shell's opening of a sample or a folder, as the tests see it.
+extern std::vector<std::string> gShellOpened;
+extern const ShellOpenView gShellView;
+
+struct CatalogueNode;
+
+// The commands beyond the buttons: every menu that opens is read, and the keys of gKeys
+// pressed in it.
+class GuiMenuTest : public GuiTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void startDemo();
+
+  static void select(const std::string& name);
+
+  static const CatalogueNode& node(const std::string& name);
+
+  // Waits until the menu that opened has been read and closed.
+  static bool menuDone(size_t before);
+
+  // The context menu from the keyboard: the menu key, or Shift+F10.
+  static bool menuByKey(bool menuKey);
+
+  // The context menu from a right click on the item, as the mouse gives it.
+  static bool menuByClick(HTREEITEM item);
+
+  // The system menu's commands as the main window brings them up to date.
+  static MenuSeen systemMenu();
+
+  static void systemCommand(int id);
+
+  std::string in(const std::string& name) const { return target_ + "\\" + name; }
+
+  image::DiskImage disk_;
+  std::string target_;
+  UINT_PTR menuTimer_ = 0;
+};
+
+// The recovery window and the shell's openings: the progress dialogs' ends and the main
+// window's enabling are watched, the shell's openings recorded.
+class GuiRecoveryTest : public GuiMenuTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The recovery disk, the shell's opening recorded.
+  void startRecovery();
+
+  // The window when it takes commands: no command of its own runs.
+  static bool isRecoveryWindow(HWND dialog);
+
+  static std::string cell(HWND list, int row, int column);
+
+  static std::string heading(HWND list, int column);
+
+  // Whether the column is wide enough for its heading and every cell.
+  static bool columnFits(HWND list, int column);
+
+  static int rowOf(HWND list, const std::string& name);
+
+  // The item of the kept list that a row shows.
+  static size_t itemOf(HWND list, int row);
+
+  static std::vector<std::string> names(HWND list);
+
+  // The names in the engine's order of the column.
+  static std::vector<std::string> engineOrder(int column, bool descending);
+
+  static std::vector<size_t> ticked(HWND list);
+
+  static int headingFormat(HWND list, int column);
+
+  // A click on a column's heading, as the mouse gives it.
+  static void clickHeading(HWND list, int column);
+
+  // A key pressed in the list, Ctrl held or not.
+  static void key(HWND list, WPARAM code, bool control = false);
+
+  // The list's context menu from the menu key, with the keys given pressed in it.
+  static bool listMenu(HWND list, std::vector<WPARAM> keys);
+
+  static std::string tickedLine(HWND window);
+
+  // Opens the window through the system menu once the answers are set.
+  void openRecovery();
+
+  image::RecoveryLayout layout_;
 };
