@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/disk_image.h"
 #include "app/menu_commands.h"
 #include "base/disk_image_messages.h"
+#include "base/image_messages.h"
 #include "base/main_view.h"
 #include "base/messages.h"
 #include "base/progress.h"
@@ -159,7 +161,9 @@ TEST_F(GuiImageTest, TheImageOfALinkedDriveIsMadeShownAndWorkedThrough) {
   PostMessageA(mainWindow(), WM_SYSCOMMAND, CommandMakeImage, 0);
   ASSERT_TRUE(pumpUntil([&] { return allAnswered() && mainMayClose; }, 60000));
   EXPECT_TRUE(gProgressSeen);
-  EXPECT_EQ(gAreaSeen, "Area 4 of 4: The rest of the disk");
+  char lastArea[256];
+  snprintf(lastArea, sizeof lastArea, messageText(MsgImageAreaLine), 4, messageText(MsgAreaRest));
+  EXPECT_EQ(gAreaSeen, lastArea);
   // The map window stays over the main window with the image's legend.
   HWND map = FindWindowW(L"MapM_HDD", nullptr);
   ASSERT_NE(map, nullptr);
