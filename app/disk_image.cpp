@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/progress_dialogs.h"
 #include "app/main_window.h"
+#include "app/progress_dialogs.h"
 #include "app/recovery_view.h"
 #include "base/boxes.h"
 #include "base/disk_image_messages.h"

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
 #include "app/engine_reset.h"
-#include "app/progress_dialogs.h"
 #include "app/main_window.h"
+#include "app/progress_dialogs.h"
 #include "base/boxes.h"
 #include "base/messages.h"
 #include "base/trace.h"

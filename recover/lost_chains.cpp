@@ -115,7 +115,8 @@ LostChains findLostChains(const std::vector<uint32_t>& recordClusters,
     if (reached[head] || named[head] || !table.inUse(head)) continue;
     walkChain(table, head, reached, &walked, &lost, carve);
   }
-  for (uint32_t cluster = 2; cluster < limit && lost.end == SearchFinished && step(cluster); ++cluster)
+  for (uint32_t cluster = 2; cluster < limit && lost.end == SearchFinished && step(cluster);
+       ++cluster)
     carveUnwalked(table, cluster, reached, walked, &lost, carve);
   if (progressText) {
     if (lost.end == SearchFinished) markFileFinished();

@@ -29,8 +29,10 @@
 #include "disk/recorder_disk.h"
 #include "gui/app.h"
 #include "gui/program.h"
+#include "gui/recovery_controls.h"
 #include "platform/system.h"
 #include "recover/recovery.h"
+#include "tests/gui/progress_controls.h"
 #include "tests/support/drives.h"
 #include "tests/support/tree_dump.h"
 

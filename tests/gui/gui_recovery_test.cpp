@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/menu_commands.h"
+#include "app/recovery_view.h"
 #include "base/messages.h"
 #include "catalogue/item_text.h"
-#include "app/recovery_view.h"
 #include "gui/recovery_controls.h"
 #include "settings/settings.h"
 #include "tests/gui/gui_fixture.h"
@@ -42,8 +42,8 @@ image::DiskImage foreignRecoveries(std::vector<std::vector<uint8_t>>* streams) {
   image::RecorderScene scene(disk);
   mmedb::Database database;
   for (size_t i = 0; i < gForeignTitles.size(); ++i) {
-    std::vector<uint8_t> stream =
-        image::recorderStream((2 + i) * Cluster + (30 + 40 * i) * Pack + 1000, i * ClockStep, 300 + i);
+    std::vector<uint8_t> stream = image::recorderStream(
+        (2 + i) * Cluster + (30 + 40 * i) * Pack + 1000, i * ClockStep, 300 + i);
     scene.freeStream(stream);
     mmedb::Recording recording;
     recording.title = gForeignTitles[i];
