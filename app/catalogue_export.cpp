@@ -61,7 +61,7 @@ int writeLine(Export& out, LineKind kind, int depth, const char* text) {
   uint32_t done = 0;
   if (sys.writeFile(out.file, line.data(), static_cast<uint32_t>(line.size()), &done) != 0 ||
       done != line.size()) {
-    return showSystemError(messageText(83));
+    return showSystemError(messageText(MsgWriteError));
   }
   return 0;
 }
@@ -78,7 +78,7 @@ int writeItems(Export& out, TreeItem item) {
     intptr_t param = -1;
     if (tree().getItem(child, text, sizeof text, nullptr, &param, nullptr) != 0 || param < 0 ||
         static_cast<uint32_t>(param) >= nodeStore.count) {
-      return showError(messageText(33));
+      return showError(messageText(MsgTreeItemError));
     }
     const CatalogueNode& node = nodeStore.nodes[param];
     if (node.info.kind == KindFolder) {
@@ -109,11 +109,12 @@ void proposedCatalogueName(char* out, size_t size) {
 int writeCatalogueTo(const char* path) {
   Export out;
   out.file = sys.createAlways(path);
-  if (out.file == NoHandle) return showSystemError(messageText(82), path);
+  if (out.file == NoHandle) return showSystemError(messageText(MsgOpenForWriteError), path);
   TreeItem root = tree().root();
-  int result = root == NoItem ? showError(messageText(33)) : writeFolder(out, root, 0, "HDD_LG");
+  int result = root == NoItem ? showError(messageText(MsgTreeItemError))
+                              : writeFolder(out, root, 0, "HDD_LG");
   sys.closeHandle(out.file);
-  if (result == 0) showWarning(messageText(155), path);
+  if (result == 0) showWarning(messageText(MsgCatalogueWritten), path);
   return result;
 }
 

@@ -5,7 +5,7 @@
 #include "app/disk_image.h"
 #include "app/menu_commands.h"
 #include "app/sample_play.h"
-#include "base/disk_image_messages.h"
+#include "base/message_ids.h"
 
 namespace {
 
@@ -48,84 +48,99 @@ enum : int {
 
 // The options dialog (template 6), its controls by their template ids.
 const DialogText gOptions[] = {
-    {DialogCaption, 5},
-    {252, 69},   // media group
-    {241, 70},   // IDX files
-    {242, 71},   // STR as VRO
-    {243, 72},   // part number to end
-    {244, 76},   // zeros as underscore
-    {245, 77},   // no single part number
-    {251, 73},   // language group
-    {1, 74},     // save button
-    {2, 75},     // cancel button
-    {253, 78},   // sorting group
-    {271, 79},   // sort by name
-    {272, 80},   // unsorted
-    {254, 109},  // names group
-    {273, 110},  // informative names
-    {274, 111},  // true names
-    {255, 112},  // recorder group
-    {276, 113},  // series RH200
-    {275, 114},  // other series
-    {256, 115},  // size group
-    {277, 116},  // bytes
-    {278, 117},  // kbytes
-    {279, 118},  // mbytes
-    {280, 119},  // gbytes
-    {246, 120},  // VRO extension
-    {257, 127},  // date group
-    {281, 128},  // recording start
-    {282, 129},  // file creation
-    {258, 130},  // quality group
-    {283, 132},  // quality in column
-    {284, 133},  // quality in name
-    {285, 134},  // quality hidden
-    {259, 131},  // source group
-    {286, 132},  // source in column
-    {287, 133},  // source in name
-    {288, 134},  // source hidden
-    {247, 154},  // title folders
+    {DialogCaption, MsgOptions},
+    {252, MsgFolderMedia},           // media group
+    {241, MsgHideIdx},               // IDX files
+    {242, MsgRenameStr},             // STR as VRO
+    {243, MsgPartNumberToEnd},       // part number to end
+    {244, MsgZeroToUnderscore},      // zeros as underscore
+    {245, MsgHideSinglePartNumber},  // no single part number
+    {251, MsgChangeLanguage},        // language group
+    {1, MsgSave},                    // save button
+    {2, MsgCancel},                  // cancel button
+    {253, MsgSorting},               // sorting group
+    {271, MsgByName},                // sort by name
+    {272, MsgUnsorted},              // unsorted
+    {254, MsgNameVariant},           // names group
+    {273, MsgInformativeName},       // informative names
+    {274, MsgTrueName},              // true names
+    {255, MsgRecorderType},          // recorder group
+    {276, MsgSeriesRH200},           // series RH200
+    {275, MsgOtherSeries},           // other series
+    {256, MsgFileSizeUnit},          // size group
+    {277, MsgUnitBytes},             // bytes
+    {278, MsgUnitKbytes},            // kbytes
+    {279, MsgUnitMbytes},            // mbytes
+    {280, MsgUnitGbytes},            // gbytes
+    {246, MsgShowVro},               // VRO extension
+    {257, MsgDateAndTime},           // date group
+    {281, MsgRecordingStart},        // recording start
+    {282, MsgFileCreation},          // file creation
+    {258, MsgQuality},               // quality group
+    {283, MsgInColumn},              // quality in column
+    {284, MsgInName},                // quality in name
+    {285, MsgNotShown},              // quality hidden
+    {259, MsgSource},                // source group
+    {286, MsgInColumn},              // source in column
+    {287, MsgInName},                // source in name
+    {288, MsgNotShown},              // source hidden
+    {247, MsgShowTitleFolders},      // title folders
 };
 
-const DialogText gExportPanel[] = {{251, 147}};  // the group box
+const DialogText gExportPanel[] = {{251, MsgChooseFolders}};  // the group box
 
 const DialogText gReplaceFile[] = {
-    {DialogCaption, 36},   {SecondLabel, 65},  {ButtonReplace, 66},
-    {ButtonOtherName, 67}, {ButtonCancel, 68},
+    {DialogCaption, MsgAttention},    {SecondLabel, MsgFileExists},
+    {ButtonReplace, MsgReplaceFile},  {ButtonOtherName, MsgOtherName},
+    {ButtonCancel, MsgCancelCopying},
 };
 
 const DialogText gExistingFile[] = {
-    {DialogCaption, 36},     {SecondLabel, 65},         {OldLabel, 156},
-    {OldUnit, 47},           {NewLabel, 157},           {NewUnit, 47},
-    {ButtonOk, 164},         {ButtonOverwriteAll, 158}, {ButtonOverwriteOlder, 159},
-    {ButtonSkip, 160},       {ButtonSkipAll, 161},      {ButtonRename, 163},
-    {ButtonRenameAuto, 162}, {ButtonCancel, 68},
+    {DialogCaption, MsgAttention},
+    {SecondLabel, MsgFileExists},
+    {OldLabel, MsgExistingFile},
+    {OldUnit, MsgBytes},
+    {NewLabel, MsgNewFile},
+    {NewUnit, MsgBytes},
+    {ButtonOk, MsgOverwrite},
+    {ButtonOverwriteAll, MsgOverwriteAll},
+    {ButtonOverwriteOlder, MsgOverwriteAllOlder},
+    {ButtonSkip, MsgSkip},
+    {ButtonSkipAll, MsgSkipAll},
+    {ButtonRename, MsgRename},
+    {ButtonRenameAuto, MsgRenameAuto},
+    {ButtonCancel, MsgCancelCopying},
 };
 
 const DialogText gNotEnoughSpace[] = {
-    {DialogCaption, 36},      {FirstLabel, 50},         {SpaceAvailableLabel, 48},
-    {SpaceAvailableUnit, 47}, {SpaceRequiredLabel, 49}, {SpaceRequiredUnit, 47},
-    {SpaceQuestionLabel, 52}, {ButtonOk, 45},           {ButtonCancel, 51},
+    {DialogCaption, MsgAttention},
+    {FirstLabel, MsgNotEnoughSpace},
+    {SpaceAvailableLabel, MsgAvailable},
+    {SpaceAvailableUnit, MsgBytes},
+    {SpaceRequiredLabel, MsgRequired},
+    {SpaceRequiredUnit, MsgBytes},
+    {SpaceQuestionLabel, MsgAskOtherPath},
+    {ButtonOk, MsgYes},
+    {ButtonCancel, MsgNo},
 };
 
-const DialogText gRescueReport[] = {{DialogCaption, 169},
-                                    {FirstLabel, 170},
-                                    {ButtonOpenFolder, 214},
-                                    {ButtonSaveAsText, 215},
-                                    {ButtonCancel, 185}};
+const DialogText gRescueReport[] = {{DialogCaption, MsgUnreadableSectors},
+                                    {FirstLabel, MsgUnreadableSectorsReport},
+                                    {ButtonOpenFolder, MsgOpenFolder},
+                                    {ButtonSaveAsText, MsgSaveAsText},
+                                    {ButtonCancel, MsgClose}};
 
 // The image's progress dialog: its remaining time's label and its Abort button.
-const DialogText gImageProgress[] = {{DialogCaption, MsgImageCaption}, {206, 63}, {2, 62}};
+const DialogText gImageProgress[] = {
+    {DialogCaption, MsgImageCaption}, {206, MsgRemainingTime}, {2, MsgAbort}};
 
 const DialogText gImageReport[] = {
-    {DialogCaption, MsgImageCaption}, {FirstLabel, MsgImageReportLabel}, {ButtonCancel, 185}};
+    {DialogCaption, MsgImageCaption}, {FirstLabel, MsgImageReportLabel}, {ButtonCancel, MsgClose}};
 
-const DialogText gRecovery[] = {{DialogCaption, 173},
-                                {RecoveryCopy, 4},
-                                {RecoverySaveList, 184},
-                                {RecoverySearchAgain, 200},
-                                {RecoveryPlaySample, SampleMessagePlay},
-                                {RecoveryClose, 185}};
+const DialogText gRecovery[] = {
+    {DialogCaption, MsgRecoveryTitle},   {RecoveryCopy, MsgCopy},
+    {RecoverySaveList, MsgSaveList},     {RecoverySearchAgain, MsgSearchAgain},
+    {RecoveryPlaySample, MsgPlaySample}, {RecoveryClose, MsgClose}};
 
 template <size_t N>
 const DialogText* table(const DialogText (&texts)[N], int* count) {

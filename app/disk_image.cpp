@@ -7,8 +7,7 @@
 #include "app/progress_dialogs.h"
 #include "app/recovery_view.h"
 #include "base/boxes.h"
-#include "base/disk_image_messages.h"
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"
@@ -144,8 +143,8 @@ bool roomForImage(const std::string& path, uint64_t needed) {
   uint64_t totalFree = 0;
   if (sys.freeSpace(path.c_str(), &available, &totalFree) != 0 || available >= needed) return true;
   char line[160];
-  snprintf(line, sizeof line, "%s %s, %s %s", messageText(49), groupThousands64(needed),
-           messageText(48), groupThousands64(available));
+  snprintf(line, sizeof line, "%s %s, %s %s", messageText(MsgRequired), groupThousands64(needed),
+           messageText(MsgAvailable), groupThousands64(available));
   showError(messageText(MsgImageNoSpace), path.c_str(), line);
   return false;
 }
@@ -180,7 +179,7 @@ int openImageCommand() {
   char path[TargetPathSize] = {};
   std::string filter = std::string(messageText(MsgDiskImageFiles)) +
                        " (*.img, *.dd, *.bin, *.raw)" + '\0' + "*.img;*.dd;*.bin;*.raw" + '\0' +
-                       messageText(44) + " (*.*)" + '\0' + "*.*" + '\0';
+                       messageText(MsgAllFiles) + " (*.*)" + '\0' + "*.*" + '\0';
   if (!gView || !gView->openFile ||
       gView->openFile(messageText(MsgOpenImageCommand), filter.c_str(), path, sizeof path) != 0 ||
       !path[0])

@@ -10,7 +10,8 @@ void setDiskShown(bool shown) {
 }
 
 MainCaptions mainCaptions() {
-  return {messageText(4), messageText(5), messageText(6), messageText(123), messageText(146)};
+  return {messageText(MsgCopy), messageText(MsgOptions), messageText(MsgQuit),
+          messageText(MsgClear), messageText(MsgWriteText)};
 }
 
 void refreshCaptions() {

@@ -7,7 +7,7 @@
 #include "app/recovery_view.h"
 #include "app/sample_play.h"
 #include "base/boxes.h"
-#include "base/disk_image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/report_file.h"
@@ -34,15 +34,15 @@
 namespace {
 
 const MenuItem gItems[] = {
-    {CommandCopyJoined, 165, false},
-    {CommandRescueCopy, 166, false},
-    {CommandRecover, 167, false},
-    {CommandPlaySample, SampleMessagePlay, false},
+    {CommandCopyJoined, MsgCopyAsOneFile, false},
+    {CommandRescueCopy, MsgCopyPastUnreadable, false},
+    {CommandRecover, MsgRecoverDeleted, false},
+    {CommandPlaySample, MsgPlaySample, false},
     {0, 0, false},
     {CommandMakeImage, MsgMakeImageCommand, false},
     {CommandOpenImage, MsgOpenImageCommand, false},
     {0, 0, false},
-    {CommandChecksumList, 168, true},
+    {CommandChecksumList, MsgSha256List, true},
 };
 
 const MenuCommandsView* gView = nullptr;
@@ -82,7 +82,7 @@ int rescueCopy(TreeItem item) {
   if (!damagedCopies().empty()) {
     if (gView) gView->showRescueReport(rescueReportText(sys.lineEnd).c_str());
   } else if (result == 0) {
-    showWarning(messageText(172));
+    showWarning(messageText(MsgCopyComplete));
   }
   return result;
 }
@@ -93,7 +93,7 @@ int recover() {
   if (reopenRecorderDisk() != 0) return -1;
   const RecoveryList* kept = checkKeptRecoveries();
   if (!kept) {
-    if (searchRecoveries(messageText(186), false) != 0) return -1;
+    if (searchRecoveries(messageText(MsgSearchingFreeClusters), false) != 0) return -1;
     kept = keptRecoveries();
   }
   if (!kept) return -1;
@@ -101,7 +101,7 @@ int recover() {
   // list is not kept, so that the next opening searches again.
   if (kept->items.empty() && kept->end == SearchFinished && kept->unreadable == 0) {
     forgetRecoveries();
-    showWarning(messageText(188));
+    showWarning(messageText(MsgNothingRecovered));
     return 0;
   }
   if (gView) gView->showRecoveries(*kept);
@@ -151,7 +151,8 @@ bool menuCommandChecked(int command) {
 int menuCommandMessage(int command, TreeItem item) {
   for (const MenuItem& entry : gItems) {
     if (entry.command != command || command == 0) continue;
-    if (command == CommandRescueCopy && item == NoItem && selection.chosenCount > 0) return 196;
+    if (command == CommandRescueCopy && item == NoItem && selection.chosenCount > 0)
+      return MsgCopyChosenPastUnreadable;
     return entry.message;
   }
   return 0;
@@ -186,8 +187,9 @@ std::string rescueReportText(const char* lineEnd) {
   std::string text;
   for (const DamagedCopy& copy : damagedCopies()) {
     text += copy.path + lineEnd;
-    text += std::string("    ") + messageText(171) + " " + groupedFigure(holeBytes(copy.holes)) +
-            "  (" + copy.path + DamageListExtension + ")" + lineEnd;
+    text += std::string("    ") + messageText(MsgUnreadableBytes) + " " +
+            groupedFigure(holeBytes(copy.holes)) + "  (" + copy.path + DamageListExtension + ")" +
+            lineEnd;
     std::string ranges = holeLines(copy.holes, lineEnd);
     // Beside each range, the recording's times of the hole where its packs tell them.
     std::vector<std::string> times = holeTimes(copy.path.c_str(), copy.holes);

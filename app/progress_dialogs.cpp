@@ -50,7 +50,7 @@ bool gShown = false;    // the view's dialog is up: open, or kept between a comm
 void showDialog() {
   if (gShown) return;
   gShown = true;
-  if (gWork) gWork->begin(messageText(195));
+  if (gWork) gWork->begin(messageText(MsgWorkRunning));
 }
 
 void hideDialog() {
@@ -147,7 +147,8 @@ int openDialog(ProgressKind kind) {
   resetState(kind);
   // A later step of a command that was aborted does not run.
   if (gCommandDepth == 0 || !gShown) p.abort = false;
-  const ProgressLabels labels = {messageText(62), messageText(63), messageText(64)};
+  const ProgressLabels labels = {messageText(MsgAbort), messageText(MsgRemainingTime),
+                                 messageText(MsgTotalTime)};
   p.open = !gView || gView->open(kind, labels) == 0;
   if (!p.open) return -1;
   showDialog();
@@ -421,7 +422,7 @@ void progressAbortPressed() {
   // The question lets messages through: a second press meanwhile is the same request.
   if (gProgress.abort || gProgress.askingAbort) return;
   gProgress.askingAbort = true;
-  if (askYesNo(messageText(8)) == AnswerYes) gProgress.abort = true;
+  if (askYesNo(messageText(MsgConfirmAbort)) == AnswerYes) gProgress.abort = true;
   gProgress.askingAbort = false;
 }
 

@@ -95,18 +95,18 @@ int searchRecoveries(const char* progressText, bool again) {
     // is told by the search.
     if (why != SavedSearchOtherVersion && why != SavedSearchDamaged && why != SavedSearchEmpty &&
         why != SavedSearchPacksUnread)
-      showWarning(messageText(RecoveryMessageDiskChanged));
+      showWarning(messageText(MsgSavedSearchStale));
   });
   endProgressCommand();
   if (found.end == SearchFailed) return -1;
   if (found.end == SearchAborted &&
-      (found.items.empty() || askYesNo(messageText(RecoveryMessageShowSoFar)) != AnswerYes)) {
+      (found.items.empty() || askYesNo(messageText(MsgShowFoundSoFar)) != AnswerYes)) {
     return -1;
   }
-  if (found.end == SearchDiskStopped) showError(messageText(RecoveryMessageDiskStopped));
+  if (found.end == SearchDiskStopped) showError(messageText(MsgDiskStopped));
   if (found.fatSectorsUnreadable > 0) {
-    showWarning(figureLine(RecoveryMessageFatUnread, found.fatSectorsUnreadable).c_str(),
-                messageText(RecoveryMessageFatAsFree));
+    showWarning(figureLine(MsgFatSectorsUnreadable, found.fatSectorsUnreadable).c_str(),
+                messageText(MsgFatSectorsSearchedAsFree));
   }
   keepRecoveries(std::move(found));
   return 0;
@@ -117,7 +117,9 @@ bool recoveryCopied(size_t index) {
 }
 
 int recoveryColumnMessage(int column) {
-  static const int Messages[RecoveryColumnCount] = {174, 198, 175, 176, 177, 178, 199, 179};
+  static const int Messages[RecoveryColumnCount] = {
+      MsgColumnName,     MsgColumnDate,  MsgColumnFound,     MsgColumnRecordSize,
+      MsgColumnDuration, MsgColumnWhole, MsgColumnUncertain, MsgColumnStatus};
   return column >= 0 && column < RecoveryColumnCount ? Messages[column] : -1;
 }
 
@@ -146,13 +148,13 @@ std::string recoveryCell(const RecoveredItem& item, int column) {
     case RecoveryColumnDuration:
       return hasDuration(item) ? clockText(durationOf(item)) : NoValue;
     case RecoveryColumnWhole:
-      return messageText(item.complete ? 180 : 181);
+      return messageText(item.complete ? MsgYesLower : MsgNoLower);
     case RecoveryColumnUncertain:
       return groupedFigure(item.undecidedLinks());
     case RecoveryColumnStatus:
-      return messageText(item.kind == RecoveredLost   ? 183
-                         : item.kind == RecoveredLive ? RecoveryMessageLive
-                                                      : 182);
+      return messageText(item.kind == RecoveredLost   ? MsgLost
+                         : item.kind == RecoveredLive ? MsgRecoveryLive
+                                                      : MsgDeleted);
   }
   return "";
 }
@@ -162,7 +164,7 @@ std::string keptRecoveryCell(size_t index, int column) {
   if (!list || index >= list->items.size()) return "";
   std::string text = recoveryCell(list->items[index], column);
   if (column == RecoveryColumnStatus && recoveryCopied(index))
-    text += std::string(", ") + messageText(RecoveryMessageCopiedMark);
+    text += std::string(", ") + messageText(MsgCopiedMark);
   return text;
 }
 
@@ -203,12 +205,13 @@ std::vector<size_t> sortedRecoveries(const RecoveryList& list, int column, bool 
 }
 
 std::string recoverySearchLine(const RecoveryList& list) {
-  std::string line = std::string(messageText(190)) + " " + groupedFigure(list.searched) + ", " +
-                     messageText(191) + " " + groupedFigure(list.candidates);
+  std::string line = std::string(messageText(MsgClustersLookedAt)) + " " +
+                     groupedFigure(list.searched) + ", " + messageText(MsgStartingWithPack) + " " +
+                     groupedFigure(list.candidates);
   if (list.unreadable > 0)
-    line += std::string(", ") + messageText(192) + " " + groupedFigure(list.unreadable);
+    line += std::string(", ") + messageText(MsgUnreadable) + " " + groupedFigure(list.unreadable);
   if (list.fatSectorsUnreadable > 0)
-    line += ", " + figureLine(RecoveryMessageFatUnread, list.fatSectorsUnreadable);
+    line += ", " + figureLine(MsgFatSectorsUnreadable, list.fatSectorsUnreadable);
   return line;
 }
 
@@ -221,13 +224,13 @@ std::string recoveryTickedLine(const std::vector<size_t>& ticked) {
     bytes += list->items[index].info.size;
     count += 1;
   }
-  std::string line = figureLine(RecoveryMessageTicked, count) + ", " + groupedFigure(bytes) + " " +
-                     messageText(47);
+  std::string line =
+      figureLine(MsgTicked, count) + ", " + groupedFigure(bytes) + " " + messageText(MsgBytes);
   uint64_t available = 0;
   uint64_t totalFree = 0;
   if (lastChosenFolder[0] && sys.freeSpace(lastChosenFolder, &available, &totalFree) == 0) {
-    line += std::string("; ") + messageText(RecoveryMessageFreeAt) + " " + lastChosenFolder + ": " +
-            groupedFigure(available) + " " + messageText(47);
+    line += std::string("; ") + messageText(MsgFreeAt) + " " + lastChosenFolder + ": " +
+            groupedFigure(available) + " " + messageText(MsgBytes);
   }
   return line;
 }
@@ -235,18 +238,17 @@ std::string recoveryTickedLine(const std::vector<size_t>& ticked) {
 int copyTickedRecordings(const std::vector<size_t>& ticked) {
   const RecoveryList* list = keptRecoveries();
   if (ticked.empty()) {
-    showWarning(messageText(189));
+    showWarning(messageText(MsgTickToCopy));
     return -1;
   }
   size_t before = 0;
   for (size_t index : ticked) {
-    if (!list || index >= list->items.size()) return showError(messageText(81));
+    if (!list || index >= list->items.size()) return showError(messageText(MsgListError));
     if (gKept.copied[index]) before += 1;
   }
   std::vector<size_t> chosen = ticked;
   if (before > 0) {
-    std::string copied = figureLine(RecoveryMessageCopiedBefore, before) + "\n\n" +
-                         messageText(RecoveryMessageCopyAgain);
+    std::string copied = figureLine(MsgCopiedBefore, before) + "\n\n" + messageText(MsgCopyAgain);
     if (askYesNo(copied.c_str()) != AnswerYes) {
       chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
                                   [](size_t index) { return gKept.copied[index]; }),
@@ -254,7 +256,7 @@ int copyTickedRecordings(const std::vector<size_t>& ticked) {
       if (chosen.empty()) return -1;
     }
   }
-  int result = copyRecovered(*list, chosen, messageText(187));
+  int result = copyRecovered(*list, chosen, messageText(MsgCopyingRecovered));
   // The files go in the order given, each written whole or the copy stops, and none is
   // skipped (an existing name is numbered): the first ones counted were written.
   size_t written =
@@ -265,22 +267,20 @@ int copyTickedRecordings(const std::vector<size_t>& ticked) {
     gKept.copied[chosen[i]] = true;
     if (!list->items[chosen[i]].complete) notWhole += 1;
   }
-  std::string copied = figureLine(RecoveryMessageCopied, written) + " (" +
-                       groupedFigure(copySummary.bytesCopied) + " " + messageText(47) + ")";
-  std::string incomplete = figureLine(RecoveryMessageNotWhole, notWhole);
+  std::string copied = figureLine(MsgRecordingsCopied, written) + " (" +
+                       groupedFigure(copySummary.bytesCopied) + " " + messageText(MsgBytes) + ")";
+  std::string incomplete = figureLine(MsgNotWhole, notWhole);
   if (written < chosen.size())
-    incomplete += "\n" + figureLine(RecoveryMessageNotCopied, chosen.size() - written);
-  std::string details =
-      incomplete + "\n" + messageText(RecoveryMessageFolder) + " " + lastChosenFolder;
-  if (askYesNo(copied.c_str(), details.c_str(), messageText(RecoveryMessageOpenFolder)) ==
-      AnswerYes)
+    incomplete += "\n" + figureLine(MsgTickedNotCopied, chosen.size() - written);
+  std::string details = incomplete + "\n" + messageText(MsgFolder) + " " + lastChosenFolder;
+  if (askYesNo(copied.c_str(), details.c_str(), messageText(MsgOpenFolderQuestion)) == AnswerYes)
     openWithUserProgram(lastChosenFolder);
   return result;
 }
 
 int saveRecoveryList() {
   const RecoveryList* list = keptRecoveries();
-  if (!list) return showError(messageText(81));
+  if (!list) return showError(messageText(MsgListError));
   char path[TargetPathSize];
   copyText(path, sizeof path, RecoveryListName);
   if (chooseSaveFile(path, SaveAsksBeforeReplacing) != 0) return -1;

@@ -24,29 +24,6 @@ enum RecoveryColumn {
   RecoveryColumnCount,
 };
 
-// The texts of the recovery window beyond those of its template and columns.
-enum RecoveryMessage {
-  RecoveryMessageTickAll = 202,
-  RecoveryMessageTickNone = 203,
-  RecoveryMessageTickSelected = 204,
-  RecoveryMessageTicked = 205,        // "Ticked:"
-  RecoveryMessageFreeAt = 206,        // "free at"
-  RecoveryMessageCopied = 207,        // "Recordings copied:"
-  RecoveryMessageNotWhole = 208,      // "Not whole:"
-  RecoveryMessageFolder = 209,        // "Folder:"
-  RecoveryMessageOpenFolder = 210,    // "Open the folder?"
-  RecoveryMessageNotCopied = 211,     // "Ticked but not copied:"
-  RecoveryMessageCopiedBefore = 212,  // "Copied before:"
-  RecoveryMessageCopyAgain = 213,     // "Copy them again?"
-  RecoveryMessageCopiedMark = 216,    // "copied"
-  RecoveryMessageShowSoFar = 219,     // "Show what was found so far?"
-  RecoveryMessageDiskStopped = 220,   // the disk stopped answering during the search
-  RecoveryMessageFatUnread = 221,     // "FAT 1 sectors unreadable:"
-  RecoveryMessageFatAsFree = 222,     // what the search made of them
-  RecoveryMessageDiskChanged = 223,   // the saved search is of the disk as it was before
-  RecoveryMessageLive = 262,          // "live": of a live record that the tree does not show
-};
-
 // The search's result, kept for the session: the window opened again shows it without
 // a search. This is the one place a list comes in (a search, or a list kept elsewhere);
 // keeping one forgets the marks of what was copied from the one before.
@@ -62,11 +39,11 @@ void forgetRecoveries();
 // Searches the disk and keeps what it found, every phase under the one progress dialog
 // with progressText: the search saved for this disk when there is one, of the disk as it
 // is now, and again is false (runRecoverySearch), a new search otherwise; a saved search
-// of the disk as it was before is told (RecoveryMessageDiskChanged) before the disk is
+// of the disk as it was before is told (MsgSavedSearchStale) before the disk is
 // searched again. A search the user stopped keeps what it found so far only when the
-// user asks to see it (message RecoveryMessageShowSoFar); a disk that stopped answering
-// is told (RecoveryMessageDiskStopped) and what was found before is kept; sectors of
-// FAT 1 that could not be read are told (RecoveryMessageFatUnread). 0, or -1 when
+// user asks to see it (message MsgShowFoundSoFar); a disk that stopped answering
+// is told (MsgDiskStopped) and what was found before is kept; sectors of
+// FAT 1 that could not be read are told (MsgFatSectorsUnreadable). 0, or -1 when
 // nothing new is kept: what was kept before stays.
 int searchRecoveries(const char* progressText, bool again);
 

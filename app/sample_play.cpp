@@ -59,25 +59,25 @@ int copySampleBytes(OsHandle file, const char* path, const std::vector<uint32_t>
     uint64_t offset = static_cast<uint64_t>(fs1ClusterSector(clusters[i])) * SectorSize;
     // The disk stays open whatever this read meets: a sample is no reason to lose it.
     if (!isDataCluster(clusters[i]) || readDiskQuietly(offset, buffer, LargeClusterSize) != 0) {
-      result = showSystemError(messageText(10));
+      result = showSystemError(messageText(MsgClusterReadError));
       break;
     }
     if (skip > 0) memmove(buffer, buffer + skip, count);
     uint32_t whole = std::min(LargeClusterSize, (count + unit - 1) / unit * unit);
-    if (!writeAll(file, buffer, whole)) result = showSystemError(path, messageText(83));
+    if (!writeAll(file, buffer, whole)) result = showSystemError(path, messageText(MsgWriteError));
     left -= count;
     written += count;
   }
   // Clusters that end before the bytes do: the sample would not be what it says.
-  if (result == 0 && left > 0) result = showError(messageText(10));
+  if (result == 0 && left > 0) result = showError(messageText(MsgClusterReadError));
   if (result == 0 && sys.setFileEnd(file, written) != 0)
-    result = showSystemError(path, messageText(83));
+    result = showSystemError(path, messageText(MsgWriteError));
   freePages(block);
   return result;
 }
 
 int chooseOne() {
-  showWarning(messageText(SampleMessageChooseOne));
+  showWarning(messageText(MsgChooseSampleRecording));
   return -1;
 }
 
@@ -86,12 +86,13 @@ int chooseOne() {
 int writeSample(const std::vector<uint32_t>& clusters, uint32_t firstOffset, uint64_t size,
                 const char* name, std::string* path) {
   char folder[TargetPathSize];
-  if (sys.tempFolder(folder, sizeof folder) != 0) return showSystemError(messageText(82));
+  if (sys.tempFolder(folder, sizeof folder) != 0)
+    return showSystemError(messageText(MsgOpenForWriteError));
   char target[TargetPathSize];
   if (joinSafeName(target, folder, sampleName(name).c_str()) != 0) return -1;
   if (fileExists(target) && autoRenameTarget(target) != 0) return -1;
   OsHandle file = sys.createNewTarget(target);
-  if (file == NoHandle) return showSystemError(target, messageText(82));
+  if (file == NoHandle) return showSystemError(target, messageText(MsgOpenForWriteError));
   showWaitCursor(true);
   // The unit of writes without the system's cache: the volume's sector, a power of two
   // that divides a cluster.
@@ -103,7 +104,8 @@ int writeSample(const std::vector<uint32_t>& clusters, uint32_t firstOffset, uin
   int result =
       copySampleBytes(file, target, clusters, firstOffset, std::min(size, SampleBytes), unit);
   showWaitCursor(false);
-  if (sys.closeTarget(file) != 0 && result == 0) result = showSystemError(target, messageText(83));
+  if (sys.closeTarget(file) != 0 && result == 0)
+    result = showSystemError(target, messageText(MsgWriteError));
   if (result != 0) {
     sys.deleteFile(target);
     return -1;

@@ -12,8 +12,6 @@
 struct RecoveryList;
 
 // The texts of samples: the command's, and the word when no recording is selected.
-inline constexpr int SampleMessagePlay = 201;
-inline constexpr int SampleMessageChooseOne = 218;
 
 // The bytes a sample holds at most.
 inline constexpr uint64_t SampleBytes = 16ull << 20;

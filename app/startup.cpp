@@ -22,11 +22,11 @@ int rightsFailure(int check) {
     case RightsGranted:
       return 0;
     case RightsNoToken:
-      return showError(messageText(26), "(code -10)");
+      return showError(messageText(MsgRightsCheckError), "(code -10)");
     case RightsNoPrivilegeName:
-      return showError(messageText(26), "(code -11)");
+      return showError(messageText(MsgRightsCheckError), "(code -11)");
     default:
-      return showError(messageText(25));
+      return showError(messageText(MsgNoAdminRights));
   }
 }
 
@@ -39,8 +39,8 @@ void setStartupView(const StartupView* view) {
 int startProgram() {
   gShutDown = false;
   initLocaleDefault();
-  if (gView->takeSingleInstanceMark() &&
-      askYesNo(MainWindowTitle, messageText(0), messageText(1)) != AnswerYes) {
+  if (gView->takeSingleInstanceMark() && askYesNo(MainWindowTitle, messageText(MsgAlreadyRunning),
+                                                  messageText(MsgStartAnotherCopy)) != AnswerYes) {
     gView->dropSingleInstanceMark();
     return -1;
   }
@@ -48,11 +48,11 @@ int startProgram() {
   gView->giveDialogsTheIcon();
   loadSettings();
   gView->initCommonControls();
-  if (gView->createBackgroundBrush() != 0) return showError(messageText(2));
+  if (gView->createBackgroundBrush() != 0) return showError(messageText(MsgBrushFailed));
   int window = gView->createMainWindow();
-  if (window == StartupFontFailed) return showError(messageText(7));
+  if (window == StartupFontFailed) return showError(messageText(MsgFontFailed));
   if (window != 0) return -1;
-  if (!gView->systemSupported()) return showError(messageText(3));
+  if (!gView->systemSupported()) return showError(messageText(MsgWindows9xUnsupported));
   if (rightsFailure(gView->checkRights()) != 0) return -1;
   if (gView->createServiceWindows() != 0) return -1;
   traceLine(MainWindowTitle);

@@ -30,8 +30,8 @@ int showWithSystemText(const char* text, uint32_t code, bool traced) {
     traceLine(system);
   }
   char body[2048];
-  formatText(body, sizeof body, "%s\n\n%s:\n%s", text, messageText(37), system);
-  showBox(BoxError, messageText(35), body);
+  formatText(body, sizeof body, "%s\n\n%s:\n%s", text, messageText(MsgSystemMessage), system);
+  showBox(BoxError, messageText(MsgError), body);
   return -1;
 }
 
@@ -68,7 +68,7 @@ int showError(const char* line1, const char* line2, const char* line3, const cha
   char text[16384];  // room for a path of the longest kind and a message
   joinLines(text, sizeof text, lines, 4);
   traceLine(text);
-  showBox(BoxError, messageText(35), text);
+  showBox(BoxError, messageText(MsgError), text);
   return -1;
 }
 
@@ -94,12 +94,12 @@ int askYesNo(const char* line1, const char* line2, const char* line3) {
   } else {
     copyText(text, sizeof text, line1);
   }
-  return showBox(BoxQuestion, messageText(36), text) == AnswerYes ? AnswerYes : AnswerNo;
+  return showBox(BoxQuestion, messageText(MsgAttention), text) == AnswerYes ? AnswerYes : AnswerNo;
 }
 
 int showWarning(const char* line1, const char* line2) {
   const char* lines[2] = {line1, line2};
   char text[4096];
   joinLines(text, sizeof text, lines, 2);
-  return showBox(BoxWarning, messageText(36), text);
+  return showBox(BoxWarning, messageText(MsgAttention), text);
 }

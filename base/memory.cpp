@@ -6,15 +6,15 @@
 
 void* allocPages(uint64_t size) {
   if (size == 0) {
-    showError(messageText(38));
+    showError(messageText(MsgZeroSizeMemory));
     return nullptr;
   }
   void* block = sys.allocPages(size);
-  if (!block) showSystemError(messageText(39));
+  if (!block) showSystemError(messageText(MsgNoMemory));
   return block;
 }
 
 void freePagesOf(void** block) {
-  if (*block && sys.freePages(*block) != 0) showSystemError(messageText(40));
+  if (*block && sys.freePages(*block) != 0) showSystemError(messageText(MsgFreeMemoryError));
   *block = nullptr;
 }

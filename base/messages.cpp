@@ -12,7 +12,6 @@
 namespace {
 
 // The request to send a service dump ends with the maker's address.
-constexpr int ContactMessage = 104;
 
 MessageEntry gRussian[MessageCount];
 MessageEntry gEnglish[MessageCount];
@@ -33,7 +32,7 @@ const char* withSuffix(std::string& slot, const char* text, const char* suffix) 
 void buildTables() {
   if (gBuilt) return;
   for (int i = 0; i < MessageCount; ++i) {
-    const char* suffix = i == ContactMessage ? RAVELIN_CONTACT_ADDRESS : "";
+    const char* suffix = i == MsgSendDump2 ? RAVELIN_CONTACT_ADDRESS : "";
     gRussian[i] = {i, withSuffix(gStore[0], russianTexts[i], suffix)};
     gEnglish[i] = {i, withSuffix(gStore[1], englishTexts[i], suffix)};
   }

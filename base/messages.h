@@ -1,9 +1,11 @@
-// The message catalogue: every text the user sees, by message index 0 to 221, from
-// the built-in Russian or English table or from the table loaded from a language file.
+// The message catalogue: every text the user sees, by message index (named in
+// base/message_ids.h), from the built-in Russian or English table or from the table
+// loaded from a language file.
 #pragma once
 
 #include <cstdint>
 
+#include "base/message_ids.h"
 #include "base/messages_builtin.h"
 
 struct MessageEntry {

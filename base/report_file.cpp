@@ -35,9 +35,9 @@ int writeReportFile(const char* path, const std::string& text) {
     case WholeFileWritten:
       return 0;
     case WholeFileNotCreated:
-      return showSystemErrorFor(error, messageText(82), path);
+      return showSystemErrorFor(error, messageText(MsgOpenForWriteError), path);
     case WholeFileNotWritten:
       break;
   }
-  return showSystemErrorFor(error, messageText(83), path);
+  return showSystemErrorFor(error, messageText(MsgWriteError), path);
 }

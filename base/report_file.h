@@ -22,6 +22,6 @@ enum WholeFileResult {
 WholeFileResult writeWholeFile(const char* path, const std::string& bytes,
                                uint32_t* error = nullptr);
 
-// Writes text as the file at path, replacing a file there. 0, or -1 after message 82
+// Writes text as the file at path, replacing a file there. 0, or -1 after MsgOpenForWriteError
 // or 83 with the path.
 int writeReportFile(const char* path, const std::string& text);

@@ -14,6 +14,6 @@ void setShellOpenView(const ShellOpenView* view) {
 }
 
 int openWithUserProgram(const char* path) {
-  if (!gView) return showError(path, messageText(MessageCannotOpen));
+  if (!gView) return showError(path, messageText(MsgCannotOpenWithProgram));
   return gView->open(path);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 // Told with the path when nothing can open it.
-inline constexpr int MessageCannotOpen = 217;
 
 struct ShellOpenView {
   // Opens the path; 0, or -1 after telling the user.

@@ -85,7 +85,7 @@ int saveTraceFileAs(const char* path) {
   for (int i = 0; i < count && written; ++i)
     written = writeTraceLine(out, view->lineAt(i));
   if (!written || !out.flush()) {
-    showSystemError(path, messageText(83));
+    showSystemError(path, messageText(MsgWriteError));
     sys.closeHandle(file);
     return -1;
   }

@@ -105,7 +105,7 @@ Timing engineCopy(const NodeInfo& info, const std::string& out, bool rescue) {
     exit(1);
   }
   installCopyProgress(&singleProgressHooks);
-  int result = extractFile(info, messageText(24), out.c_str());
+  int result = extractFile(info, messageText(MsgCopyingFile), out.c_str());
   if (finishTarget(result == 0) != 0) result = -1;
   if (rescue && result == 0 && finishRescueFile(out.c_str()) != 0) result = -1;
   singleProgressHooks.endFile();

@@ -78,7 +78,7 @@ double copyOnce(const NodeInfo& info, const std::string& out, uint32_t depth) {
     fprintf(stderr, "slow_disks_bench: cannot create %s\n", out.c_str());
     exit(1);
   }
-  int result = extractFile(info, messageText(24), out.c_str());
+  int result = extractFile(info, messageText(MsgCopyingFile), out.c_str());
   if (finishTarget(result == 0) != 0 || result != 0) {
     fprintf(stderr, "slow_disks_bench: the copy failed\n");
     exit(1);

@@ -21,7 +21,8 @@ void markChainError(NodeInfo* info, uint64_t bytes) {
   info->kind = KindChainError;
   if (!gChainErrorShown) {
     gChainErrorShown = true;
-    showError(messageText(138), messageText(139), messageText(152));
+    showError(messageText(MsgFatRecordsWrong), messageText(MsgE2Icon),
+              messageText(MsgSizeIsFaultlessPart));
   }
 }
 
@@ -67,7 +68,8 @@ int matchRecording(const char* fileName, NodeInfo* info) {
     info->kind = KindSizeMismatch;
     if (!gSizeMismatchShown) {
       gSizeMismatchShown = true;
-      showError(messageText(141), messageText(142), messageText(143));
+      showError(messageText(MsgSizeMismatch), messageText(MsgE1Icon),
+                messageText(MsgSizeIsDirectorys));
     }
   } else {
     markChainError(info, capacity.bytes);

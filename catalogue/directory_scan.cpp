@@ -100,7 +100,7 @@ NameResult parseRecordName(uint8_t* record, bool root, char* name, char* extensi
     return NameIsMedia;
   }
   if (folder && recordSize(record) != 0) {
-    showError(messageText(16));
+    showError(messageText(MsgFolderWithSize));
     return NameFailed;
   }
   return NameOk;
@@ -113,7 +113,7 @@ void keepTopFolder(uint32_t cluster, const char* name) {
   if (gTopFolderCount + 1 < MaxTopFolders) {
     ++gTopFolderCount;
   } else {
-    showError(messageText(99));
+    showError(messageText(MsgTooManyTopFolders));
   }
 }
 
@@ -140,7 +140,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
     uint8_t* record = cluster + i * DirRecordSize;
     uint16_t kind = recordKind(record);
     if (kind == 0) return 0;
-    if (kind != KindFile && kind != KindFolder) return showError(messageText(15));
+    if (kind != KindFile && kind != KindFolder) return showError(messageText(MsgUnknownRecordType));
     if (memcmp(record, dot, 4) == 0) {
       if (i == 0) ++dots;
       continue;
@@ -149,7 +149,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
       if (i == 1) ++dots;
       continue;
     }
-    if (level >= 2 && dots != 2) return showError(messageText(96));
+    if (level >= 2 && dots != 2) return showError(messageText(MsgDirectoryBroken));
     uint32_t firstCluster = recordFirstCluster(record);
     if (recordIsDeleted(record)) {
       if (kind == KindFile) {
@@ -179,7 +179,7 @@ int parseDirectoryCluster(uint8_t* cluster, int level) {
     memcpy(&info, recordInfo(record), sizeof info);
     if (addNode(name, extension, &info, depthOf(level, i), root) != 0) return -1;
     if (level >= 2 && folder) {
-      if (isReadDirectory(firstCluster)) return showError(messageText(96));
+      if (isReadDirectory(firstCluster)) return showError(messageText(MsgDirectoryBroken));
       if (scanDirectory(firstCluster, level + 1) != 0) return -1;
     }
   }
@@ -190,16 +190,17 @@ int readDirectoryCluster(uint8_t* cluster, uint32_t n, int level) {
   if (readLargeCluster(fs1ClusterSector(n), cluster) != 0) return -1;
   traceHexDump(cluster, LargeClusterSize);
   if (level == 1) {
-    if (isZero(cluster, 48)) return showError(messageText(101));
+    if (isZero(cluster, 48)) return showError(messageText(MsgNoRecordings));
     detectSeries(cluster);
     int result = 0;
     addSyntheticFolder("MEDIA", 1, &result);
     if (result != 0) return -1;
   }
-  if (parseDirectoryCluster(cluster, level) != 0) showError(messageText(97), messageText(98));
+  if (parseDirectoryCluster(cluster, level) != 0)
+    showError(messageText(MsgRecordingErrors), messageText(MsgTreeIncomplete));
   if (n != 1 && fatEntry(recorderDisk.fat1, n) != FatEndOfChain) {
-    showError(messageText(17));
-    showError(messageText(97), messageText(98));
+    showError(messageText(MsgDirectoryTooLarge));
+    showError(messageText(MsgRecordingErrors), messageText(MsgTreeIncomplete));
   }
   return 0;
 }
@@ -210,8 +211,9 @@ bool titlesWanted() {
 
 void showPleaseWait() {
   if (!gPleaseWait) return;
-  const char* lines[5] = {messageText(57), messageText(58), messageText(59), messageText(60),
-                          messageText(61)};
+  const char* lines[5] = {messageText(MsgPleaseWait1), messageText(MsgPleaseWait2),
+                          messageText(MsgPleaseWait3), messageText(MsgPleaseWait4),
+                          messageText(MsgPleaseWait5)};
   gPleaseWait->show(lines);
 }
 
@@ -344,9 +346,10 @@ int scanDirectory(uint32_t cluster, int level) {
   snprintf(line, sizeof line, "Load Dir (claster %d, sector %d)", static_cast<int>(cluster),
            static_cast<int>(fs1ClusterSector(cluster)));
   traceLine(line);
-  if (cluster == 0 || cluster >= recorderDisk.fs1ClusterCount) return showError(messageText(100));
+  if (cluster == 0 || cluster >= recorderDisk.fs1ClusterCount)
+    return showError(messageText(MsgBadDirectoryCluster));
   if (cluster != 1 && fatEntry(recorderDisk.fat1, cluster) == FatFree) {
-    return showError(messageText(18));
+    return showError(messageText(MsgFatFreeInDirectoryChain));
   }
   auto* buffer = static_cast<uint8_t*>(allocPages(LargeClusterSize));
   if (!buffer) return -1;
@@ -370,8 +373,8 @@ void capacityLine(char* out, size_t size) {
   double usedShare = totalClusters > 0 ? used * 100 / total : 0;
   double freeShare = totalClusters > 0 ? free * 100 / total : 0;
   formatText(out, size, "%s:%7.2lf Gb     %s:%7.2lf Gb (%.1lf%c)     %s:%7.2lf Gb (%.1lf%c)",
-             messageText(124), total, messageText(125), used, usedShare, '%', messageText(126),
-             free, freeShare, '%');
+             messageText(MsgCapacity), total, messageText(MsgUsedSpace), used, usedShare, '%',
+             messageText(MsgFreeSpace), free, freeShare, '%');
 }
 
 void updateCapacityLine() {

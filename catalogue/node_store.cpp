@@ -77,11 +77,11 @@ int nodeIcon(uint16_t kind, const char* extension) {
 }
 
 int addNode(char* name, char* extension, NodeInfo* info, int depth, bool rootFile) {
-  if (depth >= MaxDepth) return showError(messageText(30));
+  if (depth >= MaxDepth) return showError(messageText(MsgTooDeep));
   char text[ItemTextSize];
   ItemTextResult result = buildItemText(text, name, extension, info, rootFile);
   if (!result.shown) return 0;
-  if (nodeStore.count >= MaxNodes) return showError(messageText(31));
+  if (nodeStore.count >= MaxNodes) return showError(messageText(MsgTooManyNodes));
   int icon = nodeIcon(info->kind, extension);
 
   uint32_t index = nodeStore.count;
@@ -101,7 +101,7 @@ int addNode(char* name, char* extension, NodeInfo* info, int depth, bool rootFil
   TreeItem parent = depth == 0 ? NoItem : gDepthItems[depth - 1];
   TreeInsertPlace place = settings.sortOrder == 1 ? InsertLast : InsertSorted;
   TreeItem item = tree().insert(parent, place, text, icon, static_cast<intptr_t>(index));
-  if (item == NoItem) return showError(messageText(33));
+  if (item == NoItem) return showError(messageText(MsgTreeItemError));
   gDepthItems[depth] = item;
   ++nodeStore.count;
   return 0;

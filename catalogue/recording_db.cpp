@@ -84,11 +84,12 @@ struct Reader {
 constexpr uint32_t MaxDatabaseSize = 64u << 20;
 
 int unknownStructure() {
-  return showError(messageText(107), messageText(102), messageText(103), messageText(104));
+  return showError(messageText(MsgRecorderUnknown), messageText(MsgUnknownStructure),
+                   messageText(MsgSendDump1), messageText(MsgSendDump2));
 }
 
 int tooManyRecords() {
-  return showError(messageText(106));
+  return showError(messageText(MsgTooManyDatabaseRecords));
 }
 
 // Control characters cannot stand in the tree's line: they become '_'. Characters
@@ -317,12 +318,12 @@ int readDatabaseFile(uint32_t firstCluster, uint32_t size, uint8_t* image, uint3
   uint32_t cluster = firstCluster;
   uint32_t remaining = size;
   for (uint32_t k = 0; k < clusters; ++k) {
-    if (cluster == FatEndOfChain) return showError(messageText(12));
-    if (cluster >= limit) return showError(messageText(28));
+    if (cluster == FatEndOfChain) return showError(messageText(MsgUnexpectedEndOfChain));
+    if (cluster >= limit) return showError(messageText(MsgClusterNumberTooLarge));
     // Cluster 0 names no cluster; its entry is the table's media mark.
     uint32_t next = 0;
     if (cluster != 0 && readFat2Entry(cluster, &next) != 0) return -1;
-    if (cluster == 0 || next == FatFree) return showError(messageText(11));
+    if (cluster == 0 || next == FatFree) return showError(messageText(MsgFatFreeInFileChain));
     uint32_t sector = fs2ClusterSector(cluster);
     traceCluster(cluster, sector);
     uint8_t* into = image + static_cast<size_t>(k) * SmallClusterSize;
@@ -330,8 +331,10 @@ int readDatabaseFile(uint32_t firstCluster, uint32_t size, uint8_t* image, uint3
     traceHexDump(into, SmallClusterSize);
     remaining -= remaining < SmallClusterSize ? remaining : SmallClusterSize;
     cluster = next;
-    if (cluster >= limit && cluster != FatEndOfChain) return showError(messageText(28));
-    if (remaining == 0 && cluster != FatEndOfChain) return showError(messageText(29));
+    if (cluster >= limit && cluster != FatEndOfChain)
+      return showError(messageText(MsgClusterNumberTooLarge));
+    if (remaining == 0 && cluster != FatEndOfChain)
+      return showError(messageText(MsgEndMarkMissing));
   }
   return 0;
 }
@@ -344,7 +347,8 @@ int loadDatabaseFile(const uint8_t* record) {
   uint32_t clusters =
       static_cast<uint32_t>((uint64_t{size} + SmallClusterSize - 1) / SmallClusterSize);
   // More clusters than FS2 has: no chain can hold the file (and none is walked that long).
-  if (clusters >= recorderDisk.fs2ClusterCount) return showError(messageText(28));
+  if (clusters >= recorderDisk.fs2ClusterCount)
+    return showError(messageText(MsgClusterNumberTooLarge));
   // Far larger than any recorder's database: a damaged record, whose size is not taken
   // in memory.
   if (size > MaxDatabaseSize) return unknownStructure();
@@ -394,7 +398,8 @@ int loadRecordingDatabase() {
     if (kind == 0) return 0;
     if (recordIsDeleted(record)) continue;
     if (kind != KindFile && kind != KindFolder) {
-      return showError(messageText(15), messageText(102), messageText(103), messageText(104));
+      return showError(messageText(MsgUnknownRecordType), messageText(MsgUnknownStructure),
+                       messageText(MsgSendDump1), messageText(MsgSendDump2));
     }
     if (namesDatabase(record)) return loadDatabaseFile(record);
   }

@@ -22,12 +22,12 @@ struct ReadItem {
   int index = -1;
 };
 
-// Reads an item's text and node. 0, or -1 (after message 33 when report is set).
+// Reads an item's text and node. 0, or -1 (after MsgTreeItemError when report is set).
 int readItem(TreeItem item, ReadItem* out, bool report = true) {
   intptr_t param = -1;
   if (tree().getItem(item, out->text, sizeof out->text, nullptr, &param, nullptr) != 0 ||
       param < 0 || static_cast<uint64_t>(param) >= nodeStore.count) {
-    return report ? showError(messageText(33)) : -1;
+    return report ? showError(messageText(MsgTreeItemError)) : -1;
   }
   out->index = static_cast<int>(param);
   return 0;
@@ -68,7 +68,7 @@ void countOut(const CatalogueNode& node) {
 }
 
 // Sets the mark, the mark position of the text, the bold state and the counters of
-// one item, then writes the item back. 0, or -1 after message 151.
+// one item, then writes the item back. 0, or -1 after MsgTreeItemChangeError.
 int markItem(TreeItem item, ReadItem& read, bool on, unsigned mask) {
   CatalogueNode& node = nodeOf(read);
   node.chosenMark = on ? 1 : 0;
@@ -81,7 +81,7 @@ int markItem(TreeItem item, ReadItem& read, bool on, unsigned mask) {
     }
   }
   if (tree().setItem(item, read.text, on ? TreeStateBold : 0, mask) != 0) {
-    return showError(messageText(151));
+    return showError(messageText(MsgTreeItemChangeError));
   }
   return 0;
 }
@@ -89,7 +89,7 @@ int markItem(TreeItem item, ReadItem& read, bool on, unsigned mask) {
 // Gives a title folder's new mark to each of its parts that differs from it.
 int applyTitleMark(TreeItem titleItem, CatalogueNode& title) {
   TreeItem child = tree().firstChild(titleItem);
-  if (child == NoItem) return showError(messageText(33));
+  if (child == NoItem) return showError(messageText(MsgTreeItemError));
   for (; child != NoItem; child = tree().nextSibling(child)) {
     ReadItem part;
     if (readItem(child, &part) != 0) return -1;
@@ -131,7 +131,7 @@ void dropGroup() {
 void toggleRange() {
   TreeItem at = tree().firstChild(selection.groupParent);
   if (at == NoItem) {
-    showError(messageText(33));
+    showError(messageText(MsgTreeItemError));
     return;
   }
   TreeItem stop = selection.groupLast;
@@ -143,13 +143,13 @@ void toggleRange() {
     if (looked >= RangeSearchLimit) break;
     at = tree().nextSibling(at);
     if (at == NoItem) {
-      showError(messageText(33));
+      showError(messageText(MsgTreeItemError));
       return;
     }
   }
   for (TreeItem next = tree().nextSibling(at);; next = tree().nextSibling(next)) {
     if (next == NoItem) {
-      showError(messageText(33));
+      showError(messageText(MsgTreeItemError));
       return;
     }
     if (next == stop) return;
@@ -177,7 +177,7 @@ bool clearBelow(TreeItem parent) {
 }
 
 // Depth-first search below and including item for the item of a node. The item, NoItem
-// when there is none, or -1 after message 33.
+// when there is none, or -1 after MsgTreeItemError.
 TreeItem findItemOf(TreeItem item, int index) {
   for (; item != NoItem; item = tree().nextSibling(item)) {
     ReadItem read;
@@ -205,7 +205,7 @@ ChosenLines chosenLines(uint32_t count, uint64_t bytes) {
   ChosenLines lines;
   if (count == 0) return lines;
   char text[256];
-  formatText(text, sizeof text, "%s %u", messageText(121), count);
+  formatText(text, sizeof text, "%s %u", messageText(MsgChosenFiles), count);
   lines.count = text;
   char digits[64];
   snprintf(digits, sizeof digits, "%10.2lf", static_cast<double>(bytes) / 1048576.0);
@@ -224,7 +224,7 @@ void updateGroupNotice() {
     return;
   }
   char notice[512];
-  formatText(notice, sizeof notice, "  %s  ", messageText(148));
+  formatText(notice, sizeof notice, "  %s  ", messageText(MsgBeginningNoted));
   showGroupNotice(notice);
 }
 
@@ -239,11 +239,11 @@ bool chooseItemByDoubleClick(TreeItem item, bool shift) {
   if (nodeOf(read).info.kind == KindFolder) return false;
   if (shift && selection.groupPending) {
     if (tree().parent(item) != selection.groupParent) {
-      showError(messageText(149), messageText(150));
+      showError(messageText(MsgGroupSecondName), messageText(MsgGroupSameFolder));
       return true;
     }
     if (item == selection.groupFirst) {
-      showError(messageText(149), messageText(153));
+      showError(messageText(MsgGroupSecondName), messageText(MsgGroupDiffer));
       return true;
     }
   }
@@ -288,9 +288,10 @@ int unchooseCopied(int index) {
   ReadItem read;
   if (readItem(item, &read) != 0) return -1;
   CatalogueNode& node = nodeOf(read);
-  if (node.chosenMark != 2) return showError(messageText(81));
+  if (node.chosenMark != 2) return showError(messageText(MsgListError));
   if (read.text[0]) read.text[0] = ' ';
-  if (tree().setItem(item, read.text, 0, TreeStateBold) != 0) return showError(messageText(151));
+  if (tree().setItem(item, read.text, 0, TreeStateBold) != 0)
+    return showError(messageText(MsgTreeItemChangeError));
   node.chosenMark = 0;
   if (!isTitle(node)) countOut(node);
   updateChosenStatus();

@@ -34,7 +34,7 @@ TreeItem findMedia() {
   while (child != NoItem) {
     char text[TreeTextSize];
     if (tree().getItem(child, text, sizeof text, nullptr, nullptr, nullptr) != 0) {
-      showError(messageText(33));
+      showError(messageText(MsgTreeItemError));
       return -1;
     }
     if (strcmp(text, "MEDIA") == 0) return child;
@@ -48,7 +48,7 @@ int makeTitleFolder(Pass& pass, uint32_t partNode) {
   pass.recording = part.recordingNumber;
   char text[ItemTextSize];
   titleText(text, sizeof text, static_cast<int>(partNode));
-  if (nodeStore.count >= MaxNodes) return showError(messageText(31));
+  if (nodeStore.count >= MaxNodes) return showError(messageText(MsgTooManyNodes));
   const RecordingEntry& title =
       titleTable.entries[recordingTable.entries[part.entryIndex].titleIndex];
   uint32_t index = nodeStore.count;
@@ -60,7 +60,7 @@ int makeTitleFolder(Pass& pass, uint32_t partNode) {
   node.entryIndex = NoEntry;
   TreeItem item =
       tree().insert(pass.media, InsertSorted, text, IconTitle, static_cast<intptr_t>(index));
-  if (item == NoItem) return showError(messageText(33));
+  if (item == NoItem) return showError(messageText(MsgTreeItemError));
   pass.titleItem = item;
   pass.titleNode = index;
   ++nodeStore.count;
@@ -76,7 +76,7 @@ int placePart(Pass& pass, TreeItem item, const char* text, int image, uint32_t i
   node.titleNode = static_cast<uint16_t>(pass.titleNode);
   TreeItem moved =
       tree().insert(pass.titleItem, InsertSorted, text, image, static_cast<intptr_t>(index));
-  if (moved == NoItem) return showError(messageText(33));
+  if (moved == NoItem) return showError(messageText(MsgTreeItemError));
   tree().deleteItem(item);
   return 0;
 }
@@ -98,7 +98,7 @@ int showTitles() {
       int image = 0;
       intptr_t param = 0;
       if (tree().getItem(child, text, sizeof text, &image, &param, nullptr) != 0) {
-        return showError(messageText(33));
+        return showError(messageText(MsgTreeItemError));
       }
       if (param >= 0 && static_cast<uint32_t>(param) < nodeStore.count &&
           placePart(pass, child, text, image, static_cast<uint32_t>(param)) != 0) {

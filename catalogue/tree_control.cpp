@@ -19,7 +19,7 @@ const TreeControl& tree() {
 int nodeOfItem(TreeItem item) {
   intptr_t param = 0;
   if (tree().getItem(item, nullptr, 0, nullptr, &param, nullptr) != 0) {
-    return showError(messageText(33));
+    return showError(messageText(MsgTreeItemError));
   }
   return static_cast<int>(param);
 }

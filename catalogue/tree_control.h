@@ -10,5 +10,5 @@
 void setTreeControl(const TreeControl* control);
 const TreeControl& tree();
 
-// Node index stored in an item, or -1 after message 33 when the tree refuses.
+// Node index stored in an item, or -1 after MsgTreeItemError when the tree refuses.
 int nodeOfItem(TreeItem item);

@@ -123,9 +123,10 @@ int replaceFile(const char* path) {
     gSkippedSingle = true;
     return ReplaceCancel;
   }
-  fprintf(stderr, "%s\n  %s\n  %s\n", messageText(36), path, messageText(65));
+  fprintf(stderr, "%s\n  %s\n  %s\n", messageText(MsgAttention), path, messageText(MsgFileExists));
   if (!terminalAnswers()) return ReplaceCancel;
-  fprintf(stderr, "  [r] %s  [o] %s  [c] %s: ", messageText(66), messageText(67), messageText(68));
+  fprintf(stderr, "  [r] %s  [o] %s  [c] %s: ", messageText(MsgReplaceFile),
+          messageText(MsgOtherName), messageText(MsgCancelCopying));
   switch (readChoice()) {
     case 'r':
       return ReplaceTheFile;
@@ -141,16 +142,16 @@ int existingFile(const char* path, const ExistingDetails& details) {
   if (gExisting == "older") return ExistingOverwriteOlder;
   if (gExisting == "skip") return ExistingSkipAll;
   if (gExisting == "rename") return ExistingRenameAuto;
-  fprintf(stderr, "%s\n  %s\n  %s\n", messageText(36), path, messageText(65));
-  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(156), details.existingSizeText,
+  fprintf(stderr, "%s\n  %s\n  %s\n", messageText(MsgAttention), path, messageText(MsgFileExists));
+  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(MsgExistingFile), details.existingSizeText,
           details.existingUnit, details.existingDateText);
-  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(157), details.newSizeText, details.newUnit,
-          details.newDateText);
+  fprintf(stderr, "  %-16s%s%s   %s\n", messageText(MsgNewFile), details.newSizeText,
+          details.newUnit, details.newDateText);
   if (!terminalAnswers()) return ExistingCancel;
-  fprintf(stderr,
-          "  [o] %s  [a] %s  [n] %s\n  [s] %s  [k] %s  [r] %s  [u] %s  [c] %s: ", messageText(164),
-          messageText(158), messageText(159), messageText(160), messageText(161), messageText(163),
-          messageText(162), messageText(68));
+  fprintf(stderr, "  [o] %s  [a] %s  [n] %s\n  [s] %s  [k] %s  [r] %s  [u] %s  [c] %s: ",
+          messageText(MsgOverwrite), messageText(MsgOverwriteAll),
+          messageText(MsgOverwriteAllOlder), messageText(MsgSkip), messageText(MsgSkipAll),
+          messageText(MsgRename), messageText(MsgRenameAuto), messageText(MsgCancelCopying));
   switch (readChoice()) {
     case 'o':
       return ExistingOverwrite;

@@ -15,7 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/boxes.h"
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "catalogue/item_text.h"
 #include "catalogue/node_store.h"
@@ -187,8 +187,8 @@ int run() {
   uint64_t totalFree = 0;
   if (sys.freeSpace(gTarget.c_str(), &available, &totalFree) == 0 && available < needed) {
     char line[160];
-    snprintf(line, sizeof line, "%s %s, %s %s", messageText(49), groupThousands64(needed),
-             messageText(48), groupThousands64(available));
+    snprintf(line, sizeof line, "%s %s, %s %s", messageText(MsgRequired), groupThousands64(needed),
+             messageText(MsgAvailable), groupThousands64(available));
     showError(messageText(MsgImageNoSpace), gTarget.c_str(), line);
     return 1;
   }

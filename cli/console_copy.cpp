@@ -47,9 +47,11 @@ int browseAnswer(const char*, const char*, char* out, size_t size) {
 }
 
 int notEnoughSpaceAnswer(uint64_t available, uint64_t required) {
-  fprintf(stderr, "%s\n  %s\n", messageText(36), messageText(50));
-  fprintf(stderr, "  %-12s%s %s\n", messageText(48), groupThousands64(available), messageText(47));
-  fprintf(stderr, "  %-12s%s %s\n", messageText(49), groupThousands64(required), messageText(47));
+  fprintf(stderr, "%s\n  %s\n", messageText(MsgAttention), messageText(MsgNotEnoughSpace));
+  fprintf(stderr, "  %-12s%s %s\n", messageText(MsgAvailable), groupThousands64(available),
+          messageText(MsgBytes));
+  fprintf(stderr, "  %-12s%s %s\n", messageText(MsgRequired), groupThousands64(required),
+          messageText(MsgBytes));
   return SpaceAnswerNo;
 }
 

@@ -191,7 +191,7 @@ int writeMapPng(const char* path, const OccupancyMap& map, const MapLegend& lege
   image.height = static_cast<png_uint_32>(canvas.height());
   image.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&image, path, 0, canvas.pixels(), 0, nullptr)) {
-    showError(path, messageText(83), image.message);
+    showError(path, messageText(MsgWriteError), image.message);
     return -1;
   }
   return 0;

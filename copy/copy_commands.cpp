@@ -38,18 +38,19 @@ uint64_t ceilDiv(uint64_t size, uint64_t unit) {
   return size / unit + (size % unit != 0);
 }
 
-// The node of a tree item, or -1 after message 33.
+// The node of a tree item, or -1 after MsgTreeItemError.
 int nodeIndexOf(TreeItem item) {
   int index = nodeOfItem(item);
   if (index < 0) return -1;
-  if (static_cast<uint32_t>(index) >= nodeStore.count) return showError(messageText(33));
+  if (static_cast<uint32_t>(index) >= nodeStore.count)
+    return showError(messageText(MsgTreeItemError));
   return index;
 }
 
-// Creates folder unless something of that name exists. 0, or -1 after message 93.
+// Creates folder unless something of that name exists. 0, or -1 after MsgCreateFolderError.
 int makeTargetFolder(const char* folder) {
   if (!fileExists(folder) && sys.createFolder(folder) != 0) {
-    return showError(folder, messageText(93));
+    return showError(folder, messageText(MsgCreateFolderError));
   }
   return 0;
 }
@@ -57,7 +58,7 @@ int makeTargetFolder(const char* folder) {
 // out (TargetPathSize) = the folder that a folder's items are written into below
 // parent: the safe name, or where a file has that name (a file with items below it
 // took it first) the first numbered variant that is a folder or free; created when
-// free. 0, or -1 after message 95 or 93.
+// free. 0, or -1 after MsgPathTooLong or MsgCreateFolderError.
 int itemsFolder(char* out, const char* parent, const char* name) {
   char folder[TargetPathSize];
   if (joinSafeName(folder, parent, name) != 0) return -1;
@@ -65,7 +66,7 @@ int itemsFolder(char* out, const char* parent, const char* name) {
   FileEntry found;
   for (unsigned long n = 1; fileExists(out, &found) && !found.isFolder; ++n) {
     if (numberedPath(folder, n, out, TargetPathSize) != 0) {
-      return showError(folder, "", messageText(95));
+      return showError(folder, "", messageText(MsgPathTooLong));
     }
   }
   return makeTargetFolder(out);
@@ -141,7 +142,7 @@ int copyTreeFile(const CatalogueNode& node, char* path,
   if (prepared == -1) return -1;
   copyJob.filesDone += 1;
   char text[512];
-  formatText(text, sizeof text, "%s:   %u  ( %u )", messageText(24), copyJob.filesDone,
+  formatText(text, sizeof text, "%s:   %u  ( %u )", messageText(MsgCopyingFile), copyJob.filesDone,
              copyJob.fileCount);
   // A plain file is the one part of its copy.
   CopyPart plain = chainPart(node.info);
@@ -181,12 +182,12 @@ int copyJoinedInto(JoinedCopy& joined, const char* folder) {
 // Steps 1 to 5 shared by the folder and the group copy: the target folder, the
 // cluster size of its volume, the reset totals. 0, or -1 (cancelled or failed).
 int chooseSetTarget(char* chosen, char* base) {
-  if (chooseTargetFolder(messageText(94), chosen) != 0) return -1;
+  if (chooseTargetFolder(messageText(MsgChooseTargetFolder), chosen) != 0) return -1;
   repaintMainWindow();
   installCopyProgress(&doubleProgressHooks);
   uint32_t clusterSize = 0;
   if (sys.clusterSize(chosen, &clusterSize) != 0 || clusterSize == 0) {
-    return showSystemError(messageText(46));
+    return showSystemError(messageText(MsgCapacityQueryError));
   }
   copyJob = CopyJob{};
   copyJob.targetClusterSize = clusterSize;
@@ -210,7 +211,7 @@ std::vector<bool> chosenJoinedTitles() {
 // leave the list. 0, or -1 when the copy stops.
 int copyChosenTitle(int title, const char* folder) {
   JoinedCopy joined;
-  if (!joinedCopyOf(title, &joined)) return showError(messageText(81));
+  if (!joinedCopyOf(title, &joined)) return showError(messageText(MsgListError));
   if (copyJoinedInto(joined, folder) != 0) return -1;
   CatalogueNode& titleNode = nodeStore.nodes[title];
   for (uint32_t i = 0; i < nodeStore.count; ++i) {
@@ -286,7 +287,7 @@ int copyItem(TreeItem item) {
   resetExistingMode();
   resetRescueReport();
   resetManifest();
-  if (item == NoItem) return showError(messageText(32));
+  if (item == NoItem) return showError(messageText(MsgNothingChosen));
   int index = nodeIndexOf(item);
   if (index < 0) return -1;
   const CatalogueNode& node = nodeStore.nodes[index];
@@ -312,7 +313,7 @@ int copySingleFile(int index) {
   if (prepared != 0) return -1;
   repaintMainWindow();
   installCopyProgress(&singleProgressHooks);
-  int result = extractFile(node.info, messageText(24), path);
+  int result = extractFile(node.info, messageText(MsgCopyingFile), path);
   if (finishTarget(result == 0) != 0) result = -1;
   if (result == 0) result = recordFinishedCopy(path);
   if (result == 0) markFileFinished();
@@ -330,7 +331,7 @@ int copySingleFile(int index) {
 
 int copyFolder(TreeItem item, const char* folderName) {
   char title[1024];
-  formatText(title, sizeof title, "%s:  %s", messageText(91), folderName);
+  formatText(title, sizeof title, "%s:  %s", messageText(MsgCopyingFolder), folderName);
   return copySet([&](const char* base) { return countFolderFiles(item, base, folderName, 0); },
                  [&](const char* base) { return copyFolderFiles(item, base, folderName); }, title);
 }
@@ -344,7 +345,7 @@ int countFolderFiles(TreeItem item, const char* parentPath, const char* folderNa
     return 0;
   }
   TreeItem child = tree().firstChild(item);
-  if (child == NoItem) return level == 0 ? showError(messageText(92)) : 0;
+  if (child == NoItem) return level == 0 ? showError(messageText(MsgFolderEmpty)) : 0;
   for (; child != NoItem; child = tree().nextSibling(child)) {
     int index = nodeIndexOf(child);
     if (index < 0) return -1;
@@ -387,7 +388,8 @@ int copyFolderFiles(TreeItem item, const char* parentPath, const char* folderNam
 }
 
 int copyChosenFiles() {
-  return copySet([](const char*) { return countChosenFiles(); }, copyChosenList, messageText(122));
+  return copySet([](const char*) { return countChosenFiles(); }, copyChosenList,
+                 messageText(MsgCopyingChosenFiles));
 }
 
 int countChosenFiles() {
@@ -410,7 +412,7 @@ int countChosenFiles() {
     }
   }
   if (copyJob.fileCount - joinedFiles + joinedParts != selection.chosenCount)
-    return showError(messageText(81));
+    return showError(messageText(MsgListError));
   return 0;
 }
 

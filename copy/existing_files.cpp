@@ -25,7 +25,7 @@ void sizeRow(uint64_t size, char* out, size_t outSize, const char** unit) {
   char figure[64];
   const char* larger = byteFigure(size, ExistingSizeDigits, figure, sizeof figure);
   formatText(out, outSize, "%15s  ", figure);
-  *unit = larger ? larger : messageText(47);
+  *unit = larger ? larger : messageText(MsgBytes);
 }
 
 void dateRow(const LocalTime& time, char* out, size_t outSize) {
@@ -39,12 +39,12 @@ void dateRow(const LocalTime& time, char* out, size_t outSize) {
 // The user gave up the existing file: the copy replaces it once it is whole. A folder
 // of that name cannot be replaced by a file.
 int replaceExisting(const char* path, const FileEntry& existing) {
-  if (existing.isFolder) return showError(messageText(56), path);
+  if (existing.isFolder) return showError(messageText(MsgDeleteError), path);
   setTargetReplaces(true);
   return 0;
 }
 
-// The numbered name of Rename auto, within the path limit. 0, or -1 after message 95.
+// The numbered name of Rename auto, within the path limit. 0, or -1 after MsgPathTooLong.
 int numberedTarget(char* path) {
   if (autoRenameTarget(path) != 0) return -1;
   return checkPathLength(path);
@@ -93,7 +93,7 @@ void existingDetails(const FileEntry& existing, ExistingDetails* details) {
   if (sys.utcToLocal(existing.lastWriteUtc, &written) == 0) {
     dateRow(written, details->existingDateText, sizeof details->existingDateText);
   }
-  details->newUnit = messageText(47);
+  details->newUnit = messageText(MsgBytes);
   if (gNode) {
     details->newSize = gNode->info.size;
     sizeRow(details->newSize, details->newSizeText, sizeof details->newSizeText, &details->newUnit);

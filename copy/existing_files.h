@@ -43,7 +43,7 @@ struct ExistingDetails {
   // Digit groups right-aligned in 15 characters, two blanks: the byte count, or the
   // count in the unit beside it when the bytes would not fit a dialog's field.
   char existingSizeText[64];
-  const char* existingUnit;    // "bytes" (message 47), or Kb, Mb, Gb, Tb
+  const char* existingUnit;    // "bytes" (MsgBytes), or Kb, Mb, Gb, Tb
   char existingDateText[160];  // short date, three blanks, 24-hour time
   char newSizeText[64];
   const char* newUnit;

@@ -179,7 +179,7 @@ struct Output {
 int writeBytes(const uint8_t* bytes, uint32_t length) {
   uint32_t done = 0;
   if (length > 0 && (sys.writeFile(currentTarget, bytes, length, &done) != 0 || done != length)) {
-    return showSystemError(messageText(83));
+    return showSystemError(messageText(MsgWriteError));
   }
   return 0;
 }
@@ -216,8 +216,8 @@ int writeTaken(Output& out, const uint8_t* data, uint32_t useful, bool aligned) 
 // A read the reader could not make whole: told as the disk's reads tell a failed read,
 // and the disk is closed as a failed read closes it. -1.
 int readFailed(ReadAhead* ahead, const ReadCluster& read) {
-  if (diskLost()) return showError(messageText(10));
-  showSystemErrorFor(read.error, messageText(10));
+  if (diskLost()) return showError(messageText(MsgClusterReadError));
+  showSystemErrorFor(read.error, messageText(MsgClusterReadError));
   // The reader reads nothing while the disk is closed.
   pauseReadAhead(ahead);
   closeIfOpen(&recorderDisk.device);
@@ -306,14 +306,14 @@ int writeSteps(Steps& steps, Output& out, ReadAhead* ahead, bool* stopped) {
   }
 }
 
-// The clusters of every part, or -1 after message 12 when their count cannot be a
+// The clusters of every part, or -1 after MsgUnexpectedEndOfChain when their count cannot be a
 // chain's: a count cut to 32 bits would end the copy early and pass a short file as
 // whole.
 int64_t countClusters(const CopyPart* parts, size_t count) {
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
     total += largeClustersOf(parts[i].size + listedOffset(parts[i]));
-    if (total > UINT32_MAX) return showError(messageText(12));
+    if (total > UINT32_MAX) return showError(messageText(MsgUnexpectedEndOfChain));
   }
   return static_cast<int64_t>(total);
 }
@@ -341,7 +341,7 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
                  const char* progressText, const char* targetPath) {
   if (copyOptions.rescue) beginRescueFile();
   // A copy the manifest could not list would pass for one it checked.
-  if (manifestWanted() && beginManifestFile() != 0) return showError(messageText(197));
+  if (manifestWanted() && beginManifestFile() != 0) return showError(messageText(MsgSha256Failed));
   int64_t clusters = countClusters(parts, count);
   if (clusters < 0) return -1;
   // The buffer starts at a page boundary, as the system copies fastest, and at a sector
@@ -362,13 +362,15 @@ int extractParts(const CopyPart* parts, size_t count, const NodeInfo& whole,
   stopReadAhead(ahead, !stopped);
   if (result != 0) return -1;
   // A copy whose digest could not be taken is not whole: it would be listed unchecked.
-  if (manifestWanted() && endManifestFile() != 0) return showError(messageText(197));
+  if (manifestWanted() && endManifestFile() != 0) return showError(messageText(MsgSha256Failed));
 
   // Cut to the exact size and stamp on an ordinary handle.
   if (closeCurrentTarget() != 0) return -1;
   currentTarget = sys.reopenTarget(targetWritePath());
-  if (currentTarget == NoHandle) return showSystemError(messageText(82), targetPath);
-  if (sys.setFileEnd(currentTarget, whole.size) != 0) return showSystemError(messageText(83));
+  if (currentTarget == NoHandle)
+    return showSystemError(messageText(MsgOpenForWriteError), targetPath);
+  if (sys.setFileEnd(currentTarget, whole.size) != 0)
+    return showSystemError(messageText(MsgWriteError));
   // A date that does not convert (year 0: a copy without a date) leaves the times as
   // the system set them.
   sys.setFileTimes(currentTarget, nodeLocalTime(whole));

@@ -44,7 +44,7 @@ int finishRescueFile(const char* path) {
     FileEntry entry;
     if (sys.findFile(list.c_str(), &entry) == 1 && !entry.isFolder &&
         sys.deleteFile(list.c_str()) != 0) {
-      return showSystemError(messageText(56), list.c_str());
+      return showSystemError(messageText(MsgDeleteError), list.c_str());
     }
     return 0;
   }

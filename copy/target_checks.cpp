@@ -31,7 +31,7 @@ void spaceFigure(uint64_t bytes, char* text, size_t size, const char** unit) {
   char figure[64];
   const char* larger = byteFigure(bytes, SpaceFigureDigits, figure, sizeof figure);
   formatText(text, size, "%22s", figure);
-  *unit = larger ? larger : messageText(47);
+  *unit = larger ? larger : messageText(MsgBytes);
 }
 
 void setTargetDialogsView(const TargetDialogsView* view) {
@@ -51,12 +51,12 @@ int chooseSaveFile(char* path, SaveReplaceRule rule, SavePanel panel) {
   copyText(name, sizeof name, path + split);
 
   // Two pairs of texts, each ending with its NUL, and the NUL that ends the list,
-  // however long the texts of messages 43 and 44 are.
+  // however long the texts of MsgFiles and MsgAllFiles are.
   const char* extension = extensionOf(path);
-  std::string filter = std::string(messageText(43)) + " *" + extension + '\0' + "*" + extension +
-                       '\0' + messageText(44) + " (*.*)" + '\0' + "*.*" + '\0';
-  SaveFileRequest request = {messageText(42), folder, name,
-                             filter.c_str(),  panel,  rule == SaveAsksBeforeReplacing};
+  std::string filter = std::string(messageText(MsgFiles)) + " *" + extension + '\0' + "*" +
+                       extension + '\0' + messageText(MsgAllFiles) + " (*.*)" + '\0' + "*.*" + '\0';
+  SaveFileRequest request = {messageText(MsgSaveFileTitle),  folder, name, filter.c_str(), panel,
+                             rule == SaveAsksBeforeReplacing};
   char chosen[TargetPathSize] = {};
   int answer = gView ? gView->saveFile(request, chosen, sizeof chosen) : -1;
   if (answer == 0 && chosen[0]) {
@@ -64,7 +64,7 @@ int chooseSaveFile(char* path, SaveReplaceRule rule, SavePanel panel) {
     return 0;
   }
   path[0] = 0;
-  if (answer == SaveFilePathTooLong) return showError(messageText(95));
+  if (answer == SaveFilePathTooLong) return showError(messageText(MsgPathTooLong));
   return -1;
 }
 
@@ -91,19 +91,24 @@ int askNotEnoughSpace(uint64_t available, uint64_t required) {
 int checkTargetSpace(const char* path, uint64_t size) {
   uint64_t available = 0;
   uint64_t totalFree = 0;
-  if (sys.freeSpace(path, &available, &totalFree) != 0) return showSystemError(messageText(46));
+  if (sys.freeSpace(path, &available, &totalFree) != 0)
+    return showSystemError(messageText(MsgCapacityQueryError));
   if (available < size) return askNotEnoughSpace(available, size);
   if (size <= Fat32MaxFileSize) return 0;
   char fileSystem[261] = {};
   if (sys.volumeFileSystem(path, fileSystem, sizeof fileSystem) != 0) return 0;
   if (strcmp(fileSystem, "FAT32") != 0) return 0;
-  return askYesNo(messageText(53), messageText(54), messageText(55)) == AnswerYes ? 1 : -1;
+  return askYesNo(messageText(MsgFat32Chosen), messageText(MsgFat32Limit),
+                  messageText(MsgAskOtherPathFat32)) == AnswerYes
+             ? 1
+             : -1;
 }
 
 int checkSpaceForSet(const char* path, uint64_t required) {
   uint64_t available = 0;
   uint64_t totalFree = 0;
-  if (sys.freeSpace(path, &available, &totalFree) != 0) return showSystemError(messageText(46));
+  if (sys.freeSpace(path, &available, &totalFree) != 0)
+    return showSystemError(messageText(MsgCapacityQueryError));
   if (totalFree >= required) return 0;
   return askNotEnoughSpace(totalFree, required);
 }

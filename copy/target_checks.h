@@ -22,7 +22,7 @@ enum SpaceAnswer {
 
 // A figure of the not-enough-space dialog, right-aligned in 22 characters: whole bytes
 // grouped in threes while they fit its field, otherwise the count in a larger unit;
-// unit is then that unit's text, else "bytes" (message 47).
+// unit is then that unit's text, else "bytes" (MsgBytes).
 void spaceFigure(uint64_t bytes, char* text, size_t size, const char** unit);
 
 // What the save-file dialog shows beside its own controls.
@@ -33,7 +33,7 @@ enum SavePanel {
 
 // What the save-file dialog is to show.
 struct SaveFileRequest {
-  const char* title;   // message 42
+  const char* title;   // MsgSaveFileTitle
   const char* folder;  // initial folder; empty for none
   const char* name;    // proposed file name with its extension; empty for none
   // Pairs of description and pattern, each text NUL-terminated, the first pair
@@ -75,7 +75,7 @@ extern char lastChosenFolder[TargetPathSize];
 void resetTargetChecks();
 
 // path (TargetPathSize) in and out: 0 with the chosen path, -1 with path emptied (after
-// message 95 when the chosen path was too long for the dialog).
+// MsgPathTooLong when the chosen path was too long for the dialog).
 int chooseSaveFile(char* path, SaveReplaceRule rule = SaveCallerAsks,
                    SavePanel panel = SaveWithoutPanel);
 // 0 with the chosen folder in out (TargetPathSize), -1 when cancelled.

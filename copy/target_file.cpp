@@ -49,7 +49,8 @@ void setTargetReplaces(bool replaces) {
 int openTargetFile(const char* path) {
   forgetTarget();
   size_t length = strlen(path);
-  if (length + 3 > sizeof gTarget.writePath) return showError(path, "", messageText(95));
+  if (length + 3 > sizeof gTarget.writePath)
+    return showError(path, "", messageText(MsgPathTooLong));
   copyText(gTarget.finalPath, sizeof gTarget.finalPath, path);
   gTarget.replaces = gNextReplaces;
   gNextReplaces = false;
@@ -65,7 +66,7 @@ int openTargetFile(const char* path) {
     FileEntry entry;
     if (sys.findFile(gTarget.writePath, &entry) != 1) break;
   }
-  showSystemError(messageText(82), path);
+  showSystemError(messageText(MsgOpenForWriteError), path);
   forgetTarget();
   return -1;
 }
@@ -81,7 +82,7 @@ uint32_t targetSectorSize() {
 int closeCurrentTarget() {
   OsHandle file = currentTarget;
   currentTarget = NoHandle;
-  if (sys.closeTarget(file) != 0) return showSystemError(messageText(83));
+  if (sys.closeTarget(file) != 0) return showSystemError(messageText(MsgWriteError));
   return 0;
 }
 
@@ -90,14 +91,15 @@ int finishTarget(bool whole) {
   if (closeCurrentTarget() != 0) whole = false;
   if (whole && sys.renameFile(gTarget.writePath, gTarget.finalPath, gTarget.replaces) != 0) {
     // The old file could not be replaced, or a file took the free name meanwhile.
-    showSystemError(messageText(gTarget.replaces ? 56 : 82), gTarget.finalPath);
+    showSystemError(messageText(gTarget.replaces ? MsgDeleteError : MsgOpenForWriteError),
+                    gTarget.finalPath);
     whole = false;
   }
   if (whole) {
     FileIdentity identity;
     if (sys.fileIdentity(gTarget.finalPath, &identity) == 0) gWritten.push_back(identity);
   } else if (sys.deleteFile(gTarget.writePath) != 0) {
-    showSystemError(messageText(56), gTarget.writePath);
+    showSystemError(messageText(MsgDeleteError), gTarget.writePath);
   }
   forgetTarget();
   return whole ? 0 : -1;

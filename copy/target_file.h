@@ -23,14 +23,14 @@ extern OsHandle currentTarget;
 void setTargetReplaces(bool replaces);
 
 // Creates the temporary file for the target path as the current target file. 0, or -1
-// after message 82 with the path.
+// after MsgOpenForWriteError with the path.
 int openTargetFile(const char* path);
 // Where the current target is written, and the unit of its writes without system
 // caching (the sector size of its volume).
 const char* targetWritePath();
 uint32_t targetSectorSize();
 
-// Closes the current target file. 0, or -1 after message 83 when the system reports
+// Closes the current target file. 0, or -1 after MsgWriteError when the system reports
 // that written data did not get through.
 int closeCurrentTarget();
 // Ends the target opened last: closes it and, when whole, renames it over its final

@@ -34,11 +34,11 @@ int checkPathLength(const char* path) {
       }
     }
   }
-  if (tooLong) return showError(path, "", messageText(95));
+  if (tooLong) return showError(path, "", messageText(MsgPathTooLong));
   return 0;
 }
 
-// out = base + separator + the safe form of name. -1 after message 95 when the path
+// out = base + separator + the safe form of name. -1 after MsgPathTooLong when the path
 // does not fit its buffer.
 int joinSafeName(char* out, const char* base, const char* name) {
   char safe[SafeNameSize];
@@ -48,7 +48,7 @@ int joinSafeName(char* out, const char* base, const char* name) {
   if (baseLength + 1 + nameLength >= TargetPathSize) {
     char shown[TargetPathSize];
     formatText(shown, sizeof shown, "%s%c%s", base, sys.separator, safe);
-    return showError(shown, "", messageText(95));
+    return showError(shown, "", messageText(MsgPathTooLong));
   }
   memmove(out, base, baseLength);
   out[baseLength] = sys.separator;
@@ -74,7 +74,7 @@ int autoRenameTarget(char* path) {
   char numbered[TargetPathSize];
   for (unsigned long n = 1;; ++n) {
     if (numberedPath(path, n, numbered, sizeof numbered) != 0) {
-      return showError(path, "", messageText(95));
+      return showError(path, "", messageText(MsgPathTooLong));
     }
     if (!fileExists(numbered)) break;
   }

@@ -16,9 +16,9 @@
 int fileExists(const char* path, FileEntry* found = nullptr);
 
 // 0 if the path fits the platform's limits of a path and of a name; otherwise an error
-// box with the path, an empty line and message 95, and -1.
+// box with the path, an empty line and MsgPathTooLong, and -1.
 int checkPathLength(const char* path);
-// out (TargetPathSize) = base + separator + the safe form of name. -1 after message 95
+// out (TargetPathSize) = base + separator + the safe form of name. -1 after MsgPathTooLong
 // when the path does not fit its buffer.
 int joinSafeName(char* out, const char* base, const char* name);
 // The numbered variant n of a path or name (name.001.ext for 1): the number goes
@@ -26,5 +26,5 @@ int joinSafeName(char* out, const char* base, const char* name);
 int numberedPath(const char* path, unsigned long n, char* out, size_t size);
 
 // Changes path (TargetPathSize) to its first free numbered variant (name.001.ext, ...).
-// 0, or -1 after message 95 when the numbered path does not fit.
+// 0, or -1 after MsgPathTooLong when the numbered path does not fit.
 int autoRenameTarget(char* path);

@@ -86,7 +86,8 @@ int addItems(Builder& builder, int folder, TreeItem item) {
        child = tree().nextSibling(child)) {
     int index = nodeOfItem(child);
     if (index < 0) return -1;
-    if (static_cast<uint32_t>(index) >= nodeStore.count) return showError(messageText(33));
+    if (static_cast<uint32_t>(index) >= nodeStore.count)
+      return showError(messageText(MsgTreeItemError));
     const CatalogueNode& node = nodeStore.nodes[index];
     JoinedTitle joined;
     if (builder.joinTitles && node.info.kind == KindTitle && joinTitle(index, &joined) == 0) {

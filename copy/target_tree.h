@@ -35,7 +35,7 @@ struct TargetTree {
   std::map<std::pair<int, std::string>, int> named;  // (folder, name) -> entry
 };
 
-// Builds the tree from the tree control after the scan. 0, or -1 after message 33
+// Builds the tree from the tree control after the scan. 0, or -1 after MsgTreeItemError
 // when the tree refuses an item.
 int buildTargetTree(bool joinTitles, TargetTree* tree);
 

@@ -26,11 +26,11 @@ int reopenRecorderDisk() {
   char path[1024];
   OsHandle device = NoHandle;
   if (drivePathOf(disk.drive, path, sizeof path) == 0) device = openMappedDrive(path);
-  if (device == NoHandle) return lose(193);
+  if (device == NoHandle) return lose(MsgDiskGone);
   takeDevice(device);
   DiskIdentity now;
-  if (readDiskIdentity(&now) != 0) return lose(193);
-  if (!sameDisk(disk.identity, now)) return lose(194);
+  if (readDiskIdentity(&now) != 0) return lose(MsgDiskGone);
+  if (!sameDisk(disk.identity, now)) return lose(MsgAnotherDisk);
   // Checked on the disk itself, it is worked through its image again.
   resumeThrough(disk.device);
   disk.gone = false;

@@ -7,7 +7,7 @@
 #pragma once
 
 // Before a command that reads the disk. 0 when the disk is open, opened again, or was
-// never found (the command then tells what it lacks); -1 after message 193 (the drive
+// never found (the command then tells what it lacks); -1 after MsgDiskGone (the drive
 // does not answer) or 194 (another disk is in its place).
 int reopenRecorderDisk();
 

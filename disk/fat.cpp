@@ -65,13 +65,13 @@ int64_t candidatesOnTheDisk(uint32_t first, int64_t count, uint32_t tableSectors
 }  // namespace
 
 int readFatTable(uint8_t* table, uint32_t sectors) {
-  if (diskLost()) return showError(messageText(22));
+  if (diskLost()) return showError(messageText(MsgFatReadError));
   uint64_t size = static_cast<uint64_t>(sectors) * SectorSize;
   uint32_t done = 0;
   int result = size > UINT32_MAX ? -1 : readDiskBytes(table, static_cast<uint32_t>(size), &done);
   if (result == ReadGivenUp) return -1;
   if (result != 0 || done != size) {
-    showSystemError(messageText(22));
+    showSystemError(messageText(MsgFatReadError));
     closeIfOpen(&recorderDisk.device);
     return -1;
   }
@@ -102,7 +102,7 @@ int loadFat1() {
   traceHexDump(table, static_cast<size_t>(disk.fat1Sectors) * SectorSize);
   if (readLe32(table) != FatMediaMark) {
     freePages(table);
-    return showError(messageText(23));
+    return showError(messageText(MsgUnexpectedFatStart));
   }
   disk.fat1.bytes = table;
   disk.fat1.count = disk.fs1ClusterCount;
@@ -170,7 +170,7 @@ int findFat2() {
   count = candidatesOnTheDisk(first, count, disk.fat2Sectors);
   if (seekDisk(static_cast<uint64_t>(first) * SectorSize) != 0) return -1;
   uint32_t steps = count > 0 ? static_cast<uint32_t>(count) : 0;
-  openSingleProgress(steps, messageText(21));
+  openSingleProgress(steps, messageText(MsgReadingServiceInfo));
   int64_t found = -1;
   uint8_t chunk[SearchChunkSectors * SectorSize];
   for (int64_t k = 0; k < count && found < 0;) {
@@ -183,7 +183,7 @@ int findFat2() {
       return -1;
     }
     if (result != 0 || done != sectors * SectorSize) {
-      showSystemError(messageText(22));
+      showSystemError(messageText(MsgFatReadError));
       closeIfOpen(&disk.device);
       closeSingleProgress();
       return -1;

@@ -14,7 +14,7 @@ int loadFat1();
 // Finds FAT 2 and checks its first entries; its entries are read as they are asked for.
 int loadFat2();
 int findFat2();
-// Entry n of FAT 2 (n below its count, the table loaded): 0, or -1 after message 22
+// Entry n of FAT 2 (n below its count, the table loaded): 0, or -1 after MsgFatReadError
 // when the sector holding it cannot be read.
 int readFat2Entry(uint32_t n, uint32_t* value);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/boxes.h"
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/text.h"
 #include "base/trace.h"

@@ -99,14 +99,17 @@ MapCellState mapCellState(const OccupancyMap& map, uint32_t cell) {
 
 void buildMapLegend(const OccupancyMap& map, MapLegend* legend) {
   const size_t size = MapLegendTextSize;
-  formatText(legend->texts[0], size, "%s: %3u", messageText(136), map.grid.clustersPerCell);
-  formatText(legend->texts[1], size, "   %s   ", messageText(125));
-  formatText(legend->texts[2], size, "   %s / %s   ", messageText(125), messageText(126));
-  formatText(legend->texts[3], size, "   %s   ", messageText(126));
+  formatText(legend->texts[0], size, "%s: %3u", messageText(MsgClustersPerBlock),
+             map.grid.clustersPerCell);
+  formatText(legend->texts[1], size, "   %s   ", messageText(MsgUsedSpace));
+  formatText(legend->texts[2], size, "   %s / %s   ", messageText(MsgUsedSpace),
+             messageText(MsgFreeSpace));
+  formatText(legend->texts[3], size, "   %s   ", messageText(MsgFreeSpace));
   legend->count = 4;
   legend->texts[4][0] = 0;
   if (map.faultyEntries != 0) {
-    formatText(legend->texts[4], size, "   %s = %u  ", messageText(137), map.faultyEntries);
+    formatText(legend->texts[4], size, "   %s = %u  ", messageText(MsgFatErrors),
+               map.faultyEntries);
     legend->count = 5;
   }
 }

@@ -58,7 +58,6 @@ struct OccupancyMap {
 };
 
 // The caption of the map window's close button.
-inline constexpr int MapCloseMessage = 6;
 
 // True when a disk is known and FAT 1 is in memory.
 bool occupancyMapAvailable();

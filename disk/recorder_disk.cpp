@@ -23,13 +23,13 @@ int readBytes(void* buffer, uint32_t size) {
 }
 
 int readCluster(uint32_t sector, void* buffer, uint32_t size) {
-  if (diskLost()) return showError(messageText(10));
+  if (diskLost()) return showError(messageText(MsgClusterReadError));
   if (seekDisk(static_cast<uint64_t>(sector) * SectorSize) != 0) return -1;
   int result = readBytes(buffer, size);
   // The user stopped the work: nothing to tell, and the disk stays open.
   if (result == ReadGivenUp) return -1;
   if (result != 0) {
-    showSystemError(messageText(10));
+    showSystemError(messageText(MsgClusterReadError));
     closeIfOpen(&recorderDisk.device);
     return -1;
   }
@@ -115,10 +115,10 @@ void takeDevice(OsHandle device) {
 
 int seekDisk(uint64_t offset) {
   RecorderDisk& disk = recorderDisk;
-  if (diskLost()) return showError(messageText(41));
+  if (diskLost()) return showError(messageText(MsgSeekError));
   // The device is positioned at the unit the offset lies in; the reads take the rest.
   if (sys.seekFile(disk.device, offset - offset % disk.readUnit) != 0)
-    return showSystemError(messageText(41));
+    return showSystemError(messageText(MsgSeekError));
   disk.position = offset;
   return 0;
 }
@@ -153,18 +153,18 @@ int readSectorZero(void* buffer) {
   if (sys.isNotReady(code)) {
     traceLine("The device is not ready. ");
   } else {
-    showSystemErrorCode(messageText(9), code);
+    showSystemErrorCode(messageText(MsgSectorReadError), code);
   }
   closeIfOpen(&recorderDisk.device);
   return -1;
 }
 
 int readSector(void* buffer) {
-  if (diskLost()) return showError(messageText(9));
+  if (diskLost()) return showError(messageText(MsgSectorReadError));
   int result = readBytes(buffer, SectorSize);
   if (result == 0) return 0;
   if (result == ReadGivenUp) return -1;
-  showSystemError(messageText(9));
+  showSystemError(messageText(MsgSectorReadError));
   closeIfOpen(&recorderDisk.device);
   return -1;
 }
@@ -219,7 +219,8 @@ DriveCheck readFs1Boot(BootSectors* boot) {
   traceLine("HDD from LG found");
   traceLine("Sector 63");
   traceHexDump(boot->sector63, SectorSize);
-  if (!bootHasExpectedValues(boot->sector63, LargeClusterSectors)) showError(messageText(19));
+  if (!bootHasExpectedValues(boot->sector63, LargeClusterSectors))
+    showError(messageText(MsgServiceInfoUnknown));
   return DriveIsRecorders;
 }
 
@@ -248,7 +249,8 @@ DriveCheck readFs2Boot(BootSectors* boot) {
     closeIfOpen(&disk.device);
     return DriveIsOther;
   }
-  if (!bootHasExpectedValues(boot->sector64, SmallClusterSectors)) showError(messageText(19));
+  if (!bootHasExpectedValues(boot->sector64, SmallClusterSectors))
+    showError(messageText(MsgServiceInfoUnknown));
   return DriveIsRecorders;
 }
 
@@ -309,7 +311,7 @@ int findRecorderDisk() {
   }
   if (disk.device == NoHandle) {
     disk.drive = -1;
-    return showError(messageText(20));
+    return showError(messageText(MsgDiskNotFound));
   }
   return 0;
 }

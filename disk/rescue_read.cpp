@@ -67,7 +67,7 @@ int readSectorsQuietly(uint64_t offset, uint8_t* bytes, uint32_t size,
 int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
                            std::vector<uint32_t>* unreadable) {
   unreadable->clear();
-  if (gDead.stopped || diskLost()) return showError(messageText(10));
+  if (gDead.stopped || diskLost()) return showError(messageText(MsgClusterReadError));
   // The whole cluster in one read, as an ordinary copy reads it.
   uint32_t done = 0;
   int result = readDiskQuietly(uint64_t{sector} * SectorSize, buffer, LargeClusterSize, &done);
@@ -79,7 +79,7 @@ int rescueReadLargeCluster(uint32_t sector, uint32_t sectors, uint8_t* buffer,
 int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, bool whole,
                          uint32_t done, std::vector<uint32_t>* unreadable) {
   unreadable->clear();
-  if (gDead.stopped || diskLost()) return showError(messageText(10));
+  if (gDead.stopped || diskLost()) return showError(messageText(MsgClusterReadError));
   if (sectors == 0 || sectors > LargeClusterSectors) sectors = LargeClusterSectors;
   uint64_t first = uint64_t{sector};
   if (whole) {
@@ -106,5 +106,5 @@ int rescueAfterWholeRead(uint32_t sector, uint32_t sectors, uint8_t* buffer, boo
     return 0;
   }
   gDead.dead();
-  return gDead.stopped ? showSystemError(messageText(10)) : 0;
+  return gDead.stopped ? showSystemError(messageText(MsgClusterReadError)) : 0;
 }

@@ -453,12 +453,12 @@ LRESULT CALLBACK mainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (mainMayClose) {
         DestroyWindow(window);
       } else {
-        showError(messageText(105));
+        showError(messageText(MsgInterruptCopyFirst));
       }
       return 0;
     case WM_DESTROY:
       // A window whose creation failed never became the main window: the start-up ends
-      // and tells why (message 7), and no quit message may close that box.
+      // and tells why (MsgFontFailed), and no quit message may close that box.
       if (window != app.mainWindow) return 0;
       rememberMainSize(window);
       releaseTreeImages();

@@ -183,8 +183,7 @@ int createFrame(HWND frame) {
   int w = client.right;
   int h = client.bottom;
   gWindow.pane = child(frame, PaneClass, "", 0, WS_EX_CLIENTEDGE, 0);
-  gWindow.button =
-      child(frame, L"button", messageText(MapCloseMessage), WS_TABSTOP, 0, CloseButton);
+  gWindow.button = child(frame, L"button", messageText(MsgQuit), WS_TABSTOP, 0, CloseButton);
   if (!gWindow.pane || !gWindow.button) return -1;
   MoveWindow(gWindow.pane, s(4), s(4), w - s(8), h - s(36), FALSE);
   MoveWindow(gWindow.button, w - s(104), h - s(28), s(100), s(24), FALSE);

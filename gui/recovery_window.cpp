@@ -297,7 +297,7 @@ void runCommand(HWND dialog, int command) {
       playRecoverySample(*gWindow.list, chosenItem(list));
       break;
     case RecoverySearchAgain:
-      refill = searchRecoveries(messageText(186), true) == 0;
+      refill = searchRecoveries(messageText(MsgSearchingFreeClusters), true) == 0;
       break;
   }
   setButtons(dialog, true);
@@ -328,15 +328,14 @@ void showListMenu(HWND dialog, LPARAM position) {
   }
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  AppendMenuW(menu, MF_STRING, RecoveryTickAll, widen(messageText(RecoveryMessageTickAll)).c_str());
-  AppendMenuW(menu, MF_STRING, RecoveryTickNone,
-              widen(messageText(RecoveryMessageTickNone)).c_str());
+  AppendMenuW(menu, MF_STRING, RecoveryTickAll, widen(messageText(MsgTickAll)).c_str());
+  AppendMenuW(menu, MF_STRING, RecoveryTickNone, widen(messageText(MsgTickNone)).c_str());
   bool anySelected = ListView_GetSelectedCount(list) > 0;
   AppendMenuW(menu, MF_STRING | (anySelected ? MF_ENABLED : MF_GRAYED), RecoveryTickSelected,
-              widen(messageText(RecoveryMessageTickSelected)).c_str());
+              widen(messageText(MsgTickSelected)).c_str());
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING | (anySelected ? MF_ENABLED : MF_GRAYED), RecoveryPlaySample,
-              widen(messageText(SampleMessagePlay)).c_str());
+              widen(messageText(MsgPlaySample)).c_str());
   // The chosen item comes as WM_COMMAND once the menu is closed.
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog,
                  nullptr);

@@ -17,7 +17,7 @@ int openPath(const char* path) {
       ShellExecuteW(dialogOwner(), L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   // The shell's answer is a code up to 32 for a failure, with the last error set.
   if (result > 32) return 0;
-  return showSystemError(path, messageText(MessageCannotOpen));
+  return showSystemError(path, messageText(MsgCannotOpenWithProgram));
 }
 
 const ShellOpenView gView = {openPath};

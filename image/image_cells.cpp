@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/disk_image_messages.h"
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 
 const MapColour imageCellColours[ImageCellStates] = {

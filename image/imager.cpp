@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/boxes.h"
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "disk/disk_reader.h"
 #include "disk/mapped_drive.h"

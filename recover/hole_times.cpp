@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "platform/system.h"
 #include "recover/mpeg_pack.h"

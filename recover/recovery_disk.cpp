@@ -29,7 +29,7 @@ constexpr int MaxDepth = 8;
 int loadFat1Tolerantly(const char* progressText) {
   RecorderDisk& disk = recorderDisk;
   uint64_t size = uint64_t{disk.fat1Sectors} * SectorSize;
-  if (disk.fat1Sectors == 0 || size > UINT32_MAX) return showError(messageText(22));
+  if (disk.fat1Sectors == 0 || size > UINT32_MAX) return showError(messageText(MsgFatReadError));
   auto* table = static_cast<uint8_t*>(allocPages(size));
   if (!table) return -1;
   uint64_t start = uint64_t{disk.fat1Start} * SectorSize;
@@ -65,7 +65,7 @@ int loadFat1Tolerantly(const char* progressText) {
     }
     if (unreadable == disk.fat1Sectors || dead.stopped) {
       freePages(table);
-      return showError(messageText(22));
+      return showError(messageText(MsgFatReadError));
     }
   }
   disk.fat1.bytes = table;

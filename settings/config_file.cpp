@@ -48,14 +48,15 @@ int readLanguageTail(OsHandle file, const char* path, uint64_t size) {
   uint64_t rest = size - RecordSize;
   uint32_t wanted =
       rest < LanguageFileNameBytes ? static_cast<uint32_t>(rest) : LanguageFileNameBytes;
-  if (wanted > 0 && !readExactly(file, tail, wanted)) return showSystemError(path, messageText(87));
+  if (wanted > 0 && !readExactly(file, tail, wanted))
+    return showSystemError(path, messageText(MsgReadError));
   const void* end = wanted > 0 ? memchr(tail, 0, wanted) : nullptr;
   std::string name =
       end ? sys.fromTextFile(tail, static_cast<size_t>(static_cast<const char*>(end) - tail))
           : std::string();
   if (!end || !isPlainName(name.c_str())) {
     settings.language = localeDefaultIsRussian() ? 0 : 1;
-    showError(path, messageText(87));
+    showError(path, messageText(MsgReadError));
     return 0;
   }
   copyText(languageFile, sizeof languageFile, name.c_str());
@@ -99,18 +100,18 @@ void loadSettings() {
 
 int readConfigFile(const char* path) {
   OsHandle file = sys.openForReading(path);
-  if (file == NoHandle) return showSystemError(path, messageText(84));
+  if (file == NoHandle) return showSystemError(path, messageText(MsgOpenForReadError));
   int result = 0;
   uint64_t size = 0;
   if (sys.fileSize(file, &size) != 0) {
-    result = showSystemError(path, messageText(85));
+    result = showSystemError(path, messageText(MsgFileSizeError));
   } else if (size < RecordSize) {
-    result = showError(path, messageText(86));
+    result = showError(path, messageText(MsgFileTooSmall));
   } else if (!readExactly(file, &settings, RecordSize)) {
-    result = showSystemError(path, messageText(87));
+    result = showSystemError(path, messageText(MsgReadError));
   } else if (strncmp(settings.signature, SettingsSignature, sizeof settings.signature) != 0) {
     setDefaultSettings();
-    result = showError(path, messageText(88));
+    result = showError(path, messageText(MsgWrongFileSignature));
   } else {
     languageFile[0] = 0;
     if (settings.language == 2) result = readLanguageTail(file, path, size);
@@ -122,16 +123,17 @@ int readConfigFile(const char* path) {
 int writeConfigFile() {
   putSignature();
   char path[1024];
-  if (sys.configPath(path, sizeof path, true) != 0) return showSystemError(messageText(82));
+  if (sys.configPath(path, sizeof path, true) != 0)
+    return showSystemError(messageText(MsgOpenForWriteError));
   OsHandle file = sys.createAlways(path);
-  if (file == NoHandle) return showSystemError(path, messageText(82));
+  if (file == NoHandle) return showSystemError(path, messageText(MsgOpenForWriteError));
   int result = 0;
   if (!writeExactly(file, &settings, RecordSize)) {
-    result = showSystemError(path, messageText(83));
+    result = showSystemError(path, messageText(MsgWriteError));
   } else if (settings.language == 2) {
     std::string name = storedLanguageName();
     if (!writeExactly(file, name.c_str(), static_cast<uint32_t>(name.size()) + 1)) {
-      result = showSystemError(path, messageText(83));
+      result = showSystemError(path, messageText(MsgWriteError));
     }
   }
   sys.closeHandle(file);

@@ -108,14 +108,14 @@ void parse(char* text, const char* end, const char* name) {
     }
     int index = lineIndex(line);
     if (index < 0) {
-      showError(name, line, messageText(89));
+      showError(name, line, messageText(MsgWrongLineIndex));
       line = next;
       continue;
     }
     char* first = strchr(line, '"');
     char* last = strrchr(line, '"');
     if (!first || first == last) {
-      showError(name, line, messageText(90));
+      showError(name, line, messageText(MsgQuotesMissing));
       line = next;
       continue;
     }
@@ -154,7 +154,7 @@ int currentLanguageRow(const std::vector<std::string>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (startsWithNoCase(rows[i], languageFile)) return static_cast<int>(i);
   }
-  showError(messageText(81), "(code -44)");
+  showError(messageText(MsgListError), "(code -44)");
   return -1;
 }
 
@@ -174,19 +174,19 @@ int loadLanguageFile() {
 
 int loadLanguageFileFrom(const char* path, const char* name) {
   OsHandle file = sys.openForReading(path);
-  if (file == NoHandle) return showSystemError(path, messageText(84));
+  if (file == NoHandle) return showSystemError(path, messageText(MsgOpenForReadError));
   uint64_t size = 0;
   if (sys.fileSize(file, &size) != 0) {
     sys.closeHandle(file);
-    return showSystemError(path, messageText(85));
+    return showSystemError(path, messageText(MsgFileSizeError));
   }
   if (size < MinimumFileSize) {
     sys.closeHandle(file);
-    return showError(path, messageText(86));
+    return showError(path, messageText(MsgFileTooSmall));
   }
   if (size >= UINT32_MAX) {
     sys.closeHandle(file);
-    return showError(path, messageText(87));
+    return showError(path, messageText(MsgReadError));
   }
   char* bytes = static_cast<char*>(allocPages(size));
   if (!bytes) {
@@ -195,7 +195,7 @@ int loadLanguageFileFrom(const char* path, const char* name) {
   }
   uint32_t done = 0;
   if (sys.readFile(file, bytes, static_cast<uint32_t>(size), &done) != 0 || done != size) {
-    showSystemError(path, messageText(87));
+    showSystemError(path, messageText(MsgReadError));
     freePages(bytes);
     sys.closeHandle(file);
     return -1;

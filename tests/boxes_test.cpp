@@ -34,7 +34,7 @@ TEST_F(BoxesTest, ErrorJoinsLinesAndGoesToTheTrace) {
 TEST_F(BoxesTest, SystemErrorAddsTheSystemTextBrokenAtBlanks) {
   sys.lastError = fixedError;
   sys.errorText = fixedText;
-  EXPECT_EQ(showSystemError("D:\\film.vro", messageText(82)), -1);
+  EXPECT_EQ(showSystemError("D:\\film.vro", messageText(MsgOpenForWriteError)), -1);
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].text,
             "D:\\film.vro\nError at opening a file for record.\n\nThe system message:\n"
@@ -44,7 +44,7 @@ TEST_F(BoxesTest, SystemErrorAddsTheSystemTextBrokenAtBlanks) {
 
 TEST_F(BoxesTest, SystemErrorCodeIsNotTraced) {
   sys.errorText = fixedText;
-  showSystemErrorCode(messageText(9), 23);
+  showSystemErrorCode(messageText(MsgSectorReadError), 23);
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].text.substr(0, 49),
             "Error at reading of sector.\n\nThe system message:\n");
@@ -98,7 +98,7 @@ TEST_F(BoxesTest, QuestionClosedOtherwiseThanYesIsNo) {
 }
 
 TEST_F(BoxesTest, WarningOfTwoLines) {
-  showWarning(messageText(155), "/tmp/hdd_lg.txt");
+  showWarning(messageText(MsgCatalogueWritten), "/tmp/hdd_lg.txt");
   EXPECT_EQ(fake::boxes[0].kind, BoxWarning);
   EXPECT_EQ(fake::boxes[0].text,
             "Catalogue of disk LG is written down in a file:\n/tmp/hdd_lg.txt");

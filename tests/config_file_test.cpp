@@ -158,7 +158,7 @@ TEST_F(ConfigFileTest, LanguageFileNameThatIsAPathIsRefusedTheSameWay) {
     EXPECT_EQ(settings.sortOrder, 1);
     EXPECT_STREQ(languageFile, "");
     EXPECT_EQ(currentCatalogue(), CatalogueEnglish);
-    EXPECT_STREQ(messageText(5), "Options");
+    EXPECT_STREQ(messageText(MsgOptions), "Options");
     EXPECT_EQ(fake::boxTexts(),
               std::vector<std::string>{gConfigPath + "\nError at reading a file."});
   }

@@ -303,8 +303,8 @@ TEST_F(CopySafetyTest, NumberedAndTypedPathsKeepThePathLimit) {
   fake::existing.existingAnswers = {ExistingRenameAuto};
   tree().select(media_);
   EXPECT_EQ(copyCommand(), -1);
-  EXPECT_EQ(fake::boxTexts(),
-            std::vector<std::string>{join(media, "Film.001.vro") + "\n\n" + messageText(95)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{join(media, "Film.001.vro") + "\n\n" +
+                                                       messageText(MsgPathTooLong)});
   EXPECT_EQ(namesIn(media), std::set<std::string>{"Film.vro"});
 
   // A path from the save-file dialog that is too long is refused before anything else.
@@ -313,7 +313,8 @@ TEST_F(CopySafetyTest, NumberedAndTypedPathsKeepThePathLimit) {
   fake::targets.savePaths = {typed};
   tree().select(film_);
   EXPECT_EQ(copyCommand(), -1);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{typed + "\n\n" + messageText(95)});
+  EXPECT_EQ(fake::boxTexts(),
+            std::vector<std::string>{typed + "\n\n" + messageText(MsgPathTooLong)});
   EXPECT_FALSE(exists(typed));
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/dialog_texts.h"
-#include "base/disk_image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "gui/control_ids.h"
 #include "tests/support/engine_test.h"
@@ -135,7 +135,8 @@ TEST_F(DialogTextsTest, ExportPanelLabelsOnlyItsGroup) {
 
 TEST_F(DialogTextsTest, TextsFollowTheLanguage) {
   selectCatalogue(CatalogueRussian);
-  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, DialogCaption)), messageText(5));
+  EXPECT_STREQ(messageText(dialogTextMessage(TemplateOptions, DialogCaption)),
+               messageText(MsgOptions));
   EXPECT_STRNE(messageText(dialogTextMessage(TemplateOptions, DialogCaption)), "Options");
 }
 

@@ -102,7 +102,7 @@ TEST_F(DirectoryScanTest, FourthTopFolderIsLeftOutWithMessage99) {
   ASSERT_EQ(scan(disk), 0);
   std::vector<std::string> expected = {"HDD_LG", "  JUKEBOX", "  MEDIA", "  PHOTO", "  VIDEO"};
   EXPECT_EQ(treeNames(), expected);
-  EXPECT_EQ(fake::countShown(messageText(99)), 2);
+  EXPECT_EQ(fake::countShown(messageText(MsgTooManyTopFolders)), 2);
 }
 
 TEST_F(DirectoryScanTest, SeriesIsDecidedByWhatComesFirst) {
@@ -201,8 +201,8 @@ TEST_F(DirectoryScanTest, FaultyRecordsStopTheirDirectory) {
     int message;
     void (*spoil)(Record&);
   } const cases[] = {
-      {"unknown type", 15, [](Record& r) { image::putKind(r, 0x41); }},
-      {"folder with a size", 16,
+      {"unknown type", MsgUnknownRecordType, [](Record& r) { image::putKind(r, 0x41); }},
+      {"folder with a size", MsgFolderWithSize,
        [](Record& r) {
          image::putKind(r, 0x30);
          image::putSize(r, 5);
@@ -223,7 +223,7 @@ TEST_F(DirectoryScanTest, FaultyRecordsStopTheirDirectory) {
     EXPECT_EQ(findItem("After.mp3"), NoItem);
     ASSERT_EQ(fake::boxes.size(), 2u);
     EXPECT_EQ(fake::boxes[0].text, messageText(c.message));
-    EXPECT_TRUE(shown(97));
+    EXPECT_TRUE(shown(MsgRecordingErrors));
   }
 }
 
@@ -269,8 +269,8 @@ TEST_F(DirectoryScanTest, DirectoryClusterMarkedFreeIsMessage18) {
   disk.addFile(media, "After", "mp3", 10);
   disk.setFat1(disk.clusterOf(folder), 0);
   ASSERT_EQ(scan(disk), 0);
-  EXPECT_EQ(fake::boxes[0].text, messageText(18));
-  EXPECT_TRUE(shown(97));
+  EXPECT_EQ(fake::boxes[0].text, messageText(MsgFatFreeInDirectoryChain));
+  EXPECT_TRUE(shown(MsgRecordingErrors));
   // The failing subfolder stops the directory that names it.
   EXPECT_EQ(findItem("After.mp3"), NoItem);
 }
@@ -284,7 +284,7 @@ TEST_F(DirectoryScanTest, DirectoryLongerThanOneClusterIsMessage17) {
   EXPECT_NE(findItem("Kept.mp3"), NoItem);
   ASSERT_EQ(fake::boxes.size(), 2u);
   EXPECT_EQ(fake::boxes[0].text, "The size of one directory exceeds the size of cluster.");
-  EXPECT_TRUE(shown(98));
+  EXPECT_TRUE(shown(MsgTreeIncomplete));
 }
 
 TEST_F(DirectoryScanTest, SecondMediaFolderInTheRootIsAnOrdinaryEntry) {
@@ -342,7 +342,7 @@ TEST_F(DirectoryScanTest, FolderNamedByMoreThanOneRecordIsReadOnce) {
     EXPECT_EQ(times, 1) << line;
   EXPECT_EQ(reads.size(), count + 2u);  // the root, MEDIA and the folders
   EXPECT_NE(findItem("F" + std::to_string(count - 1)), NoItem);
-  EXPECT_TRUE(shown(96));
+  EXPECT_TRUE(shown(MsgDirectoryBroken));
   EXPECT_LT(nodeStore.count, 40u);
 }
 
@@ -413,8 +413,8 @@ TEST_F(DirectoryScanTest, SixteenThousandNodesAreTheLimit) {
   }
   ASSERT_EQ(scan(disk), 0);
   EXPECT_EQ(nodeStore.count, 16000u);
-  EXPECT_TRUE(shown(31));
-  EXPECT_EQ(fake::countShown(messageText(31)), 1);
+  EXPECT_TRUE(shown(MsgTooManyNodes));
+  EXPECT_EQ(fake::countShown(messageText(MsgTooManyNodes)), 1);
 }
 
 TEST_F(DirectoryScanTest, RebuildReusesSlotsWithClearedFields) {

@@ -149,7 +149,7 @@ TEST_F(DiscoveryTest, UnexpectedServiceValuesAreReportedOncePerSector) {
   saveDrive(0, disk);
   attach(1);
   ASSERT_EQ(findRecorderDisk(), 0);
-  EXPECT_EQ(fake::countShown(messageText(19)), 2);
+  EXPECT_EQ(fake::countShown(messageText(MsgServiceInfoUnknown)), 2);
   EXPECT_EQ(fake::boxes.size(), 2u);
   EXPECT_EQ(recorderDisk.fat1Start, disk.fat1Start());
 }

@@ -15,8 +15,7 @@
 #include "app/disk_image.h"
 #include "app/main_window.h"
 #include "base/boxes.h"
-#include "base/disk_image_messages.h"
-#include "base/image_messages.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/directory_scan.h"
@@ -169,7 +168,7 @@ TEST_F(DiskImageTest, AFileWithoutARecorderDiskLeavesNoTree) {
   setMainWindowView(nullptr);
   EXPECT_TRUE(noDisk);
   EXPECT_EQ(tree().root(), NoItem);
-  EXPECT_TRUE(boxShown(20));
+  EXPECT_TRUE(boxShown(MsgDiskNotFound));
   // Nothing of the disk before is shown, and what needs a disk is taken away.
   EXPECT_EQ(fake::mainWindow.capacity, "");
   EXPECT_EQ(fake::mainWindow.countLine, "");

@@ -78,7 +78,7 @@ TEST_F(DiskReopenTest, NextCommandAfterAFailedReadReadsTheSameDiskAgain) {
   faulty::addBadSectors(aSector_ + 1024 + 5, 1);
   EXPECT_EQ(copy(a_, "A.avi"), -1);
   EXPECT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text.rfind(messageText(10), 0), 0u);
+  EXPECT_EQ(fake::boxes[0].text.rfind(messageText(MsgClusterReadError), 0), 0u);
   // The failed read closed the disk, as it must; the commands are still offered.
   EXPECT_TRUE(diskLost());
   EXPECT_FALSE(exists(join(target_, "A.avi")));
@@ -107,7 +107,7 @@ TEST_F(DiskReopenTest, RescueCopyAfterAFailedReadGoesOnOnTheSameDisk) {
   fake::targets.savePaths.push_back(join(target_, "B.avi"));
   EXPECT_EQ(runMenuCommand(CommandRescueCopy), 0);
   EXPECT_TRUE(holdsPattern(join(target_, "B.avi"), 2, Cluster + 100));
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(172)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgCopyComplete)});
 }
 
 TEST_F(DiskReopenTest, RecoveryAfterAFailedReadSearchesTheSameDisk) {
@@ -128,8 +128,8 @@ TEST_F(DiskReopenTest, AnotherDiskOrNoneInItsPlaceIsToldAndTheDiskCommandsAreNot
     bool removed;  // the drive no longer answers; otherwise another disk is there
     int message;
   } const cases[] = {
-      {"another recorder disk", false, 194},
-      {"no disk", true, 193},
+      {"another recorder disk", false, MsgAnotherDisk},
+      {"no disk", true, MsgDiskGone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -59,8 +59,8 @@ TEST_F(LanguagesTest, SingleEntryOverridesOnlyItsIndex) {
   write("one.lng", std::string(Padding) + "5 \"Einstellungen\"\n");
   ASSERT_EQ(load("one.lng"), 0);
   EXPECT_EQ(currentCatalogue(), CatalogueLoaded);
-  EXPECT_STREQ(messageText(5), "Einstellungen");
-  EXPECT_STREQ(messageText(4), "Copy");
+  EXPECT_STREQ(messageText(MsgOptions), "Einstellungen");
+  EXPECT_STREQ(messageText(MsgCopy), "Copy");
   EXPECT_TRUE(fake::boxes.empty());
 }
 
@@ -69,7 +69,7 @@ TEST_F(LanguagesTest, UnsetEntriesKeepTheRussianLocaleDefault) {
   initLocaleDefault();
   write("one.lng", std::string(Padding) + "5 \"Einstellungen\"\n");
   ASSERT_EQ(load("one.lng"), 0);
-  EXPECT_STREQ(messageText(4), builtinTable(true)[4].text);
+  EXPECT_STREQ(messageText(MsgCopy), builtinTable(true)[4].text);
 }
 
 TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
@@ -86,11 +86,11 @@ TEST_F(LanguagesTest, LinesAreReadAsTheyStand) {
                          "30 \"\"\n");
   ASSERT_EQ(load("lines.lng"), 0);
   EXPECT_STREQ(messageText(MessageCount - 1), "last");
-  EXPECT_STREQ(messageText(12), "say \"hello\" twice");
+  EXPECT_STREQ(messageText(MsgUnexpectedEndOfChain), "say \"hello\" twice");
   // "nan" is no decimal number: its line counts as index 0, after the other one.
-  EXPECT_STREQ(messageText(0), "not a number");
-  EXPECT_STREQ(messageText(7), "cut toward zero");
-  EXPECT_STREQ(messageText(30), "");
+  EXPECT_STREQ(messageText(MsgAlreadyRunning), "not a number");
+  EXPECT_STREQ(messageText(MsgFontFailed), "cut toward zero");
+  EXPECT_STREQ(messageText(MsgTooDeep), "");
   ASSERT_EQ(fake::boxes.size(), 3u);
   EXPECT_EQ(fake::boxes[0].text,
             "lines.lng\n" + beyond + " \"beyond\"\nThe incorrect identifier of a line.");
@@ -110,12 +110,12 @@ TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
                          "-1 \"minus one\"\n" +
                          std::to_string(MessageCount - 1) + "0e-1 \"last\"\n");
   ASSERT_EQ(load("forms.lng"), 0);
-  EXPECT_STREQ(messageText(6), builtinTable(false)[6].text);
-  EXPECT_STREQ(messageText(23), "twenty-three");
-  EXPECT_STREQ(messageText(7), "plus");
-  EXPECT_STREQ(messageText(8), "point");
-  EXPECT_STREQ(messageText(9), "nine");
-  EXPECT_STREQ(messageText(0), "zero");
+  EXPECT_STREQ(messageText(MsgQuit), builtinTable(false)[6].text);
+  EXPECT_STREQ(messageText(MsgUnexpectedFatStart), "twenty-three");
+  EXPECT_STREQ(messageText(MsgFontFailed), "plus");
+  EXPECT_STREQ(messageText(MsgConfirmAbort), "point");
+  EXPECT_STREQ(messageText(MsgSectorReadError), "nine");
+  EXPECT_STREQ(messageText(MsgAlreadyRunning), "zero");
   EXPECT_STREQ(messageText(MessageCount - 1), "last");
   EXPECT_EQ(
       fake::boxTexts(),
@@ -123,8 +123,8 @@ TEST_F(LanguagesTest, IndexIsADecimalNumberOnly) {
   // Before the line of "-0.5", index 0 had the hexadecimal line's text.
   write("hex.lng", std::string(Padding) + "0x06 \"hexadecimal is index 0\"\n");
   ASSERT_EQ(load("hex.lng"), 0);
-  EXPECT_STREQ(messageText(0), "hexadecimal is index 0");
-  EXPECT_STREQ(messageText(6), builtinTable(false)[6].text);
+  EXPECT_STREQ(messageText(MsgAlreadyRunning), "hexadecimal is index 0");
+  EXPECT_STREQ(messageText(MsgQuit), builtinTable(false)[6].text);
 }
 
 TEST_F(LanguagesTest, FileOf119BytesIsRefusedBeforeTheOldOneIsReleased) {
@@ -133,7 +133,7 @@ TEST_F(LanguagesTest, FileOf119BytesIsRefusedBeforeTheOldOneIsReleased) {
   write("small.lng", std::string(119, '/'));
   EXPECT_EQ(load("small.lng"), -1);
   EXPECT_NE(fake::boxes.back().text.find("The file has too small size"), std::string::npos);
-  EXPECT_STREQ(messageText(5), "Einstellungen");
+  EXPECT_STREQ(messageText(MsgOptions), "Einstellungen");
 }
 
 TEST_F(LanguagesTest, FailingFileFallsBackToTheLocaleDefault) {
@@ -148,7 +148,7 @@ TEST_F(LanguagesTest, FailingFileFallsBackToTheLocaleDefault) {
   EXPECT_EQ(currentCatalogue(), CatalogueEnglish);
   EXPECT_EQ(settings.language, 1);
   EXPECT_STREQ(languageFile, "");
-  EXPECT_STREQ(messageText(5), "Options");
+  EXPECT_STREQ(messageText(MsgOptions), "Options");
 }
 
 TEST_F(LanguagesTest, RowsListTheBuiltInLanguagesThenTheFiles) {
@@ -180,11 +180,11 @@ TEST_F(LanguagesTest, LaterEntriesWinAndParsingEndsAtANul) {
                         "5 \"second\"\n" + "7 \"one quote\n" + "8 \"before the NUL\"\n" + '\0' +
                         "9 \"after the NUL\"\n");
   ASSERT_EQ(load("more.lng"), 0);
-  EXPECT_STREQ(messageText(5), "second");
-  EXPECT_STREQ(messageText(6), "leading blanks");
-  EXPECT_STREQ(messageText(8), "before the NUL");
-  EXPECT_STREQ(messageText(9), builtinTable(false)[9].text);
-  EXPECT_STREQ(messageText(7), builtinTable(false)[7].text);
+  EXPECT_STREQ(messageText(MsgOptions), "second");
+  EXPECT_STREQ(messageText(MsgQuit), "leading blanks");
+  EXPECT_STREQ(messageText(MsgConfirmAbort), "before the NUL");
+  EXPECT_STREQ(messageText(MsgSectorReadError), builtinTable(false)[9].text);
+  EXPECT_STREQ(messageText(MsgFontFailed), builtinTable(false)[7].text);
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].text,
             "more.lng\n7 \"one quote\nThe text limited by double inverted commas is not found.");

@@ -157,7 +157,7 @@ TEST_F(ManifestTest, CopyWhoseHashCannotBeMadeFails) {
   fake::targets.savePaths.push_back(path);
   EXPECT_EQ(copyCommand(), -1);
   ASSERT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text, messageText(197));
+  EXPECT_EQ(fake::boxes[0].text, messageText(MsgSha256Failed));
   EXPECT_FALSE(exists(path));
   EXPECT_TRUE(manifestEntries().empty());
 }
@@ -268,7 +268,7 @@ TEST_F(ManifestTest, HashThatFailsOnTheWayFailsTheCopyWithItsOwnMessage) {
     std::string path = join(target_, "A.vro");
     fake::targets.savePaths.push_back(path);
     EXPECT_EQ(copyCommand(), -1);
-    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(197)});
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgSha256Failed)});
     EXPECT_FALSE(exists(path));
     EXPECT_TRUE(manifestEntries().empty());
     EXPECT_FALSE(exists(join(target_, ChecksumListName)));

@@ -248,7 +248,7 @@ TEST_F(MenuCommandsTest, RescueCopyReportsEveryDamagedCopyWithItsRanges) {
   fake::targets.savePaths.push_back(join(target_, "Film 2.vro"));
   EXPECT_EQ(runMenuCommand(CommandRescueCopy), 0);
   EXPECT_EQ(gReports.size(), 1u);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(172)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgCopyComplete)});
 }
 
 TEST_F(MenuCommandsTest, StoppedRescueCopyWithoutDamageShowsNoReport) {
@@ -320,7 +320,7 @@ TEST_F(RecoverCommandTest, FoundRecordingsGoToTheRecoveryWindow) {
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
   // Four recordings and a stray cluster of packs.
   EXPECT_EQ(gRecoveriesShown, std::vector<size_t>{5});
-  EXPECT_EQ(fake::progress.shown().file.text, messageText(186));
+  EXPECT_EQ(fake::progress.shown().file.text, messageText(MsgSearchingFreeClusters));
   EXPECT_TRUE(fake::boxes.empty());
 }
 
@@ -351,8 +351,8 @@ TEST_F(RecoverCommandTest, TheSearchIsKeptForTheDiskItWasMadeOn) {
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
   EXPECT_GT(fake::progress.opened, searches);
   EXPECT_EQ(gRecoveriesShown.size(), 2u);
-  EXPECT_EQ(fake::boxTexts(),
-            (std::vector<std::string>{messageText(RecoveryMessageDiskChanged), messageText(188)}));
+  EXPECT_EQ(fake::boxTexts(), (std::vector<std::string>{messageText(MsgSavedSearchStale),
+                                                        messageText(MsgNothingRecovered)}));
 }
 
 // Nothing found is told. A search the user stops asks whether to show what it found so
@@ -363,7 +363,7 @@ TEST_F(RecoverCommandTest, NothingFoundIsToldAndAStoppedSearchShowsNothingUnaske
   ASSERT_EQ(scanDisk(), 0);
   ASSERT_EQ(runMenuCommand(CommandRecover), 0);
   EXPECT_TRUE(gRecoveriesShown.empty());
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(188)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgNothingRecovered)});
 
   fake::boxes.clear();
   saveDrive(0, image::recoveryImage(image::packStreams()));

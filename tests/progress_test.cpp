@@ -333,7 +333,7 @@ TEST_F(ProgressTest, CommandOfSeveralStepsKeepsOneDialogUp) {
   EXPECT_TRUE(mainMayClose);
   EXPECT_TRUE(fake::mainWindow.commands.at(CommandsAll));
   // The system was told of the work once, with its reason.
-  EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(195)});
+  EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(MsgWorkRunning)});
   EXPECT_EQ(fake::work.ended, 1);
 }
 
@@ -352,7 +352,7 @@ TEST_F(ProgressTest, SessionEndingDuringACopyDeletesTheFileBeingWritten) {
   EXPECT_EQ(copyCommand(), -1);
   EXPECT_TRUE(fake::boxes.empty()) << fake::boxTexts().front();
   EXPECT_TRUE(std::filesystem::is_empty(target));
-  EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(195)});
+  EXPECT_EQ(fake::work.begun, std::vector<std::string>{messageText(MsgWorkRunning)});
   EXPECT_EQ(fake::work.ended, 1);
   // Without long work running, the session's end changes nothing.
   endSessionDuringWork();

@@ -251,7 +251,7 @@ TEST_F(RecordingDbTest, At4095PartsTheTableIsFull) {
       EXPECT_EQ(titleTable.entries[0].size, 4095u * 1000u + 4095u * 4094u / 2u);
     } else {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(106)});
+      EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgTooManyDatabaseRecords)});
       EXPECT_EQ(recordingTable.entries, nullptr);
     }
     releaseRecordingDatabase();
@@ -272,7 +272,7 @@ TEST_F(RecordingDbTest, The257thTitleIsRefusedLikeTooManyParts) {
       EXPECT_EQ(entry(511).titleIndex, 255);
     } else {
       EXPECT_EQ(result, -1);
-      EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(106)});
+      EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgTooManyDatabaseRecords)});
       EXPECT_EQ(recordingTable.entries, nullptr);
       EXPECT_EQ(titleTable.entries, nullptr);
     }
@@ -429,31 +429,33 @@ TEST_F(RecordingDbTest, ChainFaultsWhileLoading) {
     int message;
   } const cases[] = {
       {"end mark after one cluster",
-       [](image::DiskImage& d, uint32_t f) { d.setFat2(f, 0x0FFFFFFF); }, 12},
+       [](image::DiskImage& d, uint32_t f) { d.setFat2(f, 0x0FFFFFFF); }, MsgUnexpectedEndOfChain},
       {"next cluster beyond the table", [](image::DiskImage& d, uint32_t f) { d.setFat2(f, 128); },
-       28},
+       MsgClusterNumberTooLarge},
       {"free cluster in the chain", [](image::DiskImage& d, uint32_t f) { d.setFat2(f + 1, 0); },
-       11},
+       MsgFatFreeInFileChain},
       {"chain goes on after the size",
        [](image::DiskImage& d, uint32_t f) {
          d.setFat2(f + 2, f + 3);
          d.setFat2(f + 3, 0x0FFFFFFF);
        },
-       29},
-      {"chain loops back", [](image::DiskImage& d, uint32_t f) { d.setFat2(f + 2, f); }, 29},
+       MsgEndMarkMissing},
+      {"chain loops back", [](image::DiskImage& d, uint32_t f) { d.setFat2(f + 2, f); },
+       MsgEndMarkMissing},
       {"first cluster 0",
-       [](image::DiskImage& d, uint32_t) { image::putFirstCluster(d.fs2Records().back(), 0); }, 11},
+       [](image::DiskImage& d, uint32_t) { image::putFirstCluster(d.fs2Records().back(), 0); },
+       MsgFatFreeInFileChain},
       {"first cluster beyond the table",
        [](image::DiskImage& d, uint32_t) { image::putFirstCluster(d.fs2Records().back(), 500); },
-       28},
+       MsgClusterNumberTooLarge},
       {"first cluster is the end mark",
        [](image::DiskImage& d, uint32_t) {
          image::putFirstCluster(d.fs2Records().back(), 0x0FFFFFFF);
        },
-       12},
+       MsgUnexpectedEndOfChain},
       {"size beyond FS2",
        [](image::DiskImage& d, uint32_t) { image::putSize(d.fs2Records().back(), 0xFFFFFFFFu); },
-       28},
+       MsgClusterNumberTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -316,7 +316,7 @@ TEST_F(RecoveryCasesTest, TheWindowTellsADiskThatStoppedAndKeepsWhatWasFound) {
   stopAnsweringAfter(earlyClusters);
   fake::boxes.clear();
   ASSERT_EQ(searchRecoveries("Searching", true), 0);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(RecoveryMessageDiskStopped)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgDiskStopped)});
   const RecoveryList* kept = keptRecoveries();
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->end, SearchDiskStopped);

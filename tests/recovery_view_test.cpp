@@ -363,7 +363,7 @@ TEST_F(RecoveryViewTest, SampleOfARecoveredRecordingIsItsStreamsFirstBytes) {
   EXPECT_EQ(gOpened, std::vector<std::string>{sample});
   // No row selected.
   EXPECT_EQ(playRecoverySample(*keptRecoveries(), list_.items.size()), -1);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(SampleMessageChooseOne)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgChooseSampleRecording)});
 }
 
 TEST_F(RecoveryViewTest, SearchLineCountsWhatWasLookedAt) {
@@ -386,7 +386,7 @@ TEST_F(RecoveryViewTest, OnlyTickedRecordingsAreCopied) {
   fake::targets.folders.push_back(target);
   size_t film = index("0803152015 Film night.vro");
   ASSERT_EQ(copyTickedRecordings({film}), 0);
-  EXPECT_EQ(fake::progress.shown().job.text, messageText(187));
+  EXPECT_EQ(fake::progress.shown().job.text, messageText(MsgCopyingRecovered));
   EXPECT_TRUE(exists(join(target, "0803152015 Film night.vro")));
   EXPECT_FALSE(exists(join(target, "CCCC00000000000000.vro")));
 }

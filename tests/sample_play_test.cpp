@@ -90,7 +90,8 @@ TEST_F(SamplePlayTest, UnreadableSectorLeavesNoSampleAndTheDiskOpen) {
   EXPECT_EQ(playNodeSample(nodeOf(big_)), -1);
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].kind, BoxError);
-  EXPECT_EQ(fake::boxes[0].text.rfind(messageText(10), 0), 0u) << fake::boxes[0].text;
+  EXPECT_EQ(fake::boxes[0].text.rfind(messageText(MsgClusterReadError), 0), 0u)
+      << fake::boxes[0].text;
   EXPECT_FALSE(exists(join(gTemp, "Big.mpg")));
   EXPECT_TRUE(gOpened.empty());
   EXPECT_FALSE(diskLost());
@@ -102,7 +103,7 @@ TEST_F(SamplePlayTest, OnlyAFileWithBytesHasASample) {
     fake::boxes.clear();
     EXPECT_FALSE(nodeHasSample(nodeOf(item)));
     EXPECT_EQ(playNodeSample(nodeOf(item)), -1);
-    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(SampleMessageChooseOne)});
+    EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgChooseSampleRecording)});
   }
   EXPECT_TRUE(nodeHasSample(nodeOf(small_)));
   EXPECT_TRUE(gOpened.empty());
@@ -114,7 +115,7 @@ TEST_F(SamplePlayTest, WithoutAPlayerTheUserIsToldAndTheSampleStays) {
   EXPECT_EQ(playNodeSample(nodeOf(small_)), -1);
   std::string sample = join(gTemp, "Small.mpg");
   EXPECT_EQ(fake::boxTexts(),
-            std::vector<std::string>{sample + "\n" + messageText(MessageCannotOpen)});
+            std::vector<std::string>{sample + "\n" + messageText(MsgCannotOpenWithProgram)});
   EXPECT_TRUE(exists(sample));
 }
 

@@ -433,8 +433,8 @@ TEST_F(SavedSearchTest, UnreadableSectorsOfFatOneAreCountedSavedAndTold) {
   fake::boxes.clear();
   ASSERT_EQ(searchRecoveries("Searching", false), 0);
   ASSERT_EQ(fake::boxTexts().size(), 1u);
-  std::string unread = std::string(messageText(RecoveryMessageFatUnread)) + " 1";
-  EXPECT_EQ(fake::boxTexts()[0], unread + "\n" + messageText(RecoveryMessageFatAsFree));
+  std::string unread = std::string(messageText(MsgFatSectorsUnreadable)) + " 1";
+  EXPECT_EQ(fake::boxTexts()[0], unread + "\n" + messageText(MsgFatSectorsSearchedAsFree));
   ASSERT_NE(keptRecoveries(), nullptr);
   std::string line = recoverySearchLine(*keptRecoveries());
   EXPECT_NE(line.find(unread), std::string::npos) << line;
@@ -474,7 +474,7 @@ TEST_F(SavedSearchTest, TheWindowSaysTheDiskChangedAndSearchesAgain) {
   RecoveryList expected = fresh();
   fake::boxes.clear();
   ASSERT_EQ(searchRecoveries("Searching", false), 0);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(RecoveryMessageDiskChanged)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgSavedSearchStale)});
   ASSERT_NE(keptRecoveries(), nullptr);
   expectSame(expected, *keptRecoveries());
 }

@@ -111,7 +111,7 @@ TEST_F(StartupTest, WithoutARecorderDiskTheProgramRunsWithTheTreeAndCopyDisabled
   attach(1);
   ASSERT_EQ(startProgram(), 0);
   EXPECT_TRUE(noDisk);
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(20)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgDiskNotFound)});
   // The tree, Copy and the catalogue's text taken away; Options and Quit work.
   EXPECT_EQ(fake::mainWindow.commands, (std::map<MainCommands, bool>{{CommandsOfDisk, false}}));
 }
@@ -123,8 +123,9 @@ TEST_F(StartupTest, SecondCopyAsksAndNoEndsIt) {
   EXPECT_EQ(gSteps.calls, (std::vector<std::string>{"mark", "drop mark"}));
   ASSERT_EQ(fake::boxes.size(), 1u);
   EXPECT_EQ(fake::boxes[0].kind, BoxQuestion);
-  EXPECT_EQ(fake::boxes[0].text,
-            std::string(MainWindowTitle) + "\n" + messageText(0) + "\n\n" + messageText(1));
+  EXPECT_EQ(fake::boxes[0].text, std::string(MainWindowTitle) + "\n" +
+                                     messageText(MsgAlreadyRunning) + "\n\n" +
+                                     messageText(MsgStartAnotherCopy));
 }
 
 TEST_F(StartupTest, SecondCopyAnsweredYesStartsInFull) {
@@ -144,16 +145,28 @@ TEST_F(StartupTest, FailedStepsEndTheStart) {
     const char* lastStep;
   };
   const Case cases[] = {
-      {"brush", [] { gSteps.brush = -1; }, {messageText(2)}, "brush"},
-      {"font", [] { gSteps.window = StartupFontFailed; }, {messageText(7)}, "main window"},
+      {"brush", [] { gSteps.brush = -1; }, {messageText(MsgBrushFailed)}, "brush"},
+      {"font",
+       [] { gSteps.window = StartupFontFailed; },
+       {messageText(MsgFontFailed)},
+       "main window"},
       {"window", [] { gSteps.window = -1; }, {}, "main window"},
-      {"system", [] { gSteps.systemSupported = false; }, {messageText(3)}, "system"},
-      {"token", [] { gSteps.rights = RightsNoToken; }, {messageText(26), "(code -10)"}, "rights"},
+      {"system",
+       [] { gSteps.systemSupported = false; },
+       {messageText(MsgWindows9xUnsupported)},
+       "system"},
+      {"token",
+       [] { gSteps.rights = RightsNoToken; },
+       {messageText(MsgRightsCheckError), "(code -10)"},
+       "rights"},
       {"privilege name",
        [] { gSteps.rights = RightsNoPrivilegeName; },
-       {messageText(26), "(code -11)"},
+       {messageText(MsgRightsCheckError), "(code -11)"},
        "rights"},
-      {"privilege", [] { gSteps.rights = RightsNotGranted; }, {messageText(25)}, "rights"},
+      {"privilege",
+       [] { gSteps.rights = RightsNotGranted; },
+       {messageText(MsgNoAdminRights)},
+       "rights"},
       {"service windows", [] { gSteps.serviceWindows = -1; }, {}, "service windows"},
   };
   for (const Case& c : cases) {

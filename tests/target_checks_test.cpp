@@ -214,7 +214,7 @@ TEST_F(TargetChecksTest, SaveDialogThatCannotReturnThePathTellsTheUser) {
   fake::targets.savePaths.push_back(join(folder(), std::string(TargetPathSize, 'w') + ".vro"));
   EXPECT_EQ(chooseSaveFile(path), -1);
   EXPECT_EQ(std::string(path), "");
-  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(95)});
+  EXPECT_EQ(fake::boxTexts(), std::vector<std::string>{messageText(MsgPathTooLong)});
 }
 
 TEST_F(TargetChecksTest, FilterOfLongTextsEndsWithItsEmptyText) {
@@ -302,7 +302,7 @@ TEST_F(TargetChecksTest, SpaceFiguresAreWholeOrInALargerUnit) {
   const char* unit = nullptr;
   spaceFigure(1234567890, text, sizeof text, &unit);
   EXPECT_STREQ(text, "         1 234 567 890");
-  EXPECT_STREQ(unit, messageText(47));
+  EXPECT_STREQ(unit, messageText(MsgBytes));
   // Twenty digits do not fit the dialog's field: the figure is given in Mb, whole.
   spaceFigure(UINT64_MAX, text, sizeof text, &unit);
   EXPECT_STREQ(text, "    17 592 186 044 416");

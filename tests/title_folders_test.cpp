@@ -200,7 +200,7 @@ TEST_F(TitleFoldersTest, RefusedTreeQueryStopsWithMessage33) {
   EXPECT_EQ(showTitles(), -1);
   failMemoryTreeAfter(-1);
   ASSERT_EQ(fake::boxes.size(), 1u);
-  EXPECT_EQ(fake::boxes[0].text, messageText(33));
+  EXPECT_EQ(fake::boxes[0].text, messageText(MsgTreeItemError));
   EXPECT_TRUE(titleNodes().empty());
 }
 

@@ -157,12 +157,12 @@ TEST_F(GuiCopyTest, SingleFileThroughTheSaveDialog) {
   answerSave(in("Wedding.avi"));
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(seen()[0].caption, messageText(42));
+  EXPECT_EQ(seen()[0].caption, messageText(MsgSaveFileTitle));
   expectCopied(in("Wedding.avi"), node("Wedding.avi"));
   // The progress dialog ends at 100.0 with the file's text.
   EXPECT_FALSE(gProgressWasDouble);
   EXPECT_EQ(gProgressAtClose[204], "100.0");
-  EXPECT_EQ(gProgressAtClose[201], messageText(24));
+  EXPECT_EQ(gProgressAtClose[201], messageText(MsgCopyingFile));
   EXPECT_EQ(gBarsFullAtClose, std::vector<bool>{true});
   EXPECT_EQ(progressDialog(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(control(ControlCopy)));
@@ -197,7 +197,7 @@ TEST_F(GuiCopyTest, PathTooLongForTheSaveDialogIsToldToTheUser) {
   EXPECT_TRUE(allAnswered());
   std::vector<std::string> texts = boxTexts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find(messageText(95)), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(messageText(MsgPathTooLong)), std::string::npos) << texts[0];
   EXPECT_EQ(progressDialog(), nullptr);
   EXPECT_TRUE(std::filesystem::is_empty(target_));
 }
@@ -216,7 +216,7 @@ TEST_F(GuiCopyTest, ExistingTargetIsReplacedWhenTheUserSaysSo) {
   });
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(seen()[1].caption, messageText(36));
+  EXPECT_EQ(seen()[1].caption, messageText(MsgAttention));
   EXPECT_EQ(cut, std::vector<std::string>{});
   EXPECT_FALSE(pathShown.empty());
   EXPECT_EQ(pathShown.substr(pathShown.size() - 11), "Wedding.avi");
@@ -242,14 +242,14 @@ TEST_F(GuiCopyTest, FolderThroughTheBrowseDialogWithAnExistingFile) {
   EXPECT_TRUE(allAnswered());
   expectCopied(in("Music\\Song one.mp3"), node("Song one.mp3"));
   EXPECT_EQ(cut, std::vector<std::string>{});
-  EXPECT_EQ(details[203], messageText(156));
-  EXPECT_EQ(details[207], messageText(157));
+  EXPECT_EQ(details[203], messageText(MsgExistingFile));
+  EXPECT_EQ(details[207], messageText(MsgNewFile));
   EXPECT_NE(details[204].find("5"), std::string::npos);  // the old file's 5 bytes
   EXPECT_NE(details[208].find("3 000 000"), std::string::npos);
   EXPECT_TRUE(gProgressWasDouble);
   EXPECT_EQ(gProgressAtClose[214], "100.0");
-  EXPECT_EQ(gProgressAtClose[211], std::string(messageText(91)) + ":  Music");
-  EXPECT_EQ(gProgressAtClose[201], std::string(messageText(24)) + ":   1  ( 1 )");
+  EXPECT_EQ(gProgressAtClose[211], std::string(messageText(MsgCopyingFolder)) + ":  Music");
+  EXPECT_EQ(gProgressAtClose[201], std::string(messageText(MsgCopyingFile)) + ":   1  ( 1 )");
   EXPECT_EQ(gBarsFullAtClose, (std::vector<bool>{true, true}));
 }
 
@@ -301,7 +301,7 @@ TEST_F(GuiCopyTest, AbortLeavesNoPartialFile) {
   answerBox(IDYES);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgConfirmAbort)});
   EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
   EXPECT_LT(gClusterReads, 8);
   EXPECT_EQ(progressDialog(), nullptr);
@@ -321,7 +321,7 @@ TEST_F(GuiCopyTest, AbortPressedAgainDuringItsQuestionAsksOnce) {
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
   EXPECT_EQ(others, 0);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgConfirmAbort)});
   EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
   EXPECT_EQ(progressDialog(), nullptr);
 }
@@ -350,7 +350,7 @@ TEST_F(GuiCopyTest, ClosingTheWindowDuringACopyIsRefused) {
   answerBox(IDOK);
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(105)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgInterruptCopyFirst)});
   EXPECT_TRUE(IsWindow(mainWindow()));
   expectCopied(in("Wedding.avi"), node("Wedding.avi"));
   // After the copy the window closes as asked.

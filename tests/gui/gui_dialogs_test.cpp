@@ -98,7 +98,7 @@ TEST_F(GuiDialogsTest, PleaseWaitPanelShowsItsLinesAboveTheMiddle) {
   ASSERT_EQ(gClosed.count("please wait"), 1u);
   const Closed& panel = gClosed["please wait"];
   for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(panel.texts.at(201 + i), messageText(57 + i));
+    EXPECT_EQ(panel.texts.at(201 + i), messageText(MsgPleaseWait1 + i));
   POINT expected = centred(panel.rect, -90);
   EXPECT_EQ(panel.rect.left, expected.x);
   EXPECT_EQ(panel.rect.top, expected.y);
@@ -220,10 +220,10 @@ TEST_F(GuiDialogsTest, NotEnoughSpaceShowsBothFiguresAndNoStopsTheCopy) {
   });
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(caption, messageText(36));
+  EXPECT_EQ(caption, messageText(MsgAttention));
   EXPECT_EQ(cut, std::vector<std::string>{});
-  EXPECT_EQ(texts[IdSpaceMessageLabel], messageText(50));
-  EXPECT_EQ(texts[IdSpaceQuestionLabel], messageText(52));
+  EXPECT_EQ(texts[IdSpaceMessageLabel], messageText(MsgNotEnoughSpace));
+  EXPECT_EQ(texts[IdSpaceQuestionLabel], messageText(MsgAskOtherPath));
   // Right-aligned digit groups in a field of 22.
   EXPECT_EQ(texts[IdSpaceAvailableValue], "             1 234 567");
   EXPECT_EQ(texts[IdSpaceRequiredValue], "             4 000 000");

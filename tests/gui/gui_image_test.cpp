@@ -14,9 +14,8 @@
 
 #include "app/disk_image.h"
 #include "app/menu_commands.h"
-#include "base/disk_image_messages.h"
-#include "base/image_messages.h"
 #include "base/main_view.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "catalogue/node_store.h"

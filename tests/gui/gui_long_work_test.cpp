@@ -145,7 +145,7 @@ TEST_F(GuiLongWorkTest, EscInTheProgressDialogAbortsAsAbortDoes) {
   clickMain(ControlCopy);
   pumpUntil([this] { return allAnswered() && !progressDialog(); });
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgConfirmAbort)});
   EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
   EXPECT_TRUE(std::filesystem::is_empty(target_));
   // Disabled under the dialog, given back after it.
@@ -171,7 +171,7 @@ TEST_F(GuiLongWorkTest, RescueCopysSectorReadsKeepTheWindowAliveAndStopAtEsc) {
   pumpUntil([this] { return allAnswered() && !progressDialog(); }, 30000);
   sys.readFile = gRead;
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(8)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgConfirmAbort)});
   EXPECT_LT(gSectorReads, 100);
   EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi")));
   EXPECT_FALSE(std::filesystem::exists(in("Wedding.avi.bad")));
@@ -193,7 +193,7 @@ TEST_F(GuiLongWorkTest, CopyKeepsThePcAwakeAndBlocksTheSessionsEndWithItsReason)
   EXPECT_EQ(SendMessageA(mainWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_EQ(gStates,
             (std::vector<EXECUTION_STATE>{ES_CONTINUOUS | ES_SYSTEM_REQUIRED, ES_CONTINUOUS}));
-  EXPECT_EQ(gBlocks, std::vector<std::wstring>{widen(messageText(195))});
+  EXPECT_EQ(gBlocks, std::vector<std::wstring>{widen(messageText(MsgWorkRunning))});
   EXPECT_EQ(gUnblocks, 1);
 }
 

@@ -17,8 +17,8 @@
 #include "app/menu_commands.h"
 #include "app/recovery_view.h"
 #include "app/sample_play.h"
-#include "base/disk_image_messages.h"
 #include "base/main_view.h"
+#include "base/message_ids.h"
 #include "base/messages.h"
 #include "base/progress.h"
 #include "base/shell_open.h"
@@ -50,13 +50,10 @@ namespace {
 constexpr ALG_ID Sha256Algorithm = ALG_CLASS_HASH | ALG_TYPE_ANY | 12;
 
 std::vector<std::string> commandTexts() {
-  return {messageText(165),
-          messageText(166),
-          messageText(167),
-          messageText(201),
-          messageText(MsgMakeImageCommand),
-          messageText(MsgOpenImageCommand),
-          messageText(168)};
+  return {messageText(MsgCopyAsOneFile),    messageText(MsgCopyPastUnreadable),
+          messageText(MsgRecoverDeleted),   messageText(MsgPlaySample),
+          messageText(MsgMakeImageCommand), messageText(MsgOpenImageCommand),
+          messageText(MsgSha256List)};
 }
 
 std::string hex(const uint8_t* digest) {
@@ -134,7 +131,7 @@ TEST_F(GuiMenuTest, SystemMenuHoldsTheSameCommandsGreyedAlike) {
 }
 
 TEST_F(GuiMenuTest, SystemMenuGreysTheDiskCommandsWithoutADisk) {
-  answerBox(IDOK);  // message 20: no recorder disk
+  answerBox(IDOK);  // MsgDiskNotFound: no recorder disk
   ASSERT_EQ(start(nullptr), 0);
   MenuSeen menu = systemMenu();
   // An image can be opened all the same.
@@ -185,11 +182,11 @@ TEST_F(GuiMenuTest, RescueCopyGoesPastUnreadableSectorsAndReportsThem) {
   systemCommand(CommandRescueCopy);
   pumpUntil([this] { return allAnswered(); });
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(label, messageText(170));
+  EXPECT_EQ(label, messageText(MsgUnreadableSectorsReport));
   EXPECT_TRUE(cut.empty()) << cut.front();
   std::string first = std::to_string(LargeClusterSize + 4 * SectorSize);
   std::string last = std::to_string(LargeClusterSize + 7 * SectorSize - 1);
-  EXPECT_EQ(list, in("Wedding.avi") + "\r\n    " + messageText(171) + " 1 536  (" +
+  EXPECT_EQ(list, in("Wedding.avi") + "\r\n    " + messageText(MsgUnreadableBytes) + " 1 536  (" +
                       in("Wedding.avi") + ".bad)\r\n    " + first + "-" + last + "\r\n");
   // The copy is kept, zeros where the disk gave nothing; its ranges lie beside it.
   std::string want = bytesOnDisk(info);
@@ -208,7 +205,7 @@ TEST_F(GuiMenuTest, RescueCopyOfWholeFilesSaysEverySectorWasRead) {
   answerBox(IDOK);
   systemCommand(CommandRescueCopy);
   pumpUntil([this] { return allAnswered(); });
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(172)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgCopyComplete)});
   EXPECT_TRUE(std::filesystem::exists(in("Wedding.avi")));
   EXPECT_EQ(selection.chosenCount, 0u);
 }
@@ -366,16 +363,16 @@ TEST_F(GuiMenuTest, RescueCopyOfTheContextMenuCopiesTheItemItWasOpenedOn) {
   startDemo();
   doubleClick(treeItem("Beach.jpg"));
   ASSERT_EQ(selection.chosenCount, 1u);
-  EXPECT_EQ(systemMenu().texts[1], messageText(196));
+  EXPECT_EQ(systemMenu().texts[1], messageText(MsgCopyChosenPastUnreadable));
   select("Music");
   gKeys = {VK_DOWN, VK_DOWN, VK_RETURN};  // the second item: the rescue copy
   answerSave(in("Wedding.avi"));
   answerBox(IDOK);  // every sector was read
   ASSERT_TRUE(menuByClick(treeItem("Wedding.avi")));
-  EXPECT_EQ(gMenus.back().texts[1], messageText(166));
+  EXPECT_EQ(gMenus.back().texts[1], messageText(MsgCopyPastUnreadable));
   pumpUntil([this] { return allAnswered(); });
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(172)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgCopyComplete)});
   EXPECT_TRUE(bytesOf(in("Wedding.avi")) == bytesOnDisk(node("Wedding.avi").info));
   EXPECT_FALSE(std::filesystem::exists(in("Beach.jpg")));
   EXPECT_EQ(selection.chosenCount, 1u);
@@ -442,7 +439,7 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   clickMain(ControlCopy);
   EXPECT_TRUE(allAnswered());
   ASSERT_EQ(boxTexts().size(), 1u);
-  EXPECT_EQ(boxTexts()[0].rfind(messageText(10), 0), 0u);
+  EXPECT_EQ(boxTexts()[0].rfind(messageText(MsgClusterReadError), 0), 0u);
   ASSERT_TRUE(diskLost());
   EXPECT_EQ(systemMenu().greyed,
             (std::vector<bool>{true, false, false, false, false, false, false}));
@@ -453,7 +450,7 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   systemCommand(CommandRescueCopy);
   pumpUntil([this] { return allAnswered(); });
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts().back(), messageText(172));
+  EXPECT_EQ(boxTexts().back(), messageText(MsgCopyComplete));
   EXPECT_TRUE(bytesOf(in("Wedding.avi")) == bytesOnDisk(info));
 
   // Another recorder's disk where this one was.
@@ -464,7 +461,7 @@ TEST_F(GuiMenuTest, AfterAFailedReadTheSameDiskIsOpenedAgainAndAnotherIsTold) {
   answerBox(IDOK);
   systemCommand(CommandRecover);
   pumpUntil([this] { return allAnswered(); });
-  EXPECT_EQ(boxTexts().back(), messageText(194));
+  EXPECT_EQ(boxTexts().back(), messageText(MsgAnotherDisk));
   EXPECT_TRUE(recorderDiskGone());
   EXPECT_EQ(systemMenu().greyed, (std::vector<bool>{true, true, true, true, true, false, false}));
 }
@@ -580,7 +577,7 @@ TEST_F(GuiMenuTest, RescueCopyOfForeignNamesReportsAndListsEachWhole) {
     faulty::addBadSectors(fs1ClusterSector(info.firstCluster) + sector, 2);
     std::string range =
         std::to_string(sector * SectorSize) + "-" + std::to_string((sector + 2) * SectorSize - 1);
-    blocks.push_back(copies[i] + "\r\n    " + messageText(171) + " " +
+    blocks.push_back(copies[i] + "\r\n    " + messageText(MsgUnreadableBytes) + " " +
                      groupedFigure(2 * SectorSize) + "  (" + copies[i] + ".bad)\r\n    " + range +
                      "\r\n");
     doubleClick(treeItem(files[i]));
@@ -600,7 +597,7 @@ TEST_F(GuiMenuTest, RescueCopyOfForeignNamesReportsAndListsEachWhole) {
   systemCommand(CommandRescueCopy);
   pumpUntil([this] { return allAnswered(); }, 30000);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(label, messageText(170));
+  EXPECT_EQ(label, messageText(MsgUnreadableSectorsReport));
   EXPECT_TRUE(cut.empty()) << cut.front();
   size_t length = 0;
   for (size_t i = 0; i < files.size(); ++i) {

@@ -106,7 +106,8 @@ TEST_F(GuiProgramTest, RunsOnTheRecorderDiskAndASecondCopyIsAskedFirst) {
     Sleep(20);
   EXPECT_GT(SendMessageA(tree, TVM_GETCOUNT, 0, 0), 10);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, ControlCopy)));
-  EXPECT_NE(text(GetDlgItem(main, ControlCapacity)).find(messageText(124)), std::string::npos);
+  EXPECT_NE(text(GetDlgItem(main, ControlCapacity)).find(messageText(MsgCapacity)),
+            std::string::npos);
   EXPECT_NE(waitForWindow(first, "SpTest"), nullptr);
 
   // A second copy asks, before any window of its own, whether to start.
@@ -115,8 +116,8 @@ TEST_F(GuiProgramTest, RunsOnTheRecorderDiskAndASecondCopyIsAskedFirst) {
   HWND question = waitForWindow(second, "#32770");
   ASSERT_NE(question, nullptr);
   std::string asked = text(GetDlgItem(question, 0xFFFF));
-  EXPECT_NE(asked.find(messageText(0)), std::string::npos) << asked;
-  EXPECT_NE(asked.find(messageText(1)), std::string::npos) << asked;
+  EXPECT_NE(asked.find(messageText(MsgAlreadyRunning)), std::string::npos) << asked;
+  EXPECT_NE(asked.find(messageText(MsgStartAnotherCopy)), std::string::npos) << asked;
   PostMessageA(question, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(second.exitCode(20000), 0u);
   EXPECT_EQ(first.exitCode(0), STILL_ACTIVE);

@@ -111,7 +111,7 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
   pumpUntil([this] { return allAnswered(); }, 30000);
   EXPECT_TRUE(allAnswered());
   ASSERT_EQ(boxTexts().size(), 1u);
-  EXPECT_EQ(boxTexts()[0].rfind(messageText(RecoveryMessageCopied), 0), 0u) << boxTexts()[0];
+  EXPECT_EQ(boxTexts()[0].rfind(messageText(MsgRecordingsCopied), 0), 0u) << boxTexts()[0];
 
   ASSERT_EQ(columns, RecoveryColumnCount);
   for (int column = 0; column < columns; ++column)
@@ -129,12 +129,13 @@ TEST_F(GuiRecoveryTest, FoundRecordingsAreListedTickedCopiedAndSaved) {
   EXPECT_EQ(names.count("CCCC00000000000000.vro"), 1u);
   for (const auto& row : rows) {
     if (row[0] == film) {
-      EXPECT_EQ(row, (std::vector<std::string>{film, row[1], "2 712 552", "2 712 552", row[4],
-                                               messageText(180), "0", messageText(182)}));
+      EXPECT_EQ(row,
+                (std::vector<std::string>{film, row[1], "2 712 552", "2 712 552", row[4],
+                                          messageText(MsgYesLower), "0", messageText(MsgDeleted)}));
       EXPECT_NE(row[1], "-");
     }
   }
-  EXPECT_EQ(search.rfind(messageText(190), 0), 0u) << search;
+  EXPECT_EQ(search.rfind(messageText(MsgClustersLookedAt), 0), 0u) << search;
 
   // Only the ticked recording was written, whole; the list as the command writes it.
   std::vector<std::string> written;
@@ -248,7 +249,7 @@ TEST_F(GuiRecoveryTest, RowsAreTickedByMenuKeysAndDoubleClickAndTheLineCountsThe
   // No copy chose a folder yet: counts and bytes only.
   EXPECT_EQ(lines[1], recoveryTickedLine({0, 1, 2, 3, 4}));
   EXPECT_NE(lines[1].find(groupedFigure(bytes)), std::string::npos) << lines[1];
-  EXPECT_EQ(lines[0], std::string(messageText(RecoveryMessageTicked)) + " 0, 0 " + messageText(47));
+  EXPECT_EQ(lines[0], std::string(messageText(MsgTicked)) + " 0, 0 " + messageText(MsgBytes));
 }
 
 TEST_F(GuiRecoveryTest, ItsBoxesDialogsAndProgressAreOwnedByItAndItIsEnabledAsProgressEnds) {
@@ -468,7 +469,7 @@ TEST_F(GuiRecoveryTest, NothingTickedIsToldAndNothingIsCopied) {
   PostMessageA(mainWindow(), WM_COMMAND, CommandRecover, 0);
   pumpUntil([this] { return allAnswered(); }, 30000);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(189)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgTickToCopy)});
   EXPECT_TRUE(std::filesystem::is_empty(target_));
 }
 
@@ -477,7 +478,7 @@ TEST_F(GuiRecoveryTest, DiskWithoutDeletedRecordingsSaysSo) {
   answerBox(IDOK);
   systemCommand(CommandRecover);
   pumpUntil([this] { return allAnswered(); }, 30000);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(188)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgNothingRecovered)});
 }
 
 // The recovery window lists deleted recordings under their Cyrillic, Greek and Polish
@@ -525,7 +526,7 @@ TEST_F(GuiRecoveryTest, RecoveryListsCopiesAndSavesForeignNamesWhole) {
   EXPECT_EQ(listed, sortedNames);
   EXPECT_TRUE(cut.empty()) << cut.front();
   ASSERT_EQ(boxTexts().size(), 1u);
-  EXPECT_EQ(boxTexts()[0].rfind(messageText(RecoveryMessageCopied), 0), 0u) << boxTexts()[0];
+  EXPECT_EQ(boxTexts()[0].rfind(messageText(MsgRecordingsCopied), 0), 0u) << boxTexts()[0];
   std::vector<std::string> written;
   for (const auto& entry : std::filesystem::directory_iterator(widen(target_)))
     written.push_back(narrow(entry.path().filename().wstring().c_str()));

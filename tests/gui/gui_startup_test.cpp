@@ -31,11 +31,11 @@ TEST_F(GuiStartupTest, RecorderDiskFillsTheTreeAndTheTraceStartsWithTheTitle) {
   EXPECT_TRUE(boxTexts().empty());
   EXPECT_EQ(text(mainWindow()), MainWindowTitle);
   // The captions, from the catalogue.
-  EXPECT_EQ(controlText(ControlCopy), messageText(4));
-  EXPECT_EQ(controlText(ControlClear), messageText(123));
-  EXPECT_EQ(controlText(ControlWriteText), messageText(146));
-  EXPECT_EQ(controlText(ControlOptions), messageText(5));
-  EXPECT_EQ(controlText(ControlQuit), messageText(6));
+  EXPECT_EQ(controlText(ControlCopy), messageText(MsgCopy));
+  EXPECT_EQ(controlText(ControlClear), messageText(MsgClear));
+  EXPECT_EQ(controlText(ControlWriteText), messageText(MsgWriteText));
+  EXPECT_EQ(controlText(ControlOptions), messageText(MsgOptions));
+  EXPECT_EQ(controlText(ControlQuit), messageText(MsgQuit));
   EXPECT_EQ(controlText(ControlAbout), aboutButtonCaption());
   char capacity[512];
   capacityLine(capacity, sizeof capacity);
@@ -91,7 +91,7 @@ LRESULT CALLBACK destroyWhenCreationFails(int code, WPARAM wParam, LPARAM lParam
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// A font that cannot be made fails the main window's creation: message 7 stays on the
+// A font that cannot be made fails the main window's creation: MsgFontFailed stays on the
 // screen until the user closes it, and the program ends.
 TEST_F(GuiStartupTest, FontThatCannotBeMadeIsToldAndEndsTheStart) {
   HHOOK hook =
@@ -100,7 +100,7 @@ TEST_F(GuiStartupTest, FontThatCannotBeMadeIsToldAndEndsTheStart) {
   EXPECT_EQ(start(nullptr, SW_SHOWNORMAL, [] { app.createFont = noFont; }), -1);
   UnhookWindowsHookEx(hook);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(7)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgFontFailed)});
   EXPECT_EQ(mainWindow(), nullptr);
   MSG message;
   EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -109,8 +109,8 @@ TEST_F(GuiStartupTest, FontThatCannotBeMadeIsToldAndEndsTheStart) {
 TEST_F(GuiStartupTest, WithoutARecorderDiskOnlyOptionsQuitAndAboutWork) {
   answerBox(IDOK);
   ASSERT_EQ(start(nullptr), 0);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(20)});
-  EXPECT_EQ(seen()[0].caption, messageText(35));
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{messageText(MsgDiskNotFound)});
+  EXPECT_EQ(seen()[0].caption, messageText(MsgError));
   EXPECT_FALSE(IsWindowEnabled(treeWindow()));
   EXPECT_FALSE(IsWindowEnabled(control(ControlCopy)));
   EXPECT_FALSE(IsWindowEnabled(control(ControlWriteText)));

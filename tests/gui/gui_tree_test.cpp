@@ -131,7 +131,7 @@ class GuiTreeTest : public GuiTest {
   }
 
   static std::string countLine(int count) {
-    return std::string(messageText(121)) + " " + std::to_string(count);
+    return std::string(messageText(MsgChosenFiles)) + " " + std::to_string(count);
   }
 };
 
@@ -309,14 +309,16 @@ TEST_F(GuiTreeTest, ShiftDoubleClicksChooseARange) {
 
   doubleClick(last, true);
   EXPECT_TRUE(chosen(last));
-  EXPECT_EQ(controlText(ControlGroupNotice), std::string("  ") + messageText(148) + "  ");
+  EXPECT_EQ(controlText(ControlGroupNotice),
+            std::string("  ") + messageText(MsgBeginningNoted) + "  ");
   // The end in another folder is refused and the beginning stays noted.
   answerBox(IDOK);
   doubleClick(treeItem("Wedding.avi"), true);
-  EXPECT_EQ(boxTexts(),
-            std::vector<std::string>{std::string(messageText(149)) + "\n" + messageText(150)});
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(messageText(MsgGroupSecondName)) +
+                                                 "\n" + messageText(MsgGroupSameFolder)});
   EXPECT_FALSE(chosen(treeItem("Wedding.avi")));
-  EXPECT_EQ(controlText(ControlGroupNotice), std::string("  ") + messageText(148) + "  ");
+  EXPECT_EQ(controlText(ControlGroupNotice),
+            std::string("  ") + messageText(MsgBeginningNoted) + "  ");
 
   doubleClick(first, true);
   for (HTREEITEM child : children)

@@ -77,7 +77,7 @@ TEST_F(GuiWindowsTest, OptionsFollowTheEnablingRuleAndSaveRebuildsTheTree) {
   });
   clickMain(ControlOptions);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(caption, messageText(5));
+  EXPECT_EQ(caption, messageText(MsgOptions));
   EXPECT_EQ(cut, std::vector<std::string>{});
   EXPECT_TRUE(defaultsTicked);
   EXPECT_EQ(atStart,
@@ -190,13 +190,15 @@ TEST_F(GuiWindowsTest, ExportWithTheFolderPanel) {
   answerBox(IDOK);
   clickMain(ControlWriteText);
   EXPECT_TRUE(allAnswered());
-  EXPECT_EQ(group, std::string(messageText(147)) + " ");  // a group box's caption ends in a blank
+  EXPECT_EQ(group, std::string(messageText(MsgChooseFolders)) +
+                       " ");  // a group box's caption ends in a blank
   EXPECT_TRUE(allTicked);
   // The click was saved at once.
   std::vector<char> bytes = configBytes();
   ASSERT_EQ(bytes.size(), 64u);
   EXPECT_EQ(bytes[offsetof(Settings, exportSkipJukebox)], 1);
-  EXPECT_EQ(boxTexts(), std::vector<std::string>{std::string(messageText(155)) + "\n" + path});
+  EXPECT_EQ(boxTexts(),
+            std::vector<std::string>{std::string(messageText(MsgCatalogueWritten)) + "\n" + path});
   std::ifstream file(path, std::ios::binary);
   std::string written((std::istreambuf_iterator<char>(file)), {});
   EXPECT_EQ(written.find("[JUKEBOX]"), std::string::npos);
@@ -215,7 +217,7 @@ TEST_F(GuiWindowsTest, MapCellsAreDrawnInTheirColours) {
   EXPECT_EQ(GetWindow(frame, GW_OWNER), mainWindow());
   HWND pane = FindWindowExA(frame, nullptr, "Map1_HDD", nullptr);
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(text(GetDlgItem(frame, 1)), messageText(MapCloseMessage));
+  EXPECT_EQ(text(GetDlgItem(frame, 1)), messageText(MsgQuit));
   UpdateWindow(pane);
 
   RECT client;
