@@ -255,7 +255,11 @@ int main(int argc, char** argv) {
     HWND tree = GetDlgItem(main, 2002);
     Remote remote(4096);
     if (!remote.at) return fail("no memory in the program's process");
-    HTREEITEM item = findItem(tree, remote, TreeView_GetRoot(tree), argv[2]);
+    // The tree fills while the disk is read (its reads run on a thread of their own, the
+    // window already up): the item is waited for.
+    HTREEITEM item = nullptr;
+    for (DWORD start = GetTickCount(); !item && GetTickCount() - start <= Deadline; Sleep(50))
+      item = findItem(tree, remote, TreeView_GetRoot(tree), argv[2]);
     if (!item) return fail("no such item");
     TreeView_EnsureVisible(tree, item);
     TreeView_SelectItem(tree, item);
