@@ -208,8 +208,9 @@ int makeImageCommand() {
     return -1;
   }
   traceLine(("Image the disk into " + target).c_str());
-  openImageProgress();
+  // The map first, so that the progress dialog with its Abort opens over it.
   if (gView && gView->openMap) gView->openMap();
+  openImageProgress();
   setImageView(&gImagingView);
   ImageOptions options;
   runImager(plan, files, options, &report);
