@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/support/image_recovery.h"
+
 namespace image {
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 constexpr uint32_t Pack = 2048;
 constexpr uint32_t PackHeader = 14;
 constexpr uint64_t Ticks = 27000000;
-constexpr uint32_t DvdMuxRate = 25200;
 constexpr uint32_t FramesPerSecond = 25;
 constexpr uint32_t GopPictures = 12;
 // Payload bytes an audio or video pack carries, about: the pack's time is theirs.
@@ -328,25 +329,6 @@ class Audio {
   uint64_t position_ = 0;
 };
 
-void putPackHeaderAt(uint8_t* b, uint64_t clock) {
-  uint64_t base = clock / 300;
-  auto extension = static_cast<uint32_t>(clock % 300);
-  b[0] = 0x00;
-  b[1] = 0x00;
-  b[2] = 0x01;
-  b[3] = 0xBA;
-  b[4] = static_cast<uint8_t>(0x40 | (base >> 27 & 0x38) | 0x04 | (base >> 28 & 0x03));
-  b[5] = static_cast<uint8_t>(base >> 20);
-  b[6] = static_cast<uint8_t>((base >> 12 & 0xF8) | 0x04 | (base >> 13 & 0x03));
-  b[7] = static_cast<uint8_t>(base >> 5);
-  b[8] = static_cast<uint8_t>((base << 3 & 0xF8) | 0x04 | (extension >> 7 & 0x03));
-  b[9] = static_cast<uint8_t>((extension << 1 & 0xFE) | 0x01);
-  b[10] = static_cast<uint8_t>(DvdMuxRate >> 14);
-  b[11] = static_cast<uint8_t>(DvdMuxRate >> 6);
-  b[12] = static_cast<uint8_t>((DvdMuxRate << 2 & 0xFC) | 0x03);
-  b[13] = 0xF8;
-}
-
 void putTimeStamp(uint8_t* b, uint64_t pts) {
   pts &= (uint64_t{1} << 33) - 1;
   b[0] = static_cast<uint8_t>(0x21 | (pts >> 29 & 0x0E));
@@ -455,8 +437,9 @@ void recorderStream(std::vector<uint8_t>* out, uint64_t size, uint64_t firstCloc
   const bool flushed = size % Pack == 0 && packs >= 2;
   for (uint64_t k = 0; k < packs; ++k) {
     uint8_t* p = stream.data() + k * Pack;
-    putPackHeaderAt(
-        p, (firstClock + k * PayloadPerPack * 8 * Ticks / total) % ((uint64_t{1} << 33) * 300));
+    putPackHeader(
+        p, (firstClock + k * PayloadPerPack * 8 * Ticks / total) % ((uint64_t{1} << 33) * 300),
+        DvdMuxRate);
     uint32_t at = PackHeader;
     if (k == 0) at += systemHeader(p + at, format);
     if (flushed && k + 1 == packs) {
