@@ -6,6 +6,7 @@
 
 #include "platform/system.h"
 #include "tests/support/drives.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ int plainDrivePath(int index, char* out, size_t size) {
   return 0;
 }
 
-// The run's folder goes when the run ends: a run's disk images fill gigabytes even as
-// sparse files, and every run makes a folder of its own.
-void removeAtExit(const std::filesystem::path& base) {
-  static std::filesystem::path* folder = nullptr;
-  if (folder) return;
-  folder = new std::filesystem::path(base);
-  std::atexit([] {
-    std::error_code error;
-    std::filesystem::remove_all(*folder, error);
-  });
-}
-
 }  // namespace
 
 std::string testDrivePath(int index) {
@@ -66,12 +55,5 @@ void attachTestDrives(int count) {
 }
 
 std::string makeTestFolder(const std::string& name) {
-  auto base = std::filesystem::temp_directory_path() /
-              ("ravelin-test-" + std::to_string(GetCurrentProcessId()));
-  removeAtExit(base);
-  auto folder = base / name;
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
-  std::filesystem::create_directories(folder);
-  return folder.string();
+  return makeRunFolder("ravelin-test-" + std::to_string(GetCurrentProcessId()), name);
 }
