@@ -27,13 +27,6 @@ const AnchoredControl gAnchors[] = {
 ResizableDialog gResizable;
 HWND gPreviousOwner = nullptr;
 
-std::wstring wideFilter(const char* filter) {
-  std::wstring wide;
-  for (const char* part = filter; *part; part += strlen(part) + 1)
-    wide += widen(part) + L'\0';
-  return wide;
-}
-
 int openFile(const char* title, const char* filter, char* path, size_t size) {
   wchar_t file[MAX_PATH] = {};
   std::wstring wideTitle = widen(title);

@@ -19,15 +19,14 @@
 #include "gui/control_ids.h"
 #include "gui/views.h"
 
-namespace {
-
-// The filter's pairs: texts each ended by a NUL, the last by two.
 std::wstring wideFilter(const char* filter) {
   std::wstring wide;
   for (const char* part = filter; *part; part += strlen(part) + 1)
     wide += widen(part) + L'\0';
   return wide;
 }
+
+namespace {
 
 int saveFile(const SaveFileRequest& request, char* path, size_t size) {
   wchar_t file[MAX_PATH] = {};

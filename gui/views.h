@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 void installMessageBoxes();
 void installPleaseWait();
 void installProgressDialogs();
@@ -17,6 +19,9 @@ void installKeepAwake();       // the PC awake and the session's end blocked dur
 void installShellOpen();       // samples in the user's player, folders in the file manager
 void installDiskImageViews();  // the open-file dialog for images, the image's report
 void installReadWait();        // the windows answered while a read of the disk runs
+
+// A common dialog's filter in UTF-16: the pairs of NUL-ended texts, an empty one last.
+std::wstring wideFilter(const char* filter);
 
 struct RecoveryList;
 void showRescueReport(const char* text);
