@@ -32,9 +32,6 @@ const DiskImageView* gView = nullptr;
 // The bytes the scan read through the image, kept for the image's next run in the session.
 std::vector<MapSpan> gScanned;
 
-const int AreaTexts[AreaCount] = {MsgAreaMetadata, MsgAreaUsed, MsgAreaFound, MsgAreaRest};
-const int PhaseTexts[] = {MsgPhaseCopying, MsgPhaseTrimming, MsgPhaseScraping, MsgPhaseRetrying};
-
 std::string fileNameOf(const std::string& path) {
   return path.substr(folderPartLength(path.c_str()));
 }
@@ -238,9 +235,9 @@ ImageProgressLines imageProgressLines(const ImageProgressState& state) {
   ImageProgressLines lines;
   char text[512];
   snprintf(text, sizeof text, messageText(MsgImageAreaLine), state.area + 1,
-           messageText(AreaTexts[state.area]));
+           imageAreaText(state.area));
   lines.area = text;
-  snprintf(text, sizeof text, messageText(MsgImagePhaseLine), messageText(PhaseTexts[state.phase]),
+  snprintf(text, sizeof text, messageText(MsgImagePhaseLine), imagePhaseText(state.phase),
            state.pass);
   lines.phase = text;
   lines.rescued = formatted(MsgImageRescuedLine, byteSizeText(state.areaRescued).c_str(),
@@ -263,7 +260,7 @@ std::string imageReportText(const std::string& imagePath, const ImageReport& rep
     const AreaReport& part = report.areas[area];
     char line[1024];
     snprintf(line, sizeof line, "%d. %s: %s %s, %s %s, %s %s", area + 1,
-             messageText(AreaTexts[area]), messageText(MsgImageRescued),
+             imageAreaText(static_cast<ImageArea>(area)), messageText(MsgImageRescued),
              byteSizeText(part.rescued).c_str(), messageText(MsgImageUnreadable),
              byteSizeText(part.unreadable).c_str(), messageText(MsgImageNotTried),
              byteSizeText(part.notTried).c_str());

@@ -81,16 +81,13 @@ std::string durationText(int64_t seconds) {
   return text;
 }
 
-const int AreaTexts[AreaCount] = {MsgAreaMetadata, MsgAreaUsed, MsgAreaFound, MsgAreaRest};
-const int PhaseTexts[] = {MsgPhaseCopying, MsgPhaseTrimming, MsgPhaseScraping, MsgPhaseRetrying};
-
 void showProgress(const ImageProgressState& state) {
   if (!stderrIsTerminal()) return;
   fprintf(stderr,
           "\r\033[K%d/4 %s, %s %d: %s of %s, bad %s in %u, %.1f MB/s, last good read %us ago, "
           "%s left",
-          state.area + 1, messageText(AreaTexts[state.area]), messageText(PhaseTexts[state.phase]),
-          state.pass, sizeText(state.areaRescued).c_str(), sizeText(state.areaBytes).c_str(),
+          state.area + 1, imageAreaText(state.area), imagePhaseText(state.phase), state.pass,
+          sizeText(state.areaRescued).c_str(), sizeText(state.areaBytes).c_str(),
           sizeText(state.badBytes).c_str(), state.badAreas, state.rate / 1e6,
           state.sinceGoodRead / 1000, durationText(state.remaining).c_str());
   fflush(stderr);
@@ -118,11 +115,11 @@ void printReport(const ImageReport& report, ImageArea last) {
   printf("Image %s:\n", gTarget.c_str());
   for (int area = 0; area < AreaCount; ++area) {
     const AreaReport& part = report.areas[area];
-    printf("  %d. %s: %s %llu, %s %llu, %s %llu bytes%s\n", area + 1, messageText(AreaTexts[area]),
-           messageText(MsgImageRescued), static_cast<unsigned long long>(part.rescued),
-           messageText(MsgImageUnreadable), static_cast<unsigned long long>(part.unreadable),
-           messageText(MsgImageNotTried), static_cast<unsigned long long>(part.notTried),
-           area > last ? " (not asked for)" : "");
+    printf("  %d. %s: %s %llu, %s %llu, %s %llu bytes%s\n", area + 1,
+           imageAreaText(static_cast<ImageArea>(area)), messageText(MsgImageRescued),
+           static_cast<unsigned long long>(part.rescued), messageText(MsgImageUnreadable),
+           static_cast<unsigned long long>(part.unreadable), messageText(MsgImageNotTried),
+           static_cast<unsigned long long>(part.notTried), area > last ? " (not asked for)" : "");
   }
   if (report.missing.empty()) return;
   printf("%s\n", messageText(MsgRecordingsNotInImage));

@@ -11,6 +11,17 @@
 #include "disk/recorder_disk.h"
 #include "disk/rescue_read.h"
 
+const char* imageAreaText(ImageArea area) {
+  static const int Texts[AreaCount] = {MsgAreaMetadata, MsgAreaUsed, MsgAreaFound, MsgAreaRest};
+  return messageText(Texts[area]);
+}
+
+const char* imagePhaseText(ImagePhase phase) {
+  static const int Texts[] = {MsgPhaseCopying, MsgPhaseTrimming, MsgPhaseScraping,
+                              MsgPhaseRetrying};
+  return messageText(Texts[phase]);
+}
+
 namespace {
 
 const ImageView* gView = nullptr;

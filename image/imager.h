@@ -19,6 +19,10 @@
 
 enum ImagePhase { ImageCopying, ImageTrimming, ImageScraping, ImageRetrying };
 
+// The names of an area and of a phase in the catalogue's language.
+const char* imageAreaText(ImageArea area);
+const char* imagePhaseText(ImagePhase phase);
+
 // What a long rescue shows.
 struct ImageProgressState {
   ImageArea area = AreaMetadata;
