@@ -5,7 +5,8 @@
 // recording's and named items start where their recording does, every item called
 // whole is its recording byte for byte, and without the tree every live recording comes
 // back whole, named and listed as live. RAVELIN_HISTORIES sets the histories of each
-// policy (12 without it; scripts/test gives the native run 100, 400 in all), seeds 1 on.
+// policy (12 without it; scripts/test gives the native run 100, 400 in all), seeds 1 on
+// or RAVELIN_HISTORY_FIRST on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,13 @@ int historiesPerPolicy() {
   const char* given = getenv("RAVELIN_HISTORIES");
   int count = given ? atoi(given) : 0;
   return count > 0 ? count : 12;
+}
+
+// The first seed (RAVELIN_HISTORY_FIRST, 1 without it): long runs split over processes.
+int firstSeed() {
+  const char* given = getenv("RAVELIN_HISTORY_FIRST");
+  int first = given ? atoi(given) : 0;
+  return first > 0 ? first : 1;
 }
 
 class RecoveryHistoryTest : public EngineTest {
@@ -57,7 +65,7 @@ TEST_F(RecoveryHistoryTest, NoItemIsMixedMisnamedOrFalselyWhole) {
     int mixed = 0, disordered = 0, misnamed = 0, falseWhole = 0, liveLost = 0;
     uint32_t items = 0, named = 0, whole = 0;
     history::History h;
-    for (int seed = 1; seed <= count; ++seed) {
+    for (int seed = firstSeed(); seed < firstSeed() + count; ++seed) {
       history::makeHistory(static_cast<uint64_t>(seed), allocation, &h);
       bool withTree = seed % 4 != 0;
       RecoveryList list = search(h, withTree);
