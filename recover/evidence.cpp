@@ -307,9 +307,11 @@ void pairMutualBest(const std::vector<Pair>& pairs, RecoveryList* list) {
 // A named item's name, date, whole and size, from its record.
 void applyRecord(const RecoveryRecord& record, const Facts& facts, RecoveredItem* item) {
   bool durationKnown = record.duration > 0;
-  bool fillKnown = !record.live || (facts.stream && item->hasClock);
+  // A live record's chain is its file: cut to the record's size, it is what the tree
+  // copies, whatever the stream's end in its last cluster (an older recording's packs
+  // may follow it there on the clock). A deleted record needs the fill as well.
   item->complete = (item->evidence & EvidenceClusters) &&
-                   (!fillKnown || (item->evidence & EvidenceTailFill)) &&
+                   (record.live || (item->evidence & EvidenceTailFill)) &&
                    (!durationKnown || (item->evidence & EvidenceDuration)) && item->gaps == 0 &&
                    item->uncertainLinks == 0 && !item->damaged && !item->partial;
   uint64_t size = item->info.size;
@@ -319,10 +321,15 @@ void applyRecord(const RecoveryRecord& record, const Facts& facts, RecoveredItem
   item->info = record.info;
   item->info.kind = KindFile;
   item->info.firstCluster = 0;
-  // Whole: the record's size. A live record's chain that holds no stream is its
-  // clusters, cut to the record's size as the tree would copy it.
+  // Whole: the record's size. A live record's chain is cut to it as the tree would copy
+  // it, also where its stream seems to end sooner or later.
   uint64_t recordBytes = record.info.size;
-  item->info.size = item->complete ? std::min(size, recordBytes) : size;
+  if (item->complete && record.live) {
+    item->info.size = recordBytes;
+    if (item->hasClock) item->endFill = facts.fill;
+  } else {
+    item->info.size = item->complete ? std::min(size, recordBytes) : size;
+  }
 }
 
 // An unnamed item's possible records: those that its clusters or its tail fill fit, in

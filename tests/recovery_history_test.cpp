@@ -96,4 +96,27 @@ TEST_F(RecoveryHistoryTest, NoItemIsMixedMisnamedOrFalselyWhole) {
   }
 }
 
+// Histories that long runs over many more seeds found faulty, each kept here once mended.
+TEST_F(RecoveryHistoryTest, HistoriesFoundOnLongRunsHold) {
+  struct Found {
+    history::Allocation allocation;
+    int seed;
+    const char* what;
+  } const found[] = {
+      {history::Allocation::NextFit, 2424,
+       "a live recording without the tree whose last cluster ends in an older one's packs"},
+  };
+  history::History h;
+  for (const Found& f : found) {
+    SCOPED_TRACE(f.what);
+    history::makeHistory(static_cast<uint64_t>(f.seed), f.allocation, &h);
+    bool withTree = f.seed % 4 != 0;
+    RecoveryList list = search(h, withTree);
+    ASSERT_EQ(list.end, SearchFinished);
+    history::Faults faults = history::checkRecoveries(h, list, withTree);
+    EXPECT_FALSE(faults.any()) << testing::PrintToString(faults.notes) << "\n"
+                               << recoveryTable(list, "\n");
+  }
+}
+
 }  // namespace
